@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+tavlin_install_missing
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+
+export TAVLIN_DATA="${TAVLIN_DATA:-$HOME/Orvanta}"
+mkdir -p "$TAVLIN_DATA"
+# The window program comes with the frame; until then the companion tool
+# starts and prints its usage.
+exec build/tools/tavlin-tool "$@"

@@ -1,0 +1,33 @@
+#include "messages/notify.h"
+
+#include <string>
+
+#include "platform/message_box.h"
+#include "resources/string_table.h"
+
+namespace tavlin {
+namespace {
+
+constexpr std::size_t kMaxString = 119;
+constexpr std::size_t kMaxText = 159;
+
+}  // namespace
+
+int NotifyUserV(platform::WindowHandle owner, unsigned style, int caption_id, int text_id,
+                std::span<const FormatArg> args) {
+  auto format = StringText(text_id);
+  auto caption = StringText(caption_id);
+  std::string text;
+  if (format) {
+    text = FormatText(format->substr(0, kMaxString), args, kMaxText);
+    text.resize(std::char_traits<char>::length(text.c_str()));
+  }
+  if (!format || !caption || text.empty()) {
+    return platform::ShowMessageBox(owner, "Invalid call to NotifyUser_", "*ERROR*",
+                                    platform::kMbOk | platform::kMbIconHand |
+                                        platform::kMbSystemModal);
+  }
+  return platform::ShowMessageBox(owner, text, caption->substr(0, kMaxString), style);
+}
+
+}  // namespace tavlin

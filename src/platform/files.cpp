@@ -1,0 +1,205 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <utility>
+
+namespace tavlin::platform {
+namespace {
+
+FileFaults& Faults() {
+  static FileFaults faults;
+  return faults;
+}
+
+int OpenFd(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool SyncDirectory(const std::string& directory) {
+  int fd = OpenFd(directory, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File File::OpenReadWrite(const std::string& path) { return File(OpenFd(path, O_RDWR)); }
+File File::OpenRead(const std::string& path) { return File(OpenFd(path, O_RDONLY)); }
+File File::Create(const std::string& path) {
+  return File(OpenFd(path, O_RDWR | O_CREAT | O_TRUNC));
+}
+File File::CreateNew(const std::string& path) {
+  return File(OpenFd(path, O_RDWR | O_CREAT | O_EXCL));
+}
+File File::OpenOrCreate(const std::string& path) { return File(OpenFd(path, O_RDWR | O_CREAT)); }
+
+std::int64_t File::ReadAt(std::int64_t offset, void* buffer, std::int64_t length) {
+  if (fd_ < 0 || length < 0) return -1;
+  auto* out = static_cast<char*>(buffer);
+  std::int64_t done = 0;
+  while (done < length) {
+    ssize_t n = offset >= 0 ? ::pread(fd_, out + done, static_cast<size_t>(length - done),
+                                      static_cast<off_t>(offset + done))
+                            : ::read(fd_, out + done, static_cast<size_t>(length - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+std::int64_t File::WriteAt(std::int64_t offset, const void* data, std::int64_t length) {
+  if (fd_ < 0 || length < 0) return -1;
+  if (Faults().write) {
+    if (auto answer = Faults().write(offset, length)) return *answer;
+  }
+  const auto* in = static_cast<const char*>(data);
+  std::int64_t done = 0;
+  while (done < length) {
+    ssize_t n = offset >= 0 ? ::pwrite(fd_, in + done, static_cast<size_t>(length - done),
+                                       static_cast<off_t>(offset + done))
+                            : ::write(fd_, in + done, static_cast<size_t>(length - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;  // the system moved nothing: do not spin
+    done += n;
+  }
+  return done;
+}
+
+std::int64_t File::Size() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool File::Truncate(std::int64_t length) {
+  return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
+}
+
+bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+bool File::LockExclusive(int timeout_ms) {
+  if (fd_ < 0) return false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void File::Close() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  if (Faults().replace && !Faults().replace(from, to)) return false;
+  {
+    File f = File::OpenReadWrite(from);
+    if (!f.IsOpen() || !f.Sync()) return false;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  SyncDirectory(DirectoryOf(to));  // the rename stands even if this flush fails
+  return true;
+}
+
+std::string CreateTempFile(const std::string& directory, const std::string& prefix) {
+  static std::minstd_rand generator(static_cast<unsigned>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
+  std::string base = directory.empty() ? std::string(".") : directory;
+  if (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string stem = "~" + prefix.substr(0, 3);
+  unsigned start = generator() & 0xFFFF;
+  // Every one of the 65536 numbers is tried once before giving up.
+  for (unsigned i = 0; i < 0x10000; ++i) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", (start + i) & 0xFFFF);
+    std::string path = base + "/" + stem + hex + ".TMP";
+    int fd = OpenFd(path, O_RDWR | O_CREAT | O_EXCL);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+std::string DirectoryOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string CurrentDirectory() {
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return {};
+  return buffer;
+}
+
+std::string CanonicalPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (::realpath(path.c_str(), buffer) == nullptr) return {};
+  return buffer;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::string cwd = CurrentDirectory();
+  if (cwd.empty()) return path;
+  if (cwd.back() != '/') cwd += '/';
+  return cwd + path;
+}
+
+void SetFileFaultsForTest(FileFaults faults) { Faults() = std::move(faults); }
+
+}  // namespace tavlin::platform
