@@ -186,6 +186,16 @@ std::string CurrentDirectory() {
   return buffer;
 }
 
+bool SetCurrentDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+bool MakeDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  if (IsDirectory(path)) return true;
+  std::string parent = DirectoryOf(path);
+  if (parent != path && parent != "." && !MakeDirectories(parent)) return false;
+  return ::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(path));
+}
+
 std::string CanonicalPath(const std::string& path) {
   char buffer[PATH_MAX];
   if (::realpath(path.c_str(), buffer) == nullptr) return {};

@@ -68,6 +68,9 @@ std::string CreateTempFile(const std::string& directory, const std::string& pref
 // The directory part of a path ("." for a bare name), without trailing "/".
 std::string DirectoryOf(const std::string& path);
 std::string CurrentDirectory();
+bool SetCurrentDirectory(const std::string& path);
+// Creates the directory and any missing parents (mode 0700 for those made).
+bool MakeDirectories(const std::string& path);
 // The canonical absolute path of an existing file or directory, or empty.
 std::string CanonicalPath(const std::string& path);
 // `path` made absolute against the current directory when it is relative.
