@@ -1,23 +1,96 @@
 // tavlin-tool: the command-line companion of the planner.
+//
+// Each command is one function taking the words after its name; main only
+// picks the command from the table. Exit status: 0 done, 2 wrong use or a
+// file that cannot serve. Errors are one line on standard error.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recfile/rec_file.h"
+#include "tool_calendar.h"
+#include "tool_catalog.h"
 
 namespace {
 
-int Usage() {
-  std::fputs(
-      "usage: tavlin-tool COMMAND ...\n"
-      "\n"
-      "commands:\n"
-      "  dump FILE   write the header, key table and block dumps of a record file\n",
-      stdout);
-  return 0;
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 2;
+
+constexpr const char* kUsage =
+    "usage: tavlin-tool COMMAND ...\n"
+    "\n"
+    "commands:\n"
+    "  init DIR                          attach DIR as the data directory and release it\n"
+    "  list DIR calendars|resources|plans\n"
+    "                                    the names in a catalog, in key order\n"
+    "  calendar days DIR NAME FROM TO    the governing schedule of each date (YYYY-MM-DD)\n"
+    "  calendar export DIR NAME          a calendar as JSON\n"
+    "  calendar import DIR FILE [--replace]\n"
+    "  resource export DIR NAME          a resource as JSON\n"
+    "  resource import DIR FILE [--replace]\n"
+    "  dump FILE                         the header, key table and block dumps of a record file\n"
+    "  help                              show this text\n";
+
+int Usage(std::FILE* to, int status) {
+  std::fputs(kUsage, to);
+  return status;
 }
+
+// dump FILE: the header, key table and block dumps of a record file on
+// standard output, one dump line per line. The file is opened for reading
+// only, without a working copy, and never written.
+int Dump(const std::vector<std::string>& args) {
+  if (args.size() != 1) return Usage(stderr, kExitFailure);
+  const std::string& path = args[0];
+  const int slot = tavlin::RecFileOpen(nullptr, path, tavlin::kRecOpenReadOnly);
+  if (slot < 0) {
+    const char* why = slot == -3 ? "cannot be opened for reading" : "not a readable record file";
+    std::fprintf(stderr, "tavlin-tool: %s: %s (%d)\n", path.c_str(), why, slot);
+    return kExitFailure;
+  }
+  auto print = [](std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  };
+  int rc = 1;
+  for (int code : {591, 592, 593}) {
+    if (rc > 0) rc = tavlin::RecFileDump(slot, code, 0, print);
+  }
+  tavlin::RecFileClose(slot, 0);
+  if (rc < 0) {
+    std::fprintf(stderr, "tavlin-tool: %s: cannot be read (%d)\n", path.c_str(), rc);
+    return kExitFailure;
+  }
+  return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+}
+
+struct Command {
+  const char* name;
+  int (*run)(const std::vector<std::string>& args);  // the words after the name
+};
+
+int Calendar(const std::vector<std::string>& args) {
+  return tavlin::ToolCalendar(args, stdout, stderr);
+}
+
+constexpr Command kCommands[] = {
+    {"init", tavlin::tool::InitCommand},
+    {"list", tavlin::tool::ListCommand},
+    {"calendar", Calendar},
+    {"resource", tavlin::tool::ResourceCommand},
+    {"dump", Dump},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "help") == 0) return Usage();
+  if (argc < 2 || std::strcmp(argv[1], "help") == 0) return Usage(stdout, kExitOk);
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  for (const Command& command : kCommands) {
+    if (std::strcmp(argv[1], command.name) == 0) return command.run(args);
+  }
   std::fprintf(stderr, "tavlin-tool: unknown command \"%s\"\n", argv[1]);
-  return 2;
+  return kExitFailure;
 }

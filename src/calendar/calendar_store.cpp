@@ -1,0 +1,52 @@
+#include "calendar/calendar_store.h"
+
+#include <cstring>
+
+#include "recfile/rec_file.h"
+
+namespace tavlin {
+namespace {
+
+constexpr std::size_t kKeyLength = 16;
+
+int SumOfCounts(const CalendarRecord& cal) {
+  return cal.countDefault + cal.countPattern + cal.countEveryMonth + cal.countEveryYear +
+         cal.countDoNotRepeat;
+}
+
+}  // namespace
+
+int CalReadRecord(int slot, std::string_view name, CalendarRecord* cal) {
+  if (name.empty() || name.size() >= kKeyLength) return 0;
+  char key[kKeyLength] = {};
+  std::memcpy(key, name.data(), name.size());
+
+  const std::int32_t length = RecFind(slot, key, kRecEqual, nullptr);
+  if (length <= 0) return length;
+  if (length < static_cast<std::int32_t>(kCalendarHeaderSize) ||
+      length > static_cast<std::int32_t>(sizeof(CalendarRecord))) {
+    return kCalErrorMalformed;
+  }
+  CalendarRecord record;
+  std::memset(&record, 0, sizeof record);
+  const std::int32_t read =
+      RecRead(slot, key, &record, static_cast<std::uint16_t>(length), kRecEqual);
+  if (read <= 0) return read;
+  const int count = SumOfCounts(record);
+  if (read != length || count > kMaxSchedules ||
+      length != static_cast<std::int32_t>(kCalendarHeaderSize + sizeof(ScheduleEntry) * count)) {
+    return kCalErrorMalformed;
+  }
+  std::memcpy(cal, &record, sizeof *cal);
+  return length;
+}
+
+int CalWriteRecord(int slot, const CalendarRecord& cal) {
+  if (SumOfCounts(cal) > kMaxSchedules) return kCalErrorMalformed;
+  const int length = CalRecordLength(cal);
+  const std::int32_t stored = RecWrite(slot, &cal, static_cast<std::uint16_t>(length));
+  if (stored > 0 && stored < length) return kCalErrorShortWrite;
+  return stored;
+}
+
+}  // namespace tavlin

@@ -1,0 +1,153 @@
+#include "catalog/catalog.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "catalog/records.h"
+#include "messages/log.h"
+#include "platform/files.h"
+#include "recfile/rec_file.h"
+#include "resources/string_table.h"
+#include "timefmt/time_service.h"
+
+namespace tavlin {
+
+std::int16_t CalendarSlot = 0;
+std::int16_t ResourceSlot = 0;
+std::int16_t PlanIndexSlot = 0;
+
+namespace {
+
+struct CatalogParams {
+  int name_id;
+  std::uint16_t blockSize, blocks, keyTableAlloc, keyLength, keyPosition, keySegments,
+      recordSegments;
+};
+
+constexpr CatalogParams kCalendarCatalog{kStrCalendarCatalog, 512, 1024, 64, 16, 0, 32, 8};
+constexpr CatalogParams kResourceCatalog{kStrResourceCatalog, 350, 512, 64, 16, 0, 32, 1};
+constexpr CatalogParams kPlanIndex{kStrPlanIndex, 170, 1024, 96, 16, 0, 64, 1};
+
+
+void LogUnableToConnect(const std::string& path) {
+  LogMessage(0, "*ERROR* Unable to connect to {%s}", path);
+}
+
+// Opens a catalog on a working copy. A missing catalog is created (never
+// over an existing file) and opened again, `fill` writing its default
+// records; `open_new_flags` is how a just-created catalog is opened.
+// Returns the slot, or 0 after logging the path.
+template <class Fill>
+std::int16_t OpenCatalog(const std::string& directory, const CatalogParams& p,
+                         std::uint16_t open_new_flags, Fill fill) {
+  std::string path = DataFilePath(directory, StringText(p.name_id).value_or(""));
+  std::int16_t slot = static_cast<std::int16_t>(RecFileOpen(nullptr, path, kRecOpenWorkingCopy));
+  if (slot > 0) return slot;
+  // Only a missing file is created: an existing one that cannot be opened
+  // is left exactly as it is.
+  if (platform::FileExists(path)) {
+    LogUnableToConnect(path);
+    return 0;
+  }
+  RecFileCreate(path, p.blockSize, p.blocks, p.keyTableAlloc, p.keyLength,
+                p.keyPosition, p.keySegments, p.recordSegments, 0);
+  slot = static_cast<std::int16_t>(RecFileOpen(nullptr, path, open_new_flags));
+  if (slot <= 0) {
+    LogUnableToConnect(path);
+    return 0;
+  }
+  fill(slot);
+  return slot;
+}
+
+}  // namespace
+
+std::string DataFilePath(const std::string& dataDirectory, std::string_view name) {
+  std::string path = dataDirectory;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+int CatalogOpen(const std::string& dataDirectory) {
+  // A catalog whose last commit failed is still open on its working copy,
+  // which holds changes not yet in the catalog file: keep using it.
+  auto attach = [&](std::int16_t* slot, const CatalogParams& p, std::uint16_t open_new_flags,
+                    auto fill) {
+    if (*slot <= 0) *slot = OpenCatalog(dataDirectory, p, open_new_flags, fill);
+    return *slot > 0;
+  };
+
+  LogSettings log{};
+  LogGetSettings(&log);
+  std::string log_path = DataFilePath(dataDirectory, StringText(kStrLogFile).value_or(""));
+  std::memset(log.path, 0, sizeof log.path);
+  std::strncpy(log.path, log_path.c_str(), sizeof log.path - 1);
+  LogSetSettings(&log);
+
+  if (!attach(&CalendarSlot, kCalendarCatalog, kRecOpenWorkingCopy, [](std::int16_t slot) {
+        CalendarRecord open;
+        CalMakeOpen(&open);
+        RecWrite(slot, &open, static_cast<std::uint16_t>(CalRecordLength(open)));
+      })) {
+    return 0;
+  }
+  if (!attach(&ResourceSlot, kResourceCatalog, kRecOpenWorkingCopy, [](std::int16_t slot) {
+        ResourceRecord time_only;
+        RscMakeTimeOnly(&time_only);
+        RecWrite(slot, &time_only, sizeof time_only);
+      })) {
+    return 0;
+  }
+  // A plan index that has just been created is opened directly.
+  return attach(&PlanIndexSlot, kPlanIndex, 0, [](std::int16_t) {}) ? 1 : 0;
+}
+
+int CatalogClose() {
+  int ok = 1;
+  for (std::int16_t* slot : {&CalendarSlot, &ResourceSlot, &PlanIndexSlot}) {
+    if (*slot <= 0) continue;
+    int result = RecFileClose(*slot, 1);
+    if (result == -1) {
+      // The catalog file is as it was and the changes are still in the
+      // working copy: keep the slot open rather than lose them.
+      LogMessage(0, "*ERROR* Unable to save catalog slot %d", *slot);
+      ok = 0;
+      continue;
+    }
+    *slot = 0;
+  }
+  return ok;
+}
+
+void CatalogDiscard() {
+  for (std::int16_t* slot : {&CalendarSlot, &ResourceSlot, &PlanIndexSlot}) {
+    if (*slot > 0) RecFileClose(*slot, 0);
+    *slot = 0;
+  }
+}
+
+int PlanFileName(const std::string& directory, std::string_view prefix, int start,
+                 std::string* out) {
+  if (start < 1) return 0;
+  DateParts today{};
+  TimeService(kTimeToParts, 0, nullptr, nullptr, &today, nullptr);
+  char date[16];
+  std::snprintf(date, sizeof date, "%.2d%.2d%.2d.", today.year % 100, (today.mon + 1) % 100,
+                today.mday % 100);
+  std::string stem(prefix.substr(0, 2));
+  stem.insert(0, 2 - stem.size(), ' ');  // "%2s"
+  stem += date;
+  for (int n = start; n <= 999; ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%.3d", n);
+    std::string name = stem + number;
+    if (!platform::FileExists(DataFilePath(directory, name))) {
+      if (out) *out = name;
+      return n;
+    }
+  }
+  return 0;
+}
+
+}  // namespace tavlin

@@ -1,0 +1,51 @@
+// The data catalog: the data directory with its three catalog record files
+// (calendars "ztcal.dat", resources "ztrsc.dat", the plan index
+// "ztidx.dat"), the records the program cannot work without, and the names
+// of plan files.
+//
+// While a data directory is attached the three catalogs are open in record
+// file slots on working copies; every change goes to the copies and only
+// CatalogClose makes it permanent.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavlin {
+
+// Slots of the attached catalogs (0 when not open).
+extern std::int16_t CalendarSlot;
+extern std::int16_t ResourceSlot;
+extern std::int16_t PlanIndexSlot;
+
+// Attaches `dataDirectory`: moves the error log there, opens the three
+// catalogs on working copies and creates any that is missing with its
+// default records ("Open", "Time Only"); an existing catalog file that
+// cannot be opened is never replaced. Returns 1 when all three are open,
+// 0 otherwise (the failing catalog's path is logged and the later catalogs
+// are not attempted).
+int CatalogOpen(const std::string& dataDirectory);
+
+// Commits and closes the three catalogs, in the order calendars, resources,
+// plan index. Returns 1 when every one was committed. A catalog whose
+// commit fails stays open on its working copy (its file as it was, nothing
+// lost) and 0 is returned; CatalogOpen of the same directory keeps using it,
+// so a caller must not attach another directory after a 0.
+int CatalogClose();
+
+// Closes the three catalogs without commit: every change since they were
+// opened is dropped.
+void CatalogDiscard();
+
+// The full path of a file of the data directory.
+std::string DataFilePath(const std::string& dataDirectory, std::string_view name);
+
+// A free plan file name of today: prefix, yymmdd, ".", and the lowest
+// three-digit number from `start` to 999 that no file in `directory` has.
+// Returns the number, or 0 (nothing in `out`) when `start` is below 1 or
+// every number is taken.
+int PlanFileName(const std::string& directory, std::string_view prefix, int start,
+                 std::string* out);
+
+}  // namespace tavlin

@@ -1,0 +1,198 @@
+#include "catalog/catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "catalog/records.h"
+#include "messages/log.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "recfile/rec_file.h"
+#include "settings/settings.h"
+
+namespace tavlin {
+namespace {
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Keys and lengths of every record of a record file, in key order.
+std::vector<std::pair<std::string, std::int32_t>> Records(const std::string& path) {
+  std::vector<std::pair<std::string, std::int32_t>> records;
+  std::int16_t slot = RecFileOpen(nullptr, path, 0);
+  if (slot <= 0) return records;
+  char key[16] = {};
+  for (;;) {
+    std::int32_t length = RecFind(slot, key, 'g', key);
+    if (length <= 0) break;
+    records.emplace_back(std::string(key, strnlen(key, 16)), length);
+  }
+  RecFileClose(slot, 0);
+  return records;
+}
+
+class CatalogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LogGetSettings(&saved_log_);
+    dir_ = ::testing::TempDir() + "catalog_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_TRUE(platform::MakeDirectories(dir_));
+    for (const auto& n : Names(dir_)) platform::RemoveFile(dir_ + "/" + n);
+  }
+  void TearDown() override {
+    CatalogClose();
+    LogSetSettings(&saved_log_);
+    platform::SetClockForTest(nullptr);
+  }
+  LogSettings saved_log_{};
+  std::string dir_;
+};
+
+TEST_F(CatalogTest, EmptyDirectoryGetsCatalogsWithTheirDefaultRecords) {
+  ASSERT_EQ(CatalogOpen(dir_), 1);
+  EXPECT_GT(CalendarSlot, 0);
+  EXPECT_GT(ResourceSlot, 0);
+  EXPECT_GT(PlanIndexSlot, 0);
+  LogSettings log{};
+  LogGetSettings(&log);
+  EXPECT_EQ(std::string(log.path), dir_ + "/tavlin.LOG");
+
+  CalendarRecord open{};
+  EXPECT_EQ(RecRead(CalendarSlot, "Open\0\0\0\0\0\0\0\0\0\0\0", &open, sizeof open, 'e'), 308);
+  EXPECT_EQ(TextOf(open.calDescription), "All time is available.");
+  EXPECT_EQ(open.countDefault, 1);
+  EXPECT_EQ(open.schedules[0].schedType, kSchedDefault);
+  EXPECT_EQ(TextOf(open.schedules[0].schedName), "Default");
+  EXPECT_EQ(open.schedules[0].segments[0], 1440);
+  ASSERT_EQ(CatalogClose(), 1);
+
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"ztcal.dat", "ztidx.dat", "ztrsc.dat"}));
+  EXPECT_EQ(Records(dir_ + "/ztcal.dat"), (decltype(Records("")){{"Open", 308}}));
+  EXPECT_EQ(Records(dir_ + "/ztrsc.dat"), (decltype(Records("")){{"Time Only", 350}}));
+  EXPECT_TRUE(Records(dir_ + "/ztidx.dat").empty());
+
+  // Attaching again finds the catalogs and leaves no working copies behind.
+  ASSERT_EQ(CatalogOpen(dir_), 1);
+  ResourceRecord time_only{};
+  EXPECT_EQ(RecRead(ResourceSlot, "Time Only\0\0\0\0\0\0", &time_only, sizeof time_only, 'e'), 350);
+  EXPECT_EQ(TextOf(time_only.rscCalendar), "Open");
+  EXPECT_EQ(time_only.rscUsage, 100);
+  ASSERT_EQ(CatalogClose(), 1);
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"ztcal.dat", "ztidx.dat", "ztrsc.dat"}));
+}
+
+TEST_F(CatalogTest, UnreadableCatalogIsLeftAloneAndLogged) {
+  std::ofstream(dir_ + "/ztcal.dat") << "not a record file";
+  EXPECT_EQ(CatalogOpen(dir_), 0);
+  EXPECT_EQ(ReadFile(dir_ + "/ztcal.dat"), "not a record file");
+  EXPECT_NE(ReadFile(dir_ + "/tavlin.LOG").find("*ERROR* Unable to connect to {" + dir_ +
+                                               "/ztcal.dat}"),
+            std::string::npos);
+  EXPECT_FALSE(platform::FileExists(dir_ + "/ztrsc.dat"));  // later catalogs not attempted
+}
+
+TEST_F(CatalogTest, PlanFileNamesTakeTheLowestFreeNumberOfTheDay) {
+  platform::SetClockForTest([] { return *platform::ParseWallClock("1994-02-18 10:00:00"); });
+  std::string name;
+  EXPECT_EQ(PlanFileName(dir_, "ZT", 1, &name), 1);
+  EXPECT_EQ(name, "ZT940218.001");
+  std::ofstream(dir_ + "/ZT940218.001") << "";
+  std::ofstream(dir_ + "/ZT940218.002") << "";
+  EXPECT_EQ(PlanFileName(dir_, "ZT", 1, &name), 3);
+  EXPECT_EQ(name, "ZT940218.003");
+  EXPECT_EQ(PlanFileName(dir_, "ZT", 2, &name), 3);
+  platform::RemoveFile(dir_ + "/ZT940218.001");
+  EXPECT_EQ(PlanFileName(dir_, "ZT", 1, &name), 1);
+  EXPECT_EQ(PlanFileName(dir_, "ZT", 0, &name), 0);
+
+  platform::SetClockForTest([] { return *platform::ParseWallClock("2026-12-05 10:00:00"); });
+  for (int n = 1; n <= 999; ++n) {
+    char file[32];
+    std::snprintf(file, sizeof file, "/ZT261205.%.3d", n);
+    std::ofstream(dir_ + file) << "";
+  }
+  name = "unchanged";
+  EXPECT_EQ(PlanFileName(dir_, "ZT", 1, &name), 0);
+  EXPECT_EQ(name, "unchanged");
+}
+
+TEST(CalendarScaleTest, CheckStart) {
+  struct Case {
+    int resolution, hour, minute, result;
+  } cases[] = {
+      {60, 13, 0, 780}, {60, 13, 30, 780}, {60, 14, 0, -2}, {60, 24, 0, -1},
+      {5, 23, 5, 1385}, {5, 23, 10, -2},   {60, 0, 0, 0},   {15, 7, 59, 465},
+      {60, 7, 60, -1},  {60, -1, 0, -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CalCheckStart(11, c.resolution, c.hour, c.minute), c.result)
+        << c.hour << ":" << c.minute << " at " << c.resolution;
+  }
+}
+
+TEST(CalendarScaleTest, InitScaleFromTheSettings) {
+  std::string home = ::testing::TempDir() + "scale_home_" + std::to_string(::getpid());
+  ::setenv("TAVLIN_HOME", home.c_str(), 1);
+  struct Case {
+    const char* resolution;
+    const char* start;
+    int dayResolution, dayStart;
+  } cases[] = {
+      {nullptr, nullptr, 60, 420}, {"45", "08:00", 60, 480}, {"15", "13:30", 15, 810},
+      {"5", "23:30", 5, 1410},  // too late for the rows: stored as read
+      {"30", "25:00", 30, 420},    {"10", "garbage", 10, 420}, {"20", " 9: 5", 20, 545},
+  };
+  for (const auto& c : cases) {
+    platform::RemoveFile(home + "/tavlin.INI");
+    if (c.resolution) ProfileWrite("CalDayTimeRes", c.resolution);
+    if (c.start) ProfileWrite("CalDayTimeStart", c.start);
+    CalendarRecord cal{};
+    EXPECT_EQ(CalInitScale(&cal), 1);
+    EXPECT_EQ(cal.calStamp, 1);
+    EXPECT_EQ(cal.dayResolution, c.dayResolution) << (c.resolution ? c.resolution : "-");
+    EXPECT_EQ(cal.dayStart, c.dayStart) << (c.start ? c.start : "-");
+  }
+  platform::RemoveFile(home + "/tavlin.INI");
+}
+
+TEST(CalendarRecordTest, NewCalendarsAndLengths) {
+  CalendarRecord cal;
+  CalMakeUntitled(&cal);
+  EXPECT_EQ(TextOf(cal.calName), "UNTITLED");
+  EXPECT_EQ(CalRecordLength(cal), 308);
+  const std::uint16_t expected[] = {0x81E0, 0x02D0, 0x830C, 0x03FC, 0x85A0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(cal.schedules[0].segments[i], expected[i]) << i;
+  EXPECT_EQ(TextOf(cal.schedules[0].schedName), "DEFAULT");
+  cal.countPattern = 1;
+  cal.countEveryMonth = 2;
+  EXPECT_EQ(CalRecordLength(cal), 452);
+  cal.countDoNotRepeat = 0xFFFF;  // a corrupt count never asks for more than 64 entries
+  EXPECT_EQ(CalRecordLength(cal), 260 + 48 * 64);
+}
+
+}  // namespace
+}  // namespace tavlin

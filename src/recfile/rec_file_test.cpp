@@ -1,0 +1,308 @@
+#include "recfile/rec_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "recfile/rec_engine.h"
+#include "recfile/rec_test_util.h"
+
+namespace tavlin {
+namespace {
+
+using rectest::CheckDiskFile;
+using rectest::DiskImage;
+using rectest::MakeRecord;
+using rectest::ReadBytes;
+using rectest::Write;
+using RecFileLifecycle = rectest::RecFileTest;
+
+TEST_F(RecFileLifecycle, CreateSizesTheFourKindsOfFile) {
+  struct Case {
+    std::uint16_t block_size, blocks, alloc, key_segments, record_segments;
+    std::uint32_t header_length, entry_size, table_blocks;
+  } cases[] = {
+      {512, 1024, 64, 32, 8, 298, 58, 8},   // calendar catalog
+      {350, 512, 64, 32, 1, 234, 30, 6},    // resource catalog
+      {170, 1024, 96, 64, 1, 426, 30, 17},  // plan index
+      {256, 2048, 256, 128, 4, 810, 42, 42},  // plan file
+  };
+  for (const auto& c : cases) {
+    const std::string path = Path("kind.dat");
+    ASSERT_EQ(RecFileCreate(path, c.block_size, c.blocks, c.alloc, 16, 0, c.key_segments, c.record_segments,
+                            kRecCreateReplace),
+              1);
+    DiskImage image;
+    CheckDiskFile(path, &image);
+    EXPECT_EQ(image.head.headerLength, c.header_length);
+    EXPECT_EQ(image.head.keyEntrySize, c.entry_size);
+    EXPECT_EQ(image.head.keyTableAlloc, c.alloc);
+    EXPECT_EQ(image.head.keySegmentsUsed, 1);
+    EXPECT_EQ(rectest::Get16(image.header, image.head.keySegmentsOffset + 2), c.table_blocks);
+    // The key table is padded with zeros to the end of its last block.
+    EXPECT_EQ(ReadBytes(path).size(), c.header_length + c.table_blocks * c.block_size);
+    const int slot = RecFileOpen(nullptr, path, 0);
+    ASSERT_GT(slot, 0);
+    EXPECT_EQ(RecFileInfo(slot, 501, 0), static_cast<std::int32_t>((c.blocks + 15) / 16 * 16 - c.table_blocks));
+    EXPECT_EQ(RecFileInfo(slot, 502, 0), c.alloc - 1);
+    EXPECT_EQ(RecFileInfo(slot, 503, 0), 0);
+    EXPECT_EQ(RecFileInfo(slot, 504, 0), c.alloc);
+    EXPECT_EQ(RecFileClose(slot, 0), 1);
+  }
+}
+
+TEST_F(RecFileLifecycle, CreateAdjustsOrRefusesParameters) {
+  struct Case {
+    std::uint16_t block_size, blocks, alloc, key_length, key_segments, record_segments;
+    int result;
+    std::uint16_t want_key_length, want_bitmap_words, want_block_size, want_alloc, want_key_segments;
+  } cases[] = {
+      {512, 1024, 64, 15, 32, 8, 1, 16, 64, 512, 64, 32},
+      {512, 1024, 64, 0, 32, 8, -3, 0, 0, 0, 0, 0},
+      {512, 1024, 64, 33, 32, 8, -3, 0, 0, 0, 0, 0},
+      {512, 20, 1, 16, 32, 8, 1, 16, 2, 512, 1, 32},   // 32 addressable blocks
+      {1, 5, 0, 2, 1, 0, 1, 2, 1, 4, 1, 8},            // floors: 4 bytes, 16 blocks, 8 segments
+      {64, 64, 64, 16, 8, 8, 1, 16, 4, 64, 4, 8},      // table larger than the file: blocks / 16 entries
+      {512, 1024, 64, 16, 32, 256, -3, 0, 0, 0, 0, 0}, // segmentCount is 8 bits
+      {512, 65535, 2000, 16, 32, 8, -3, 0, 0, 0, 0, 0},  // key table of 65536 bytes or more
+      {512, 65535, 64, 16, 16000, 8, -3, 0, 0, 0, 0, 0},  // header of 65536 bytes or more
+  };
+  for (const auto& c : cases) {
+    const std::string path = Path("adjust.dat");
+    platform::RemoveFile(path);
+    SCOPED_TRACE(testing::Message() << "key length " << c.key_length << " blocks " << c.blocks);
+    ASSERT_EQ(RecFileCreate(path, c.block_size, c.blocks, c.alloc, c.key_length, 0, c.key_segments,
+                            c.record_segments, 0),
+              c.result);
+    if (c.result < 0) {
+      EXPECT_FALSE(platform::FileExists(path)) << "a refused creation leaves no file";
+      continue;
+    }
+    DiskImage image;
+    CheckDiskFile(path, &image);
+    EXPECT_EQ(image.head.keyLength, c.want_key_length);
+    EXPECT_EQ(image.head.bitmapWords, c.want_bitmap_words);
+    EXPECT_EQ(image.head.blockSize, c.want_block_size);
+    EXPECT_EQ(image.head.keyTableAlloc, c.want_alloc);
+    EXPECT_EQ(image.head.keySegmentsMax, c.want_key_segments);
+    EXPECT_GE(image.head.recordSegmentsMax, 1);
+  }
+}
+
+TEST_F(RecFileLifecycle, CreateReservesTheKeyTableFromBlockZero) {
+  const std::string path = Path("cal.dat");
+  ASSERT_EQ(RecFileCreate(path, 512, 1024, 64, 16, 0, 32, 8, 0), 1);
+  DiskImage image;
+  CheckDiskFile(path, &image);
+  EXPECT_EQ(rectest::Get16(image.header, 42), 0x00FF);  // blocks 0 to 7
+  EXPECT_EQ(rectest::Get16(image.header, image.head.keySegmentsOffset), 0);
+  EXPECT_EQ(rectest::Get16(image.header, image.head.keySegmentsOffset + 2), 8);
+  // Free list 1, 2, ..., 63: entry j has parent j - 1 and next j + 1.
+  EXPECT_EQ(rectest::Get16(image.keys, 6), 1);
+  EXPECT_EQ(rectest::Get16(image.keys, 58 * 5 + 4), 4);
+  EXPECT_EQ(rectest::Get16(image.keys, 58 * 5 + 6), 6);
+  EXPECT_EQ(rectest::Get16(image.keys, 58 * 63 + 6), 0);
+}
+
+TEST_F(RecFileLifecycle, CreateOverAnExistingFile) {
+  const std::string path = Path("old.dat");
+  ASSERT_EQ(RecFileCreate(path, 512, 1024, 64, 16, 0, 32, 8, 0), 1);
+  const int slot = RecFileOpen(nullptr, path, 0);
+  ASSERT_EQ(Write(slot, MakeRecord("alpha", 100)), 100);
+  ASSERT_EQ(RecFileClose(slot, 1), 1);
+  const std::string before = ReadBytes(path);
+
+  EXPECT_EQ(RecFileCreate(path, 256, 64, 8, 8, 0, 8, 1, 0), 0);
+  EXPECT_EQ(ReadBytes(path), before);
+  // A refused replacement leaves the old file too.
+  EXPECT_EQ(RecFileCreate(path, 256, 64, 8, 40, 0, 8, 1, kRecCreateReplace), -3);
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(RecFileCreate(path, 256, 64, 8, 8, 0, 8, 1, kRecCreateReplace), 1);
+  DiskImage image;
+  CheckDiskFile(path, &image);
+  EXPECT_EQ(image.head.keyLength, 8);
+  EXPECT_EQ(Files(), std::vector<std::string>{"old.dat"}) << "no temporary file left";
+}
+
+TEST_F(RecFileLifecycle, SixteenSlotsLowestFreeFirst) {
+  const std::string path = Path("s.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 64, 8, 16, 0, 8, 1, 0), 1);
+  for (int i = 1; i <= kRecFileSlots; ++i) ASSERT_EQ(RecFileOpen(nullptr, path, 0), i);
+  EXPECT_EQ(RecFileOpen(nullptr, path, 0), -2);
+  EXPECT_EQ(RecFileClose(5, 0), 1);
+  EXPECT_EQ(RecFileClose(9, 0), 1);
+  EXPECT_EQ(RecFileOpen(nullptr, path, 0), 5);
+  EXPECT_EQ(RecFileOpen(nullptr, path, 0), 9);
+  for (int i = 1; i <= kRecFileSlots; ++i) ASSERT_EQ(RecFileClose(i, 0), 1);
+
+  // With no file open there is no slot table: -2 from every operation.
+  char key[16] = "x";
+  EXPECT_EQ(RecFind(1, key, 'e', nullptr), -2);
+  EXPECT_EQ(RecFind(0, key, 'e', nullptr), -1);
+  EXPECT_EQ(RecFind(17, key, 'e', nullptr), -1);
+  EXPECT_EQ(RecFileOpen(nullptr, path, 0), 1);
+  EXPECT_EQ(RecFind(2, key, 'e', nullptr), -3) << "a slot that is not open";
+}
+
+TEST_F(RecFileLifecycle, CloseOfABadSlotReturnsZero) {
+  EXPECT_EQ(RecFileClose(1, 0), 0);
+  const std::string path = Path("c.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 64, 8, 16, 0, 8, 1, 0), 1);
+  ASSERT_EQ(RecFileOpen(nullptr, path, 0), 1);
+  EXPECT_EQ(RecFileClose(0, 1), 0);
+  EXPECT_EQ(RecFileClose(17, 1), 0);
+  EXPECT_EQ(RecFileClose(2, 1), 0);
+  EXPECT_EQ(RecFileClose(1, 1), 1);
+  EXPECT_EQ(RecFileClose(1, 1), 0);
+}
+
+TEST_F(RecFileLifecycle, DirectOpenWritesInPlaceAndCommitRenamesNothing) {
+  const std::string path = Path("d.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 64, 8, 16, 0, 8, 2, 0), 1);
+  const int slot = RecFileOpen(nullptr, path, 0);
+  ASSERT_EQ(RecFileWorkingPathForTest(slot), platform::AbsolutePath(path));
+  ASSERT_EQ(Write(slot, MakeRecord("alpha", 80)), 80);
+  DiskImage image;
+  CheckDiskFile(path, &image);
+  EXPECT_EQ(image.records.size(), 1u);
+  struct stat before {};
+  ::stat(path.c_str(), &before);
+  EXPECT_EQ(RecFileClose(slot, 1), 1);
+  struct stat after {};
+  ::stat(path.c_str(), &after);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(Files(), std::vector<std::string>{"d.dat"});
+}
+
+TEST_F(RecFileLifecycle, WorkingCopyIsCommittedOrDiscarded) {
+  const std::string path = Path("w.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 64, 8, 16, 0, 8, 2, 0), 1);
+  const std::string original = ReadBytes(path);
+
+  int slot = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+  ASSERT_GT(slot, 0);
+  const std::string working = RecFileWorkingPathForTest(slot);
+  EXPECT_EQ(platform::DirectoryOf(working), platform::DirectoryOf(platform::AbsolutePath(path)));
+  EXPECT_THAT(working.substr(working.find_last_of('/') + 1), testing::MatchesRegex("~ZT[0-9A-F]{4}\\.TMP"));
+  ASSERT_EQ(Write(slot, MakeRecord("alpha", 80)), 80);
+  EXPECT_EQ(ReadBytes(path), original) << "the record file is untouched until commit";
+  EXPECT_EQ(RecFileClose(slot, 0), 1);
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(Files(), std::vector<std::string>{"w.dat"}) << "discard deletes the working copy";
+
+  slot = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+  ASSERT_EQ(Write(slot, MakeRecord("beta", 90)), 90);
+  const std::string committed = ReadBytes(RecFileWorkingPathForTest(slot));
+  EXPECT_EQ(RecFileClose(slot, 1), 1);
+  EXPECT_EQ(ReadBytes(path), committed);
+  EXPECT_EQ(Files(), std::vector<std::string>{"w.dat"});
+  DiskImage image;
+  CheckDiskFile(path, &image);
+  EXPECT_EQ(image.records.count(rectest::Key("beta")), 1u);
+}
+
+TEST_F(RecFileLifecycle, OwnerNamesTheWorkingCopyPrefix) {
+  struct Owner : RecFileOwner {
+    int PrefixStringId() const override { return 125; }  // "TAVLIN": two characters are taken
+  } owner;
+  const std::string path = Path("o.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 64, 8, 16, 0, 8, 2, 0), 1);
+  const int slot = RecFileOpen(&owner, path, kRecOpenWorkingCopy);
+  const std::string working = RecFileWorkingPathForTest(slot);
+  EXPECT_EQ(working.substr(working.find_last_of('/') + 1, 3), "~TA");
+}
+
+TEST_F(RecFileLifecycle, FailedCommitKeepsRecordFileSlotAndWorkingCopy) {
+  const std::string path = Path("f.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 64, 8, 16, 0, 8, 2, 0), 1);
+  const std::string original = ReadBytes(path);
+  const int slot = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+  ASSERT_EQ(Write(slot, MakeRecord("alpha", 80)), 80);
+  const std::string working = RecFileWorkingPathForTest(slot);
+
+  platform::SetFileFaultsForTest({.write = {}, .replace = [](const std::string&, const std::string&) { return false; }});
+  EXPECT_EQ(RecFileClose(slot, 1), -1);
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_TRUE(platform::FileExists(working));
+  // The slot is still open and usable.
+  EXPECT_EQ(Write(slot, MakeRecord("beta", 70)), 70);
+  EXPECT_EQ(RecFileInfo(slot, 503, 0), 2);
+
+  platform::SetFileFaultsForTest({});
+  EXPECT_EQ(RecFileClose(slot, 1), 1);
+  DiskImage image;
+  CheckDiskFile(path, &image);
+  EXPECT_EQ(image.records.size(), 2u);
+  EXPECT_EQ(Files(), std::vector<std::string>{"f.dat"});
+}
+
+TEST_F(RecFileLifecycle, FailedCopyRemovesTheWorkingFileAndTakesNoSlot) {
+  const std::string path = Path("copy.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 64, 8, 16, 0, 8, 2, 0), 1);
+  platform::SetFileFaultsForTest({.write = [](std::int64_t, std::int64_t) { return std::optional<std::int64_t>(-1); },
+                                  .replace = {}});
+  EXPECT_EQ(RecFileOpen(nullptr, path, kRecOpenWorkingCopy), -7);
+  platform::SetFileFaultsForTest({});
+  EXPECT_EQ(Files(), std::vector<std::string>{"copy.dat"});
+  EXPECT_EQ(RecFileOpen(nullptr, path, kRecOpenWorkingCopy), 1);
+}
+
+TEST_F(RecFileLifecycle, OpenFailures) {
+  EXPECT_EQ(RecFileOpen(nullptr, Path("missing.dat"), 0), -3);
+  EXPECT_EQ(RecFileOpen(nullptr, dir_.string(), 0), -3);
+  rectest::WriteBytes(Path("empty.dat"), "");
+  EXPECT_EQ(RecFileOpen(nullptr, Path("empty.dat"), 0), -8);
+  EXPECT_EQ(RecFileOpen(nullptr, Path("empty.dat"), kRecOpenWorkingCopy), -8);
+  EXPECT_EQ(Files(), std::vector<std::string>{"empty.dat"});
+  // The directory refuses new files: no working copy can be made.
+  ASSERT_EQ(RecFileCreate(Path("ro.dat"), 64, 64, 8, 16, 0, 8, 2, 0), 1);
+  ::chmod(dir_.c_str(), 0555);
+  if (!platform::File::CreateNew(Path("probe")).IsOpen()) {  // not when running as root
+    EXPECT_EQ(RecFileOpen(nullptr, Path("ro.dat"), kRecOpenWorkingCopy), -6);
+  }
+  ::chmod(dir_.c_str(), 0755);
+}
+
+TEST_F(RecFileLifecycle, ReadOnlyOpenNeverWrites) {
+  const std::string path = Path("r.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 64, 8, 16, 0, 8, 2, 0), 1);
+  int slot = RecFileOpen(nullptr, path, 0);
+  ASSERT_EQ(Write(slot, MakeRecord("alpha", 80)), 80);
+  RecFileClose(slot, 1);
+  ::chmod(path.c_str(), 0444);
+  const std::string before = ReadBytes(path);
+
+  slot = RecFileOpen(nullptr, path, kRecOpenReadOnly | kRecOpenWorkingCopy);
+  ASSERT_GT(slot, 0);
+  EXPECT_EQ(Files(), std::vector<std::string>{"r.dat"}) << "no working copy";
+  const std::string key = rectest::Key("alpha");
+  EXPECT_EQ(RecFind(slot, key.data(), 'e', nullptr), 80);
+  EXPECT_EQ(Write(slot, MakeRecord("beta", 80)), kRecErrorReadOnly);
+  EXPECT_EQ(RecDelete(slot, key.data()), kRecErrorReadOnly);
+  EXPECT_EQ(RecFileDump(slot, 593, 0, [](std::string_view) {}), 1);
+  EXPECT_EQ(RecFileClose(slot, 1), 1);
+  EXPECT_EQ(ReadBytes(path), before);
+  ::chmod(path.c_str(), 0644);
+}
+
+TEST_F(RecFileLifecycle, HandleGivesTheWholeWorkingFile) {
+  const std::string path = Path("h.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 64, 8, 16, 0, 8, 2, 0), 1);
+  const int slot = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+  ASSERT_EQ(Write(slot, MakeRecord("alpha", 80)), 80);
+  EXPECT_EQ(RecFileHandle(0), nullptr);
+  EXPECT_EQ(RecFileHandle(3), nullptr);
+  platform::File* file = RecFileHandle(slot);
+  ASSERT_NE(file, nullptr);
+  const std::string expected = ReadBytes(RecFileWorkingPathForTest(slot));
+  std::string got(expected.size(), '\0');
+  EXPECT_EQ(file->ReadAt(0, got.data(), static_cast<std::int64_t>(got.size())),
+            static_cast<std::int64_t>(got.size()));
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(RecFileRelease(slot), 1);
+  EXPECT_FALSE(file->IsOpen());
+}
+
+}  // namespace
+}  // namespace tavlin

@@ -1,0 +1,176 @@
+// The record operations: find, read, write (insert or replace), delete,
+// and the counts of a file. Each is complete in itself: it re-opens the
+// slot's working file, works on the in-memory header and key table and on
+// the record's blocks, writes back what changed, and closes the file.
+#include <algorithm>
+#include <cstring>
+
+#include "messages/log.h"
+#include "recfile/rec_engine.h"
+
+namespace tavlin {
+namespace {
+
+// Grows a full key table by 64 entries for a new record of `length` bytes.
+// Returns the first new entry, to be used at once; the other 63 go on the
+// free list in increasing order. Fails with kRecErrorTableFull when no key
+// segment is left, when there is no usable free block for the record, when
+// the table would reach 65536 bytes, or when its new blocks cannot all be
+// found within the key segments left (the enlarged table must reach the
+// disk in full); with kRecErrorNoMemory when the memory cannot grow. On
+// failure nothing has changed.
+std::int32_t KeyTableGrow(RecTable& t, std::uint32_t length) {
+  const std::uint32_t used = t.KeySegmentsUsed();
+  if (used >= t.keySegmentsMax) return kRecErrorTableFull;
+  const std::uint32_t need = (t.blockSize + t.keyEntrySize + length - 1) / t.blockSize + 2;
+  if (BlockFindFree(t, 0, t.bitmapWords - 1, need, nullptr, static_cast<int>(t.recordSegmentsMax)) < 1) {
+    return kRecErrorTableFull;
+  }
+  const std::uint32_t alloc = t.KeyTableAlloc();
+  const std::uint32_t new_alloc = alloc + kRecKeyTableGrowth;
+  const std::uint32_t new_bytes = new_alloc * t.keyEntrySize;
+  if (new_bytes > kRecMaxTableBytes) return kRecErrorTableFull;
+
+  std::span<SegmentDesc> segments = t.LoadKeySegments();
+  const std::uint64_t have = std::uint64_t{BlockCountSegs(segments, used)} * t.blockSize;
+  int added = 0;
+  if (have < new_bytes) {
+    const auto blocks = static_cast<std::uint32_t>((new_bytes - have + t.blockSize - 1) / t.blockSize);
+    added = BlockFindFree(t, 0, t.bitmapWords - 1, blocks, segments.data() + used,
+                          static_cast<int>(t.keySegmentsMax - used));
+    if (added <= 0 || BlockCountSegs(segments.subspan(used), static_cast<std::uint32_t>(added)) < blocks) {
+      return kRecErrorTableFull;
+    }
+  }
+  if (!t.GrowKeys(kRecKeyTableGrowth)) return kRecErrorNoMemory;
+
+  for (int i = 0; i < added; ++i) {
+    const SegmentDesc run = segments[used + static_cast<std::uint32_t>(i)];
+    for (std::uint32_t b = run.firstBlock; b < std::uint32_t{run.firstBlock} + run.blockCount; ++b) {
+      BlockBit(t, kBlockSet, b);
+    }
+  }
+  t.StoreKeySegments(segments, used + static_cast<std::uint32_t>(added));
+  t.SetHeaderField(offsetof(RecFileHeader, keyTableAlloc), static_cast<std::uint16_t>(new_alloc));
+  for (std::uint32_t j = alloc + 1; j < new_alloc; ++j) KeyEntryFree(t, j);
+  return static_cast<std::int32_t>(alloc);
+}
+
+bool AllZero(const std::uint8_t* bytes, std::uint32_t n) {
+  return std::all_of(bytes, bytes + n, [](std::uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+std::int32_t RecFind(int slot, const void* key, int mode, void* keyOut) {
+  RecSession s(slot, false);
+  if (s.status() < 0) return s.status();
+  RecTable& t = s.table();
+  const std::uint32_t e = KeySearch(t, 0, static_cast<const std::uint8_t*>(key), mode);
+  if (e == 0) return 0;
+  const std::uint16_t length = t.Length(e);
+  if (length != 0 && keyOut != nullptr) std::memcpy(keyOut, t.Key(e), t.keyLength);
+  return length;
+}
+
+std::int32_t RecRead(int slot, const void* key, void* buffer, std::uint16_t bufferSize, int mode) {
+  RecSession s(slot, false);
+  if (s.status() < 0) return s.status();
+  RecTable& t = s.table();
+  const std::uint32_t e = KeySearch(t, 0, static_cast<const std::uint8_t*>(key), mode);
+  if (e == 0 || t.Length(e) == 0) return 0;
+  const std::uint32_t n = std::min<std::uint32_t>(t.Length(e), bufferSize);
+  return RecReadSegments(t, s.file(), t.LoadRuns(e), t.SegmentCount(e), n, static_cast<std::uint8_t*>(buffer));
+}
+
+std::int32_t RecWrite(int slot, const void* record, std::uint16_t length) {
+  RecSession s(slot, true);
+  if (s.status() < 0) return s.status();
+  RecTable& t = s.table();
+  const auto* data = static_cast<const std::uint8_t*>(record);
+  if (data == nullptr || length < t.keyPosition + t.keyLength) return kRecErrorBadRecord;
+  const std::uint8_t* key = data + t.keyPosition;
+  if (AllZero(key, t.keyLength)) return kRecErrorBadRecord;
+
+  std::uint32_t e = KeySearch(t, 0, key, kRecEqual);
+  if (e != 0) {
+    // Replace: in place over the record's runs. When length and run list
+    // stay the same, only the record's blocks are written.
+    std::span<SegmentDesc> runs = t.LoadRuns(e);
+    const SegmentWrite w = RecWriteSegments(t, s.file(), runs, t.SegmentCount(e), length, data);
+    t.StoreRuns(e, runs);
+    if (t.SegmentCount(e) != w.used) t.SetSegmentCount(e, static_cast<std::uint8_t>(w.used));
+    if (t.Length(e) != w.stored) t.SetLength(e, static_cast<std::uint16_t>(w.stored));
+    if (t.WriteBack(s.file()) != 1) return kRecErrorWriteBack;
+    return t.Length(e);
+  }
+
+  e = KeyEntryAlloc(t);
+  if (e == 0) {
+    const std::int32_t grown = KeyTableGrow(t, length);
+    if (grown < 0) return grown;
+    e = static_cast<std::uint32_t>(grown);
+  }
+  t.SetKey(e, key);
+  std::span<SegmentDesc> runs = t.LoadRuns(e);
+  const SegmentWrite w = RecWriteSegments(t, s.file(), runs, 0, length, data);
+  t.StoreRuns(e, runs);
+  t.SetSegmentCount(e, static_cast<std::uint8_t>(w.used));
+  t.SetLength(e, static_cast<std::uint16_t>(w.stored));
+  if (KeyInsert(t, e) == 0) {
+    BlocksFree(t, runs, w.used);
+    KeyEntryFree(t, e);
+    t.WriteBack(s.file());
+    return kRecErrorCorrupt;
+  }
+  t.SetHeaderField(offsetof(RecFileHeader, recordCount), static_cast<std::uint16_t>(t.RecordCount() + 1));
+  if (t.WriteBack(s.file()) != 1) return kRecErrorWriteBack;
+  return t.Length(e);
+}
+
+int RecDelete(int slot, const void* key) {
+  RecSession s(slot, true);
+  if (s.status() < 0) return s.status();
+  RecTable& t = s.table();
+  const std::uint32_t e = KeySearch(t, 0, static_cast<const std::uint8_t*>(key), kRecEqual);
+  if (e == 0) return 0;
+  // KeyRemove puts the entry on the free list, which clears its run count.
+  const std::span<const SegmentDesc> runs = t.LoadRuns(e);
+  const std::uint32_t count = t.SegmentCount(e);
+  if (KeyRemove(t, e) == 0) return kRecErrorCorrupt;
+  BlocksFree(t, runs, count);
+  t.SetHeaderField(offsetof(RecFileHeader, recordCount), static_cast<std::uint16_t>(t.RecordCount() - 1));
+  if (t.WriteBack(s.file()) != 1) return kRecErrorWriteBack;
+  return 1;
+}
+
+std::int32_t RecFileInfo(int slot, int code, std::uint32_t param) {
+  switch (code) {
+    case 501:
+    case 502:
+    case 503:
+    case 504:
+      break;
+    case 591:
+    case 592:
+    case 593:
+      return RecFileDump(slot, code, param, [](std::string_view line) { LogMessage(0, "%s", line); });
+    default:
+      return 1;
+  }
+  RecSession s(slot, false);
+  if (s.status() < 0) return s.status();
+  const RecTable& t = s.table();
+  switch (code) {
+    case 501:
+      return static_cast<std::int32_t>(BlockFreeCount(t));
+    case 502:
+      return static_cast<std::int32_t>(KeyFreeCount(t));
+    case 503:
+      return static_cast<std::int32_t>(t.RecordCount());
+    default:
+      return static_cast<std::int32_t>(t.KeyTableAlloc());
+  }
+}
+
+}  // namespace tavlin

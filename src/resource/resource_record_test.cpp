@@ -1,0 +1,139 @@
+#include "resource/resource_record.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "catalog/catalog.h"
+#include "messages/log.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "recfile/rec_file.h"
+
+namespace tavlin {
+namespace {
+
+TEST(ResourceTextTest, AmountsShowWithTwoToSixDecimals) {
+  struct Case {
+    double amount;
+    const char* text;
+  } cases[] = {
+      {12.5, "12.50"}, {0.125, "0.125"}, {0.0, "0.00"}, {1.234567, "1.234567"},
+      {100, "100.00"}, {-3.25, "-3.25"}, {0.1, "0.10"}, {1e9, "1000000000.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RscAmountText(c.amount), c.text) << c.amount;
+}
+
+TEST(ResourceTextTest, FieldsReadFromText) {
+  EXPECT_DOUBLE_EQ(RscAmountFromText("12.5"), 12.5);
+  EXPECT_DOUBLE_EQ(RscAmountFromText("  7.25 per hour"), 7.25);
+  EXPECT_DOUBLE_EQ(RscAmountFromText("-4"), -4.0);  // any sign is accepted
+  EXPECT_DOUBLE_EQ(RscAmountFromText("abc"), 0.0);
+  EXPECT_DOUBLE_EQ(RscAmountFromText(""), 0.0);
+  EXPECT_DOUBLE_EQ(RscAmountFromText(std::string(29, ' ') + "5"), 0.0);  // past 29 characters
+
+  EXPECT_EQ(RscMinutesFromText("60"), 60);
+  EXPECT_EQ(RscMinutesFromText("60 minutes"), 60);
+  EXPECT_EQ(RscMinutesFromText("x60"), 0);
+  EXPECT_EQ(RscMinutesFromText("-5"), -5);
+  EXPECT_EQ(RscMinutesFromText("99999999999"), 2147483647);
+
+  struct Usage {
+    const char* text;
+    int usage;
+  } usages[] = {{"100", 100}, {"1", 1}, {"50%", 50}, {"0", 0},   {"101", 0},
+                {"-5", 0},    {"", 0},  {"abc", 0},  {" 75", 75}};
+  for (const auto& u : usages) EXPECT_EQ(RscUsageFromText(u.text), u.usage) << u.text;
+
+  ResourceRecord rsc{};
+  RscSetText(&rsc, RscTextField::kDescription, std::string(100, 'd'));
+  EXPECT_EQ(TextOf(rsc.rscDescription).size(), 59u);
+  RscSetText(&rsc, RscTextField::kNotes, "line one\r\nline two");
+  EXPECT_EQ(TextOf(rsc.rscNotes), "line one\r\nline two");
+  RscSetText(&rsc, RscTextField::kCalendar, "Open");
+  RscSetText(&rsc, RscTextField::kCalendar, "Day");  // cleared first
+  EXPECT_EQ(std::string(rsc.rscCalendar, 16), std::string("Day") + std::string(13, '\0'));
+}
+
+class ResourceSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LogGetSettings(&saved_log_);
+    dir_ = ::testing::TempDir() + "resource_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_TRUE(platform::MakeDirectories(dir_));
+    for (const char* f : {"/ztcal.dat", "/ztrsc.dat", "/ztidx.dat"}) platform::RemoveFile(dir_ + f);
+    ASSERT_EQ(CatalogOpen(dir_), 1);
+  }
+  void TearDown() override {
+    CatalogClose();
+    LogSetSettings(&saved_log_);
+  }
+  LogSettings saved_log_{};
+  std::string dir_;
+};
+
+TEST_F(ResourceSaveTest, UntitledAsksForANameAndNamedSavesWhenModified) {
+  ResourceEdit edit;
+  RscMakeUntitled(&edit.record);
+  edit.modified = true;
+  EXPECT_EQ(RscSave(&edit), 0);
+  EXPECT_TRUE(edit.modified);
+
+  edit.record.costAmount = 12.5;
+  edit.record.costMinutes = 60;
+  ASSERT_EQ(RscSaveAs(&edit, "Welder"), 1);
+  EXPECT_FALSE(edit.modified);
+  EXPECT_EQ(edit.caption, "Resource: Welder");
+
+  ResourceRecord stored{};
+  ASSERT_EQ(RscRead("Welder", &stored), 1);
+  EXPECT_DOUBLE_EQ(stored.costAmount, 12.5);
+  EXPECT_EQ(stored.costMinutes, 60);
+  EXPECT_EQ(RscRead("UNTITLED", &stored), 0);
+
+  edit.record.rscUsage = 50;
+  EXPECT_EQ(RscSave(&edit), 1);  // not modified: nothing written
+  ASSERT_EQ(RscRead("Welder", &stored), 1);
+  EXPECT_EQ(stored.rscUsage, 100);
+  edit.modified = true;
+  EXPECT_EQ(RscSave(&edit), 1);
+  EXPECT_FALSE(edit.modified);
+  ASSERT_EQ(RscRead("Welder", &stored), 1);
+  EXPECT_EQ(stored.rscUsage, 50);
+}
+
+TEST_F(ResourceSaveTest, SaveAsAnExistingNameChangesNothing) {
+  ResourceEdit edit;
+  RscMakeUntitled(&edit.record);
+  edit.modified = true;
+  EXPECT_GT(RscSaveAs(&edit, "Time Only"), 0);
+  EXPECT_EQ(TextOf(edit.record.rscName), "UNTITLED");
+  EXPECT_TRUE(edit.modified);
+  EXPECT_EQ(edit.caption, "");
+  ResourceRecord stored{};
+  ASSERT_EQ(RscRead("Time Only", &stored), 1);
+  EXPECT_EQ(TextOf(stored.rscDescription), "Special resource that follows the Open calendar.");
+}
+
+TEST_F(ResourceSaveTest, FailedWriteIsReportedAndKeepsTheChanges) {
+  ResourceEdit edit;
+  RscMakeUntitled(&edit.record);
+  SetText(edit.record.rscName, "Crane");
+  edit.modified = true;
+  platform::ScriptedMessageBoxes boxes;
+  int closed = ResourceSlot;
+  RecFileClose(closed, 0);  // the catalog is gone: every write fails
+  EXPECT_EQ(RscSave(&edit), 1);
+  EXPECT_TRUE(edit.modified);
+  EXPECT_LT(RscSaveAs(&edit, "Crane 2"), 0);
+  EXPECT_EQ(TextOf(edit.record.rscName), "Crane");
+  EXPECT_TRUE(edit.modified);
+  ASSERT_GE(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].caption, "Close");
+  EXPECT_EQ(boxes.shown()[0].text.rfind("Error (", 0), 0u);
+  ResourceSlot = 0;
+}
+
+}  // namespace
+}  // namespace tavlin

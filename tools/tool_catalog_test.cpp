@@ -1,0 +1,154 @@
+#include "tool_catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "catalog/catalog.h"
+#include "messages/log.h"
+#include "platform/files.h"
+#include "tool_common.h"
+
+namespace tavlin::tool {
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs tavlin-tool with `args` (already quoted for the shell).
+ToolRun Tool(const std::string& args) {
+  std::string base = ::testing::TempDir() + "tool_run_" + std::to_string(::getpid());
+  std::string cmd = std::string(TAVLIN_TOOL_PATH) + " " + args + " >" + base + ".out 2>" + base +
+                    ".err";
+  int raw = std::system(cmd.c_str());
+  ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadTextFile(base + ".out").value_or(""),
+          ReadTextFile(base + ".err").value_or("")};
+  platform::RemoveFile(base + ".out");
+  platform::RemoveFile(base + ".err");
+  return run;
+}
+
+std::string FreshDir(const std::string& name) {
+  std::string dir = ::testing::TempDir() + "tool_" + std::to_string(::getpid()) + "_" + name;
+  std::system(("rm -rf '" + dir + "'").c_str());
+  return dir;
+}
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+TEST(ResourceJsonTest, RoundTripKeepsEveryField) {
+  ResourceRecord rsc;
+  RscMakeUntitled(&rsc);
+  SetText(rsc.rscName, "Welder");
+  SetText(rsc.rscDescription, "Welding, \"certified\"");
+  SetText(rsc.rscNotes, "line one\nline two");
+  SetText(rsc.rscCalendar, "Day Shift");
+  SetText(rsc.rscClass, "Trades");
+  rsc.rscUsage = 50;
+  rsc.costAmount = 12.5;
+  rsc.costMinutes = 60;
+  rsc.incomeAmount = 0.1 + 0.2;  // needs every digit to come back
+  rsc.incomeMinutes = -1;
+  std::string error;
+  auto back = ResourceFromJson(ResourceToJson(rsc), &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(std::memcmp(&*back, &rsc, sizeof rsc), 0);
+}
+
+TEST(ResourceJsonTest, BadInputNamesTheField) {
+  struct Case {
+    const char* json;
+    const char* field;
+  } cases[] = {
+      {"{", "not valid JSON"},
+      {"[]", "JSON object"},
+      {R"({})", "rscName"},
+      {R"({"rscName": ""})", "rscName"},
+      {R"({"rscName": "SixteenCharsLong"})", "rscName"},
+      {R"({"rscName": "untitled"})", "rscName"},
+      {R"({"rscName": 5})", "rscName"},
+      {R"({"rscName": "A", "rscUsage": 0})", "rscUsage"},
+      {R"({"rscName": "A", "rscUsage": 101})", "rscUsage"},
+      {R"({"rscName": "A", "rscUsage": 50.5})", "rscUsage"},
+      {R"({"rscName": "A", "rscDescription": "x", "colour": "red"})", "colour"},
+      {R"({"rscName": "A", "costAmount": "12"})", "costAmount"},
+      {R"({"rscName": "A", "costMinutes": 3000000000})", "costMinutes"},
+      {R"({"rscName": "A", "rscCalendar": "A calendar name too long"})", "rscCalendar"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ResourceFromJson(c.json, &error)) << c.json;
+    EXPECT_NE(error.find(c.field), std::string::npos) << c.json << " -> " << error;
+  }
+  std::string error;
+  auto minimal = ResourceFromJson(R"({"rscName": "Crane"})", &error);
+  ASSERT_TRUE(minimal) << error;
+  EXPECT_EQ(minimal->rscUsage, 100);
+}
+
+TEST(ToolCommandsTest, InitListAndResources) {
+  std::string dir = FreshDir("init");
+  ToolRun init = Tool("init '" + dir + "'");
+  ASSERT_EQ(init.status, 0) << init.err;
+  EXPECT_TRUE(platform::FileExists(dir + "/ztcal.dat"));
+  EXPECT_EQ(Tool("list '" + dir + "' calendars").out, "Open\n");
+  EXPECT_EQ(Tool("list '" + dir + "' resources").out, "Time Only\n");
+  EXPECT_EQ(Tool("list '" + dir + "' plans").out, "");
+
+  Write(dir + "/welder.json", R"({"rscName": "Welder", "costAmount": 12.5, "costMinutes": 60})");
+  ASSERT_EQ(Tool("resource import '" + dir + "' '" + dir + "/welder.json'").status, 0);
+  EXPECT_EQ(Tool("list '" + dir + "' resources").out, "Time Only\nWelder\n");
+  ToolRun again = Tool("resource import '" + dir + "' '" + dir + "/welder.json'");
+  EXPECT_EQ(again.status, 2);
+  EXPECT_NE(again.err.find("already exists"), std::string::npos);
+  Write(dir + "/welder.json", R"({"rscName": "Welder", "costAmount": 15, "costMinutes": 60})");
+  ASSERT_EQ(Tool("resource import '" + dir + "' '" + dir + "/welder.json' --replace").status, 0);
+  ToolRun exported = Tool("resource export '" + dir + "' Welder");
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  std::string error;
+  auto rsc = ResourceFromJson(exported.out, &error);
+  ASSERT_TRUE(rsc) << error;
+  EXPECT_EQ(static_cast<double>(rsc->costAmount), 15.0);
+
+  // Bad input writes nothing.
+  std::string before = ReadTextFile(dir + "/ztrsc.dat").value_or("");
+  Write(dir + "/bad.json", R"({"rscName": "Bad", "rscUsage": 0})");
+  ToolRun bad = Tool("resource import '" + dir + "' '" + dir + "/bad.json'");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("rscUsage"), std::string::npos);
+  EXPECT_EQ(ReadTextFile(dir + "/ztrsc.dat").value_or(""), before);
+
+  // No working copies are left behind.
+  for (const char* pattern : {"/~*"}) {
+    EXPECT_NE(std::system(("ls " + dir + pattern + " >/dev/null 2>&1").c_str()), 0);
+  }
+}
+
+TEST(ToolCommandsTest, RefusesWhatItCannotServe) {
+  std::string dir = FreshDir("refuse");
+  EXPECT_EQ(Tool("list '" + dir + "' calendars").status, 2);  // no such directory
+  EXPECT_EQ(Tool("bogus").status, 2);
+  EXPECT_EQ(Tool("").status, 0);  // usage
+  ASSERT_EQ(Tool("init '" + dir + "'").status, 0);
+  EXPECT_EQ(Tool("list '" + dir + "' events").status, 2);
+  EXPECT_EQ(Tool("resource export '" + dir + "' Nobody").status, 2);
+  Write(dir + "/not-a-record-file", "hello");
+  ToolRun dump_bad = Tool("dump '" + dir + "/not-a-record-file'");
+  EXPECT_EQ(dump_bad.status, 2);
+  EXPECT_EQ(std::count(dump_bad.err.begin(), dump_bad.err.end(), '\n'), 1);
+  ToolRun dump = Tool("dump '" + dir + "/ztrsc.dat'");
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.out.rfind("<<<<< File Header >>>>>\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tavlin::tool
