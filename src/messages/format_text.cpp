@@ -5,8 +5,8 @@
 namespace tavlin {
 namespace {
 
-// One conversion specification, parsed.
-struct Spec {
+// One conversion of a format, parsed.
+struct Conversion {
   std::string flags;
   int width = -1;
   int precision = -1;
@@ -32,47 +32,47 @@ std::int64_t AsSigned(std::int64_t value, int bits) {
   return value;
 }
 
-std::string CFormat(const Spec& spec, const char* length, char conversion) {
-  std::string f = "%" + spec.flags;
-  if (spec.width >= 0) f += std::to_string(spec.width);
-  if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+std::string CFormat(const Conversion& conv, const char* length, char conversion) {
+  std::string f = "%" + conv.flags;
+  if (conv.width >= 0) f += std::to_string(conv.width);
+  if (conv.precision >= 0) f += "." + std::to_string(conv.precision);
   f += length;
   f += conversion;
   return f;
 }
 
-void AppendPadded(std::string* out, std::string_view body, const Spec& spec) {
-  std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+void AppendPadded(std::string* out, std::string_view body, const Conversion& conv) {
+  std::size_t width = conv.width > 0 ? static_cast<std::size_t>(conv.width) : 0;
   std::size_t pad = body.size() < width ? width - body.size() : 0;
-  bool left = spec.flags.find('-') != std::string::npos;
+  bool left = conv.flags.find('-') != std::string::npos;
   if (!left) out->append(pad, ' ');
   out->append(body);
   if (left) out->append(pad, ' ');
 }
 
 // The C library formats the numbers; the format it gets is rebuilt here from
-// a parsed specification with a wide length letter, so it always matches
+// a parsed conversion with a wide length letter, so it always matches
 // the one argument passed.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-void AppendConversion(std::string* out, const Spec& spec, const FormatArg* arg) {
+void AppendConversion(std::string* out, const Conversion& conv, const FormatArg* arg) {
   char buffer[1100];  // widths and precisions are capped at 1000
-  switch (spec.conversion) {
+  switch (conv.conversion) {
     case 'd':
     case 'i':
     case 'n': {
-      if (arg && arg->is_text()) return AppendPadded(out, arg->text(), spec);
-      std::snprintf(buffer, sizeof buffer, CFormat(spec, "ll", 'd').c_str(),
-                    static_cast<long long>(AsSigned(NumberOf(arg), spec.bits)));
+      if (arg && arg->is_text()) return AppendPadded(out, arg->text(), conv);
+      std::snprintf(buffer, sizeof buffer, CFormat(conv, "ll", 'd').c_str(),
+                    static_cast<long long>(AsSigned(NumberOf(arg), conv.bits)));
       out->append(buffer);
       return;
     }
     case 'u':
     case 'x':
     case 'X': {
-      if (arg && arg->is_text()) return AppendPadded(out, arg->text(), spec);
-      std::snprintf(buffer, sizeof buffer, CFormat(spec, "ll", spec.conversion).c_str(),
-                    AsUnsigned(NumberOf(arg), spec.bits));
+      if (arg && arg->is_text()) return AppendPadded(out, arg->text(), conv);
+      std::snprintf(buffer, sizeof buffer, CFormat(conv, "ll", conv.conversion).c_str(),
+                    AsUnsigned(NumberOf(arg), conv.bits));
       out->append(buffer);
       return;
     }
@@ -83,7 +83,7 @@ void AppendConversion(std::string* out, const Spec& spec, const FormatArg* arg) 
       } else {
         c = static_cast<char>(NumberOf(arg) & 0xFF);
       }
-      return AppendPadded(out, std::string_view(&c, 1), spec);
+      return AppendPadded(out, std::string_view(&c, 1), conv);
     }
     case 's': {
       std::string digits;
@@ -94,10 +94,10 @@ void AppendConversion(std::string* out, const Spec& spec, const FormatArg* arg) 
       } else if (arg) {
         text = arg->text();
       }
-      if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision)) {
-        text = text.substr(0, static_cast<std::size_t>(spec.precision));
+      if (conv.precision >= 0 && text.size() > static_cast<std::size_t>(conv.precision)) {
+        text = text.substr(0, static_cast<std::size_t>(conv.precision));
       }
-      return AppendPadded(out, text, spec);
+      return AppendPadded(out, text, conv);
     }
     default:
       return;
@@ -123,9 +123,9 @@ std::string FormatText(std::string_view format, std::span<const FormatArg> args,
       continue;
     }
     std::size_t start = i++;
-    Spec spec;
+    Conversion conv;
     while (i < format.size() && std::string_view("-0+ #").find(format[i]) != std::string_view::npos) {
-      spec.flags.push_back(format[i++]);
+      conv.flags.push_back(format[i++]);
     }
     auto read_number = [&](int* value) {
       if (i < format.size() && format[i] == '*') {
@@ -141,21 +141,21 @@ std::string FormatText(std::string_view format, std::span<const FormatArg> args,
       }
       *value = n;
     };
-    read_number(&spec.width);
+    read_number(&conv.width);
     if (i < format.size() && format[i] == '.') {
       ++i;
-      read_number(&spec.precision);
-      if (spec.precision < 0) spec.precision = 0;
+      read_number(&conv.precision);
+      if (conv.precision < 0) conv.precision = 0;
     }
     if (i < format.size() && format[i] == 'h') {
-      spec.bits = 16;
+      conv.bits = 16;
       if (++i < format.size() && format[i] == 'h') {
-        spec.bits = 8;
+        conv.bits = 8;
         ++i;
       }
     } else if (i < format.size() && format[i] == 'l') {
       if (++i < format.size() && format[i] == 'l') {
-        spec.bits = 64;
+        conv.bits = 64;
         ++i;
       }
     }
@@ -164,11 +164,11 @@ std::string FormatText(std::string_view format, std::span<const FormatArg> args,
       out.append(format.substr(start));
       break;
     }
-    spec.conversion = format[i++];
-    if (spec.conversion == '%') {
+    conv.conversion = format[i++];
+    if (conv.conversion == '%') {
       out.push_back('%');
-    } else if (std::string_view("diunuxXcs").find(spec.conversion) != std::string_view::npos) {
-      AppendConversion(&out, spec, take());
+    } else if (std::string_view("diunuxXcs").find(conv.conversion) != std::string_view::npos) {
+      AppendConversion(&out, conv, take());
     } else {
       out.append(format.substr(start, i - start));  // not a conversion: kept as written
     }
