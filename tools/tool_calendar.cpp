@@ -70,16 +70,6 @@ std::string RunText(const std::pair<int, int>& run) {
   return Hm(run.first) + "-" + Hm(run.second);
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsLeap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 int DaysInMonth(int year, int month) {
@@ -173,7 +163,7 @@ class Importer {
     std::string text;
     if (!Text(root, "calName", "calName", 15, true, &text)) return false;
     if (text.empty()) return Fail("calName", "must not be empty");
-    if (SameIgnoringCase(text, "UNTITLED")) return Fail("calName", "\"UNTITLED\" is reserved");
+    if (IsReservedName(text)) return Fail("calName", "\"UNTITLED\" is reserved");
     SetText(cal_->calName, text);
     if (!Text(root, "calDescription", "calDescription", 179, false, &text)) return false;
     SetText(cal_->calDescription, text);
@@ -302,7 +292,7 @@ class Importer {
       int weekday = -1;
       if (day.is_string()) {
         for (int k = 0; k < 7; ++k) {
-          if (SameIgnoringCase(day.get<std::string>(), kWeekdayNames[k])) weekday = k;
+          if (EqualIgnoringCase(day.get<std::string>(), kWeekdayNames[k])) weekday = k;
         }
       }
       if (weekday < 0) return Fail(at, "must be one of \"Sun\" ... \"Sat\"");

@@ -15,14 +15,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool IsReservedName(std::string_view name) {
-  if (name.size() != 8) return false;
-  for (std::size_t i = 0; i < 8; ++i) {
-    if (std::toupper(static_cast<unsigned char>(name[i])) != "UNTITLED"[i]) return false;
-  }
-  return true;
-}
-
 // Reads a text field of at most `max` characters into `out`.
 bool TextField(const Json& j, const char* key, std::size_t max, bool required, std::string* out,
                std::string* error) {

@@ -19,16 +19,6 @@ constexpr TypeName kTypeNames[] = {
 constexpr int kGroupTypes[5] = {kSchedDefault, kSchedPattern, kSchedEveryMonth,
                                 kSchedEveryYear, kSchedDoNotRepeat};
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 std::uint16_t* GroupCount(CalendarRecord* cal, int group) {
   switch (group) {
     case 0: return &cal->countDefault;

@@ -29,6 +29,17 @@ void MakeCalendar(CalendarRecord* cal, std::string_view name, std::string_view d
 
 }  // namespace
 
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsReservedName(std::string_view name) { return EqualIgnoringCase(name, "UNTITLED"); }
+
 int CalScheduleCount(const CalendarRecord& cal) {
   int n = cal.countDefault + cal.countPattern + cal.countEveryMonth + cal.countEveryYear +
           cal.countDoNotRepeat;

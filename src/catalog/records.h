@@ -166,6 +166,13 @@ std::string_view TextOf(const char (&field)[N]) {
   return std::string_view(field, n);
 }
 
+// Names compared ignoring the case of ASCII letters, as schedule names and
+// the reserved name are compared.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+// "UNTITLED", in any case, names what has not been saved yet and is no name
+// a user may give.
+bool IsReservedName(std::string_view name);
+
 // Number of schedules of a calendar (the five counts, at most 64).
 int CalScheduleCount(const CalendarRecord& cal);
 // Stored length of a calendar: 260 + 48 × the number of schedules.
