@@ -1,0 +1,41 @@
+// The common dialogs: choosing a colour, choosing a font, and the printer
+// set-up. All go through one set of dialogs, so tests can answer them.
+#pragma once
+
+#include <array>
+
+#include "platform/device_context.h"
+#include "platform/geometry.h"
+#include "platform/types.h"
+
+namespace tavlin::platform {
+
+using CustomColors = std::array<ColorRef, 16>;
+
+class CommonDialogs {
+ public:
+  virtual ~CommonDialogs() = default;
+  // Starts from `*color` and the 16 custom colours; true when confirmed,
+  // with `*color` the choice. The custom colours come back as the user left
+  // them, confirmed or not.
+  virtual bool ChooseColor(WindowHandle owner, ColorRef* color, CustomColors* custom) = 0;
+  // Starts from `*font`; offers screen and printer fonts of `min_points` to
+  // `max_points`. True when confirmed: `*font` describes the choice (face,
+  // weight, italic, underline, strike-out; height for `printer`, or the
+  // screen when nullptr) and `*point_tenths` its size in tenths of a point.
+  virtual bool ChooseFont(WindowHandle owner, LogFont* font, int* point_tenths, int min_points,
+                          int max_points, DeviceContext* printer) = 0;
+  // The printer set-up; true when confirmed (the printer then is the one
+  // chosen).
+  virtual bool PrintSetup(WindowHandle owner) = 0;
+};
+
+bool ChooseColor(WindowHandle owner, ColorRef* color, CustomColors* custom);
+bool ChooseFont(WindowHandle owner, LogFont* font, int* point_tenths, int min_points,
+                int max_points, DeviceContext* printer);
+
+// Installs dialogs (not owned) and returns the previous ones; nullptr
+// restores the toolkit's dialogs. Allows override by test.
+CommonDialogs* SetCommonDialogs(CommonDialogs* dialogs);
+
+}  // namespace tavlin::platform

@@ -1,0 +1,19 @@
+// Help: the program's own help text, shown in a help window. The text of a
+// help file is registered by its name; showing it opens (or raises) its
+// window at the start, and quitting lets go of the window.
+#pragma once
+
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace tavlin::platform {
+
+// Plain text, or HTML when it begins with '<'.
+void RegisterHelpText(std::string_view file, std::string_view text);
+// Shows the help of `file` from its start; false when there is none.
+bool ShowHelp(WindowHandle owner, std::string_view file);
+void QuitHelp(std::string_view file);
+bool IsHelpShown(std::string_view file);
+
+}  // namespace tavlin::platform

@@ -1,0 +1,160 @@
+// What a user does to controls and windows, for tests.
+#include "platform/test_hooks.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+#include "platform/dialog.h"
+#include "platform/qt_window.h"
+
+namespace tavlin::platform {
+namespace {
+
+QWidget* ItemWidget(WindowHandle parent, int id) {
+  WindowHandle item = GetDlgItem(parent, id);
+  return item && item->widget && item->widget->isEnabled() ? item->widget.data() : nullptr;
+}
+
+Qt::KeyboardModifiers QtModifiers(unsigned modifiers) {
+  Qt::KeyboardModifiers m = Qt::NoModifier;
+  if (modifiers & kMkShift) m |= Qt::ShiftModifier;
+  if (modifiers & kMkControl) m |= Qt::ControlModifier;
+  return m;
+}
+
+QString KeyText(unsigned vk, unsigned modifiers) {
+  if (modifiers & kMkControl) return {};
+  if (vk >= 'A' && vk <= 'Z') return QString(QChar((modifiers & kMkShift) ? vk : vk - 'A' + 'a'));
+  if (vk >= '0' && vk <= '9') return QString(QChar(vk));
+  switch (vk) {
+    case kVkSpace:
+      return QStringLiteral(" ");
+    case kVkReturn:
+      return QStringLiteral("\r");
+    case kVkTab:
+      return QStringLiteral("\t");
+    case kVkBack:
+      return QStringLiteral("\b");
+    case kVkEscape:
+      return QString(QChar(0x1B));
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+bool ClickButton(WindowHandle parent, int id) {
+  auto* b = qobject_cast<QAbstractButton*>(ItemWidget(parent, id));
+  if (!b) return false;
+  b->click();
+  return true;
+}
+
+bool TypeText(WindowHandle parent, int id, std::string_view text) {
+  QWidget* w = ItemWidget(parent, id);
+  if (!w) return false;
+  if (auto* combo = qobject_cast<QComboBox*>(w)) w = combo->lineEdit();
+  if (auto* line = qobject_cast<QLineEdit*>(w)) {
+    line->selectAll();
+    line->insert(ToQt(text));
+    return true;
+  }
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) {
+    edit->selectAll();
+    edit->insertPlainText(ToQt(text));
+    return true;
+  }
+  return false;
+}
+
+bool ChooseListItem(WindowHandle parent, int id, int index) {
+  auto* list = qobject_cast<QListWidget*>(ItemWidget(parent, id));
+  if (!list || index < 0 || index >= list->count()) return false;
+  list->setCurrentRow(index);
+  return true;
+}
+
+bool DoubleClickListItem(WindowHandle parent, int id, int index) {
+  auto* list = qobject_cast<QListWidget*>(ItemWidget(parent, id));
+  if (!list || index < 0 || index >= list->count()) return false;
+  list->setCurrentRow(index);
+  emit list->itemDoubleClicked(list->item(index));
+  return true;
+}
+
+bool ChooseComboItem(WindowHandle parent, int id, int index) {
+  auto* combo = qobject_cast<QComboBox*>(ItemWidget(parent, id));
+  if (!combo || index < 0 || index >= combo->count()) return false;
+  combo->setCurrentIndex(index);
+  emit combo->activated(index);
+  return true;
+}
+
+bool PressKey(WindowHandle window, unsigned vk, unsigned modifiers) {
+  QWidget* target = nullptr;
+  if (IsLive(window) && window->widget) {
+    target = window->widget;
+    if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->lineEdit())
+      target = combo->lineEdit();
+  } else {
+    target = QApplication::focusWidget();
+  }
+  if (!target) return false;
+  int key = QtKeyOf(vk);
+  if (vk == kVkTab && (modifiers & kMkShift)) key = Qt::Key_Backtab;
+  const QString text = KeyText(vk, modifiers);
+  QKeyEvent press(QEvent::KeyPress, key, QtModifiers(modifiers), text);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, QtModifiers(modifiers), text);
+  QCoreApplication::sendEvent(target, &release);
+  return true;
+}
+
+bool SendMouse(WindowHandle window, MouseAction action, Point point, unsigned modifiers,
+               bool left_button_down) {
+  if (!IsLive(window) || !window->widget) return false;
+  QWidget* target = window->widget;
+  QEvent::Type type = QEvent::MouseMove;
+  Qt::MouseButton button = Qt::NoButton;
+  Qt::MouseButtons buttons = left_button_down ? Qt::LeftButton : Qt::NoButton;
+  switch (action) {
+    case MouseAction::kPress:
+      type = QEvent::MouseButtonPress;
+      button = Qt::LeftButton;
+      buttons = Qt::LeftButton;
+      break;
+    case MouseAction::kDoubleClick:
+      type = QEvent::MouseButtonDblClick;
+      button = Qt::LeftButton;
+      buttons = Qt::LeftButton;
+      break;
+    case MouseAction::kRelease:
+      type = QEvent::MouseButtonRelease;
+      button = Qt::LeftButton;
+      buttons = Qt::NoButton;
+      break;
+    case MouseAction::kMove:
+      break;
+  }
+  const QPointF local(point.x, point.y);
+  const QPointF global = target->mapToGlobal(local);
+  QMouseEvent event(type, local, global, button, buttons, QtModifiers(modifiers));
+  QCoreApplication::sendEvent(target, &event);
+  return true;
+}
+
+bool CloseBox(WindowHandle window) {
+  if (!IsLive(window) || !window->outer) return false;
+  window->outer->close();
+  return true;
+}
+
+}  // namespace tavlin::platform
