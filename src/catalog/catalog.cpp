@@ -12,6 +12,9 @@
 
 namespace tavlin {
 
+int CurrentKind = kKindPlan;
+std::string CurrentName;
+
 std::int16_t CalendarSlot = 0;
 std::int16_t ResourceSlot = 0;
 std::int16_t PlanIndexSlot = 0;

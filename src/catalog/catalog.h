@@ -14,6 +14,17 @@
 
 namespace tavlin {
 
+// The kinds of catalog objects, which are also the kinds of the child
+// windows that show them.
+enum CatalogKind : int { kKindPlan = 1001, kKindCalendar = 1002, kKindResource = 1003 };
+
+// The frame's current kind and current name (at most 99 characters): what
+// the last New, Open or Save As dialog chose. A child window being created
+// finds the name it is to open here. While Save As checks a name, the
+// current kind is the record file slot of the catalog to check against.
+extern int CurrentKind;
+extern std::string CurrentName;
+
 // Slots of the attached catalogs (0 when not open).
 extern std::int16_t CalendarSlot;
 extern std::int16_t ResourceSlot;
