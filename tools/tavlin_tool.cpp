@@ -12,6 +12,7 @@
 #include "recfile/rec_file.h"
 #include "tool_calendar.h"
 #include "tool_catalog.h"
+#include "tool_plan.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ constexpr const char* kUsage =
     "  calendar import DIR FILE [--replace]\n"
     "  resource export DIR NAME          a resource as JSON\n"
     "  resource import DIR FILE [--replace]\n"
+    "  plan import DIR FILE [--replace]  a plan from a JSON file, each event computed\n"
+    "  plan export DIR NAME              a plan as JSON\n"
+    "  plan compute DIR NAME             every event timed, as CSV\n"
+    "  plan explain DIR NAME EVENT       the day-by-day ledger of one event's timing\n"
     "  dump FILE                         the header, key table and block dumps of a record file\n"
     "  help                              show this text\n";
 
@@ -75,11 +80,14 @@ int Calendar(const std::vector<std::string>& args) {
   return tavlin::ToolCalendar(args, stdout, stderr);
 }
 
+int Plan(const std::vector<std::string>& args) { return tavlin::ToolPlan(args, stdout, stderr); }
+
 constexpr Command kCommands[] = {
     {"init", tavlin::tool::InitCommand},
     {"list", tavlin::tool::ListCommand},
     {"calendar", Calendar},
     {"resource", tavlin::tool::ResourceCommand},
+    {"plan", Plan},
     {"dump", Dump},
 };
 

@@ -22,7 +22,7 @@ std::string Field(std::string_view text, std::size_t chars) {
 }
 
 void ReportWriteFailure(std::int32_t result) {
-  NotifyUser_(nullptr, platform::kMbOk | platform::kMbIconExclamation, kStrSaveCaption,
+  NotifyUser_(nullptr, platform::kMbOk | platform::kMbIconHand, kStrSaveCaption,
               kStrSaveResourceError, result);
 }
 

@@ -1,0 +1,475 @@
+#include "plan/plan_load.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "calendar/calendar_store.h"
+#include "catalog/catalog.h"
+#include "containers/keyed_table.h"
+#include "containers/list_table.h"
+#include "platform/files.h"
+#include "plan/plan_timing.h"
+#include "resources/string_table.h"
+
+namespace tavlin {
+namespace {
+
+constexpr int kEventsExtra = 8;
+constexpr int kCalendarsCapacity = 16;
+constexpr int kResourcesCapacity = 16;
+constexpr int kLineLists = 256;
+constexpr int kLinesCapacity = 16;
+constexpr int kScheduleListsAtStart = 16;
+constexpr int kSchedulesCapacity = 64;
+constexpr int kMaxTableEntries = 65534;
+constexpr std::size_t kReadBufferSize = 65535;  // the longest record there can be
+
+bool AllZero(const char* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] != '\0') return false;
+  }
+  return true;
+}
+
+// A file name taken from the plan index: a plain name, zero-terminated in
+// its field; empty when it is not one.
+std::string PlainFileName(const char (&field)[13]) {
+  const std::string_view name = TextOf(field);
+  if (name.empty() || name.size() >= sizeof field || name == "." || name == ".." ||
+      name.find('/') != std::string_view::npos) {
+    return {};
+  }
+  return std::string(name);
+}
+
+TimeValue TodayAtMidnight() {
+  DateParts today = TimeToParts(TimeNow());
+  today.hour = today.min = today.sec = 0;
+  TimeValue value = 0;
+  TimeFromParts(&today, &value);
+  return value;
+}
+
+// Loads the schedules of calendar entry `entry` into list `entry`, unless
+// that list holds some already. 1 when the list holds the calendar's
+// schedules afterwards.
+int LoadOneCalendar(PlanState* state, int entry) {
+  if (entry <= 0 || entry > state->scheduleLists) return 0;
+  if (ListTable(kListFirst, state->schedulesTable, entry) > 0) return 1;
+  const std::string name = PlanCalendarName(*state, entry);
+  if (name.empty()) return 0;
+  CalendarRecord cal;
+  if (CalReadRecord(PlanCalendarSlot(*state), name, &cal) <= 0) return 0;
+  // Each schedule goes in front of the one before it, so the list runs in
+  // reverse record order: the precedence order of schedule selection.
+  const int count = CalScheduleCount(cal);
+  for (int k = 0; k < count; ++k) {
+    ListTable(kListInsert, state->schedulesTable, entry, &cal.schedules[k]);
+  }
+  return 1;
+}
+
+int LoadAllCalendars(PlanState* state) {
+  int loaded = 0;
+  char key[16] = {};
+  for (;;) {
+    const TableResult entry =
+        KeyedTable(kKeyedRead, state->calendarsTable, 0, 0, kKeyedNext, key);
+    if (entry <= 0) break;
+    loaded += LoadOneCalendar(state, static_cast<int>(entry));
+  }
+  return loaded;
+}
+
+// Makes the schedule lists as many as the calendars table has entries. The
+// lists of a list table are fixed at its creation, so a plan that enters
+// more calendars than there are lists gets a new table, and every calendar
+// loaded in the old one is loaded again.
+// REQUIRES: the schedules table is not locked.
+bool EnsureScheduleLists(PlanState* state) {
+  const int capacity = PlanTableCapacity(state->calendarsTable);
+  if (capacity <= state->scheduleLists) return true;
+  bool any_loaded = false;
+  {
+    ListTableLock lock(state->schedulesTable);
+    for (int list = 1; list <= state->scheduleLists && !any_loaded; ++list) {
+      any_loaded = ListTable(kListFirst, state->schedulesTable, list) > 0;
+    }
+  }
+  const int lists = std::min(capacity + kScheduleListsAtStart, 65535);
+  const TableResult table = ListTable(kListCreate, 0, lists, kSchedulesCapacity,
+                                      static_cast<int>(sizeof(ScheduleEntry)));
+  if (table <= 0) return false;
+  ListTable(kListDestroy, state->schedulesTable, 0);
+  state->schedulesTable = static_cast<int>(table);
+  state->scheduleLists = lists;
+  if (any_loaded) {
+    ListTableLock lock(state->schedulesTable);
+    LoadAllCalendars(state);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PlanIsUntitled(std::string_view name) {
+  constexpr std::string_view kUntitled = "UNTITLED";
+  if (name.size() != kUntitled.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kUntitled[i]) return false;
+  }
+  return true;
+}
+
+int PlanOpen(PlanState* state, const std::string& dataDirectory, std::string_view planName,
+             std::uint16_t openFlags) {
+  state->dataDirectory = dataDirectory;
+  SetText(state->planName, planName);
+  const bool untitled = PlanIsUntitled(planName);
+  std::string file_name;
+  if (untitled) {
+    if (openFlags & kRecOpenReadOnly) return kPlanErrorCreate;
+    const std::string_view prefix = StringText(kStrFilePrefix).value_or("ZT");
+    // When every name of the day is taken there is no file for the plan; an
+    // existing plan's file is never taken over.
+    if (PlanFileName(dataDirectory, prefix, 1, &file_name) <= 0) return kPlanErrorNoFileName;
+    const int created = RecFileCreate(DataFilePath(dataDirectory, file_name), kPlanFileBlockSize,
+                                      kPlanFileBlocks, kPlanFileKeyTable, kPlanFileKeyLength,
+                                      kPlanFileKeyPosition, kPlanFileKeySegments,
+                                      kPlanFileRecordSegments, 0);
+    if (created != 1) return kPlanErrorCreate;
+  } else {
+    char key[16];
+    SetText(key, planName);
+    PlanIndexEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    const std::int32_t read =
+        RecRead(PlanIndexSlotOf(*state), key, &entry, sizeof entry, kRecEqual);
+    if (read <= 0) return kPlanErrorNotInIndex;
+    file_name = PlainFileName(entry.indexFileName);
+    if (file_name.empty()) return kPlanErrorBadIndexEntry;
+  }
+  const std::string path = DataFilePath(dataDirectory, file_name);
+  auto fail = [&](int slot, int code) {
+    if (slot > 0) RecFileClose(slot, 0);
+    if (untitled) platform::RemoveFile(path);
+    return code;
+  };
+
+  const int slot = RecFileOpen(state->fileOwner, path, openFlags);
+  if (slot <= 0) return fail(0, kPlanErrorOpen);
+
+  PlanHeader header;
+  if (untitled) {
+    PlanMakeNewHeader(&header, planName);
+    const std::uint16_t length = PlanHeaderLength(header);
+    if (RecWrite(slot, &header, length) != length) return fail(slot, kPlanErrorWrite);
+  } else {
+    const std::int32_t length = RecFind(slot, kPlanHeaderKey, kRecEqual, nullptr);
+    if (length <= 0) return fail(slot, kPlanErrorNoHeader);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    const std::int32_t read =
+        RecRead(slot, kPlanHeaderKey, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
+    if (read != length || !PlanHeaderFromBytes(bytes.data(), bytes.size(), &header)) {
+      return fail(slot, kPlanErrorNoHeader);
+    }
+  }
+  std::memcpy(&state->header, &header, sizeof header);
+  state->slot = slot;
+  state->fileName = file_name;
+  state->newPlan = untitled;
+  state->modified = false;
+  return 1;
+}
+
+std::int32_t PlanWriteHeader(PlanState* state) {
+  return RecWrite(state->slot, &state->header, PlanHeaderLength(state->header));
+}
+
+int PlanCountEvents(int slot) {
+  const std::int32_t records = RecFileInfo(slot, 503, 0);
+  if (records < 0) return records;
+  int count = records;
+  for (const char* key : {kPlanHeaderKey, kPlanFontKey}) {
+    if (RecFind(slot, key, kRecEqual, nullptr) > 0) --count;
+  }
+  return std::max(count, 0);
+}
+
+int PlanLoad(PlanState* state, bool reset, PlanOwner* owner) {
+  PlanOwner plain;
+  if (owner == nullptr) owner = &plain;
+
+  PlanDestroyTables(state);
+  const int events = std::max(PlanCountEvents(state->slot), 0);
+  const int capacity = std::min(events + kEventsExtra, kMaxTableEntries);
+  state->eventsTable = static_cast<int>(KeyedTable(
+      kKeyedCreate, static_cast<int>(sizeof(EventEntry)), capacity, 0, kPlanFileKeyLength));
+  state->calendarsTable =
+      static_cast<int>(KeyedTable(kKeyedCreate, 16, kCalendarsCapacity, 0, kPlanFileKeyLength));
+  state->resourcesTable = static_cast<int>(KeyedTable(
+      kKeyedCreate, static_cast<int>(sizeof(PlanResourceEntry)), kResourcesCapacity, 0,
+      kPlanFileKeyLength));
+  // Every event goes on a line: room for all of them from the start, so
+  // that placing them does not grow the table eight records at a time.
+  state->linesTable = static_cast<int>(
+      ListTable(kListCreate, 0, kLineLists, std::max(kLinesCapacity, capacity), 2));
+  state->schedulesTable = static_cast<int>(ListTable(
+      kListCreate, 0, kScheduleListsAtStart, kSchedulesCapacity, sizeof(ScheduleEntry)));
+  state->scheduleLists = kScheduleListsAtStart;
+  for (int* table : {&state->eventsTable, &state->calendarsTable, &state->resourcesTable,
+                     &state->linesTable, &state->schedulesTable}) {
+    if (*table <= 0) *table = 0;
+  }
+  if (state->eventsTable == 0 || state->calendarsTable == 0 || state->resourcesTable == 0 ||
+      state->linesTable == 0 || state->schedulesTable == 0) {
+    PlanDestroyTables(state);
+    return kPlanErrorNoTables;
+  }
+  owner->PlanLoadBegin(*state);
+  owner->PlanLoadFonts(*state);
+
+  state->defaultResourceEntry = 0;
+  state->defaultCalendarEntry = 0;
+  PlanReadEvents(state);
+
+  state->selectedEntry = static_cast<std::uint16_t>(PlanFindEntry(*state, state->selectedName));
+  if (state->selectedEntry != 0) {
+    EventEntry entry;
+    if (PlanReadEntry(*state, state->selectedEntry, &entry)) {
+      entry.selectedMark = 1;
+      PlanWriteEntry(*state, state->selectedEntry, entry);
+    }
+  }
+  state->previousEntry = static_cast<std::uint16_t>(PlanFindEntry(*state, state->previousName));
+
+  PlanLoadSchedules(state, nullptr);
+
+  state->planStart = state->planEnd = 0;
+  PlanBuildLines(state);
+  const int entries = PlanTableCapacity(state->eventsTable);
+  const TableResult pending = ListTable(kListCreate, 0, 1, entries, 2);
+  if (pending > 0) {
+    state->pendingTable = static_cast<int>(pending);
+    int received = 0;
+    {
+      ListTableLock lock(state->pendingTable);
+      EventEntry entry;
+      for (int n = 1; n <= entries; ++n) {
+        if (!PlanReadEntry(*state, n, &entry)) continue;
+        const std::uint16_t number = static_cast<std::uint16_t>(n);
+        if (ListTable(kListAppend, state->pendingTable, 1, &number) > 0) ++received;
+      }
+    }
+    if (received > 0) {
+      PlanTimeAll(state);
+    } else {
+      ListTable(kListDestroy, state->pendingTable, 0);
+      state->pendingTable = 0;
+    }
+  }
+
+  const TimeValue today = TodayAtMidnight();
+  if (state->newPlan) {
+    if (state->planStart == 0 || state->planStart > today) state->planStart = today;
+  } else if (state->planStart == 0) {
+    state->planStart = today;
+  }
+
+  if (reset) {
+    state->viewOrigin = 0;
+    state->horizontalPosition = 0;
+  }
+  owner->PlanScrollRange(*state);
+  owner->PlanLoadEnd(*state);
+  return 1;
+}
+
+int PlanReadEvents(PlanState* state) {
+  state->skippedRecords = 0;
+  const std::int32_t allocation = RecFileInfo(state->slot, 504, 0);
+  const std::int32_t records = RecFileInfo(state->slot, 503, 0);
+  if (allocation <= 0 || records <= 0) return 1;
+  std::vector<std::uint8_t> buffer(kReadBufferSize);
+  int met = 0;
+  // The key table's record count is exact, so the walk stops after the
+  // last record instead of visiting the free entries after it.
+  for (std::int32_t n = 1; n < allocation && met < records; ++n) {
+    char key[16] = {};
+    const std::uint16_t number = static_cast<std::uint16_t>(n);
+    std::memcpy(key, &number, sizeof number);
+    const std::int32_t length = RecRead(state->slot, key, buffer.data(),
+                                        static_cast<std::uint16_t>(buffer.size()), kRecByEntry);
+    if (length <= 0) continue;
+    ++met;
+    if (length < static_cast<std::int32_t>(kPlanFileKeyLength)) {
+      ++state->skippedRecords;
+      continue;
+    }
+    if (std::memcmp(buffer.data(), kPlanFontKey, sizeof kPlanFontKey) == 0) continue;
+    if (std::memcmp(buffer.data(), kPlanHeaderKey, sizeof kPlanHeaderKey) == 0) {
+      PlanHeader header;
+      if (PlanHeaderFromBytes(buffer.data(), static_cast<std::size_t>(length), &header)) {
+        PlanLoadDefaults(state, header.defaultResource, header.defaultCalendar, false);
+      }
+      continue;
+    }
+    if (PlanEnterEvent(state, buffer.data(), static_cast<std::size_t>(length)) <= 0) {
+      ++state->skippedRecords;
+    }
+  }
+  return 1;
+}
+
+int PlanLoadDefaults(PlanState* state, const char resourceName[16], const char calendarName[16],
+                     bool withSchedules) {
+  if (!AllZero(calendarName, 16)) {
+    state->defaultCalendarEntry =
+        static_cast<std::uint16_t>(PlanEnterCalendar(state, calendarName, withSchedules));
+  }
+  if (!AllZero(resourceName, 16)) {
+    state->defaultResourceEntry = static_cast<std::uint16_t>(PlanEnterResource(state, resourceName));
+  }
+  return 1;
+}
+
+int PlanLoadSchedules(PlanState* state, const char* calendarName) {
+  if (state->schedulesTable <= 0 || state->calendarsTable <= 0) return 0;
+  if (!EnsureScheduleLists(state)) return 0;
+  ListTableLock lock(state->schedulesTable);
+  if (calendarName != nullptr) {
+    return LoadOneCalendar(state, PlanFindCalendar(*state, calendarName));
+  }
+  return LoadAllCalendars(state);
+}
+
+int PlanBuildLines(PlanState* state) {
+  if (state->linesTable <= 0) return 0;
+  ListTableLock lock(state->linesTable);
+  const int entries = PlanTableCapacity(state->eventsTable);
+  int placed = 0;
+  EventEntry entry;
+  for (int n = 1; n <= entries; ++n) {
+    if (!PlanReadEntry(*state, n, &entry)) continue;
+    const int line = entry.line;
+    if (line < 1 || line > kPlanMaxLine) continue;
+    const std::uint16_t number = static_cast<std::uint16_t>(n);
+    if (ListTable(kListAppend, state->linesTable, line, &number) > 0) ++placed;
+  }
+  return placed;
+}
+
+int PlanNewEventName(PlanState* state, char out[16]) {
+  int n = std::max(PlanCountEvents(state->slot), 0) + 1;
+  int wraps = 0;
+  char name[16] = {};
+  for (;;) {
+    if (n > 9999) {
+      if (wraps == 1 && name[0] != '\0') break;  // the last name tried
+      ++wraps;
+      n = 0;
+    }
+    std::memset(name, 0, sizeof name);
+    std::snprintf(name, sizeof name, "%.4d", n);
+    if (PlanFindEntry(*state, name) == 0) break;
+    ++n;
+  }
+  std::memcpy(out, name, sizeof name);
+  return 1;
+}
+
+int PlanEnterResource(PlanState* state, const char name[16]) {
+  if (AllZero(name, 16)) return 0;
+  const int found = PlanFindResource(*state, name);
+  if (found > 0) return found;
+  PlanResourceEntry entry;
+  std::memset(&entry, 0, sizeof entry);
+  std::memcpy(entry.name, name, sizeof entry.name);
+  ResourceRecord rsc;
+  std::memset(&rsc, 0, sizeof rsc);
+  // A resource missing from the catalog charges nothing.
+  if (RecRead(PlanResourceSlot(*state), name, &rsc, sizeof rsc, kRecEqual) ==
+      static_cast<std::int32_t>(sizeof rsc)) {
+    entry.costRate = rsc.costAmount;
+    entry.costPeriod = rsc.costMinutes;
+    entry.incomeRate = rsc.incomeAmount;
+    entry.incomePeriod = rsc.incomeMinutes;
+  }
+  const TableResult n = KeyedTable(kKeyedInsert, state->resourcesTable, 0, 0, 0, &entry);
+  return n > 0 ? static_cast<int>(n) : 0;
+}
+
+int PlanEnterCalendar(PlanState* state, const char name[16], bool withSchedules) {
+  if (AllZero(name, 16)) return 0;
+  int entry = PlanFindCalendar(*state, name);
+  if (entry == 0) {
+    const TableResult n = KeyedTable(kKeyedInsert, state->calendarsTable, 0, 0, 0, name);
+    entry = n > 0 ? static_cast<int>(n) : 0;
+  }
+  if (entry > 0 && withSchedules) PlanLoadSchedules(state, name);
+  return entry;
+}
+
+int PlanEnterEvent(PlanState* state, const std::uint8_t* record, std::size_t length) {
+  if (EventRecordCheck(record, length) != EventRecordFault::kNone) return 0;
+  EventRecord r;
+  std::memcpy(&r, record, sizeof r);
+  if (AllZero(r.name, sizeof r.name)) return 0;
+
+  EventEntry e;
+  std::memset(&e, 0, sizeof e);
+  std::memcpy(e.name, r.name, sizeof e.name);
+  e.createStamp = r.createStamp;
+  e.calcMethod = r.calcMethod;
+  e.calcFlags = static_cast<std::uint16_t>(r.calcFlags & ~kCalcFlagDependent);
+  e.quantityAll = r.quantityAll;
+  e.quantityPerResource = r.quantityPerResource;
+  e.createStamp2 = r.createStamp2;
+  e.duration = r.duration;
+  e.start = r.predecessorCount > 0 ? 0 : r.startTime;
+  e.fixedCost = r.fixedCost;
+  e.fixedIncome = r.fixedIncome;
+  e.line = r.line;
+  e.selectedMark = r.selectedMark;
+  e.creationByte = r.creationByte;
+  e.colorChoice = r.colorChoice;
+  e.resourceCount = r.resourceCount;
+  e.predecessorCount = r.predecessorCount;
+  std::memcpy(e.eventFillColor, r.eventFillColor, 3);
+  std::memcpy(e.eventBorderColor, r.eventBorderColor, 3);
+  std::memcpy(e.eventTextColor, r.eventTextColor, 3);
+
+  const std::size_t predecessors_at = kEventFixedSize + kAssignmentSize * r.resourceCount;
+  for (int j = 0; j < r.predecessorCount; ++j) {
+    char name[16];
+    std::memcpy(name, record + predecessors_at + kPredecessorNameSize * j, sizeof name);
+    int entry = PlanFindEntry(*state, name);
+    if (entry == 0 && !AllZero(name, sizeof name)) {
+      EventEntry placeholder;
+      std::memset(&placeholder, 0, sizeof placeholder);
+      std::memcpy(placeholder.name, name, sizeof name);
+      const TableResult n = KeyedTable(kKeyedInsert, state->eventsTable, 0, 0, 0, &placeholder);
+      entry = n > 0 ? static_cast<int>(n) : 0;
+    }
+    // An entry number of 0 never gets a start: the event stays untimed.
+    e.predecessors[j] = static_cast<std::uint16_t>(entry);
+  }
+  for (int i = 0; i < r.resourceCount; ++i) {
+    ResourceAssignment a;
+    std::memcpy(&a, record + kEventFixedSize + kAssignmentSize * i, sizeof a);
+    e.resources[i] = static_cast<std::uint16_t>(PlanEnterResource(state, a.resourceName));
+    e.calendars[i] = static_cast<std::uint16_t>(PlanEnterCalendar(state, a.calendarName, false));
+    e.usages[i] = a.usage;
+  }
+
+  const int existing = PlanFindEntry(*state, e.name);
+  if (existing > 0) return PlanWriteEntry(*state, existing, e) > 0 ? existing : -1;
+  const TableResult n = KeyedTable(kKeyedInsert, state->eventsTable, 0, 0, 0, &e);
+  return n > 0 ? static_cast<int>(n) : -1;
+}
+
+}  // namespace tavlin

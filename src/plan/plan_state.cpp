@@ -1,0 +1,137 @@
+#include "plan/plan_state.h"
+
+#include <cstring>
+
+#include "catalog/catalog.h"
+#include "containers/keyed_table.h"
+#include "containers/list_table.h"
+
+namespace tavlin {
+
+void PlanOwner::PlanLoadBegin(PlanState&) {}
+void PlanOwner::PlanLoadEnd(PlanState&) {}
+void PlanOwner::PlanLoadFonts(PlanState&) {}
+void PlanOwner::PlanScrollRange(PlanState&) {}
+
+bool PlanIsPlaceholder(const EventEntry& entry) {
+  EventEntry blank;
+  std::memset(&blank, 0, sizeof blank);
+  std::memcpy(blank.name, entry.name, sizeof blank.name);
+  return std::memcmp(&blank, &entry, sizeof blank) == 0;
+}
+
+PlanState::PlanState() = default;
+
+PlanState::~PlanState() {
+  PlanDestroyTables(this);
+  if (slot > 0) RecFileClose(slot, 0);
+}
+
+int PlanCalendarSlot(const PlanState& state) {
+  return state.calendarSlot > 0 ? state.calendarSlot : CalendarSlot;
+}
+
+int PlanResourceSlot(const PlanState& state) {
+  return state.resourceSlot > 0 ? state.resourceSlot : ResourceSlot;
+}
+
+int PlanIndexSlotOf(const PlanState& state) {
+  return state.planIndexSlot > 0 ? state.planIndexSlot : PlanIndexSlot;
+}
+
+void PlanCalcClear(PlanState* state) { state->calc = PlanCalc{}; }
+
+void PlanDestroyTables(PlanState* state) {
+  for (int* table : {&state->eventsTable, &state->calendarsTable, &state->resourcesTable}) {
+    if (*table > 0) KeyedTable(kKeyedDestroy, *table);
+    *table = 0;
+  }
+  for (int* table : {&state->linesTable, &state->schedulesTable, &state->pendingTable}) {
+    if (*table > 0) ListTable(kListDestroy, *table, 0);
+    *table = 0;
+  }
+  state->scheduleLists = 0;
+}
+
+int PlanReadEntry(const PlanState& state, int entry, EventEntry* out) {
+  if (entry <= 0 || state.eventsTable <= 0) return 0;
+  return KeyedTable(kKeyedRead, state.eventsTable, entry, 0, 0, out) > 0 ? 1 : 0;
+}
+
+int PlanWriteEntry(const PlanState& state, int entry, const EventEntry& data) {
+  if (entry <= 0 || state.eventsTable <= 0) return 0;
+  const TableResult r = KeyedTable(kKeyedUpdate, state.eventsTable, entry, 0, 0, &data);
+  return r > 0 ? static_cast<int>(r) : 0;
+}
+
+namespace {
+
+int FindIn(int table, const char name[16]) {
+  if (table <= 0) return 0;
+  const TableResult r = KeyedTable(kKeyedRead, table, 0, kKeyedLookUpOnly, kKeyedEqual, name);
+  return r > 0 ? static_cast<int>(r) : 0;
+}
+
+}  // namespace
+
+int PlanFindEntry(const PlanState& state, const char name[16]) {
+  return FindIn(state.eventsTable, name);
+}
+
+int PlanFindResource(const PlanState& state, const char name[16]) {
+  return FindIn(state.resourcesTable, name);
+}
+
+int PlanFindCalendar(const PlanState& state, const char name[16]) {
+  return FindIn(state.calendarsTable, name);
+}
+
+int PlanReadResource(const PlanState& state, int entry, PlanResourceEntry* out) {
+  if (entry <= 0 || state.resourcesTable <= 0) return 0;
+  return KeyedTable(kKeyedRead, state.resourcesTable, entry, 0, 0, out) > 0 ? 1 : 0;
+}
+
+std::string PlanCalendarName(const PlanState& state, int entry) {
+  if (entry <= 0 || state.calendarsTable <= 0) return {};
+  char name[16] = {};
+  if (KeyedTable(kKeyedRead, state.calendarsTable, entry, 0, 0, name) <= 0) return {};
+  return std::string(TextOf(name));
+}
+
+int PlanTableCapacity(int table) {
+  if (table <= 0) return 0;
+  const auto* d = TablePointer<const KeyedTableDescriptor>(KeyedTable(kKeyedDescriptor, table));
+  return d != nullptr ? d->capacity : 0;
+}
+
+KeyedTableLock::KeyedTableLock(int table) : table_(table) {
+  if (table <= 0) return;
+  const auto* d = TablePointer<const KeyedTableDescriptor>(KeyedTable(kKeyedDescriptor, table));
+  if (d == nullptr) return;
+  if (d->entries != nullptr) {
+    locked_ = true;
+    return;
+  }
+  mine_ = locked_ = KeyedTable(kKeyedLock, table) > 0;
+}
+
+KeyedTableLock::~KeyedTableLock() {
+  if (mine_) KeyedTable(kKeyedUnlock, table_);
+}
+
+ListTableLock::ListTableLock(int table) : table_(table) {
+  if (table <= 0) return;
+  // Operation 11 answers -1 only while the table is unlocked (list 1 exists
+  // in every table locked this way).
+  if (ListTable(kListIndex, table, 1) >= 0) {
+    locked_ = true;
+    return;
+  }
+  mine_ = locked_ = ListTable(kListLock, table, 0) > 0;
+}
+
+ListTableLock::~ListTableLock() {
+  if (mine_) ListTable(kListUnlock, table_, 0);
+}
+
+}  // namespace tavlin

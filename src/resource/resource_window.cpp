@@ -1,0 +1,548 @@
+#include "resource/resource_window.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "catalog/catalog.h"
+#include "messages/log.h"
+#include "messages/notify.h"
+#include "platform/device_context.h"
+#include "platform/dialog.h"
+#include "platform/mdi.h"
+#include "platform/menu.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "recfile/rec_file.h"
+#include "resource/resource_record.h"
+#include "settings/settings.h"
+
+namespace tavlin {
+namespace {
+
+using platform::LParam;
+using platform::LResult;
+using platform::WindowHandle;
+using platform::WParam;
+
+constexpr int kStrError = 51;
+constexpr int kStrUsageRange = 55;
+constexpr int kStrNameUsed = 61;
+constexpr int kStrResourceModified = 87;
+constexpr int kStrResource = 104;
+
+constexpr int kCmdPrint = 7;
+constexpr int kCmdExit = 9;
+constexpr int kCommandCount = 40;
+
+constexpr int kSaveNewOk = 1;
+
+constexpr int kFormColumns = 78;
+constexpr int kFormRows = 7;
+
+struct FieldSpec {
+  platform::ControlKind kind;
+  int column;
+  int row;
+  int width;
+  int height;  // in field heights
+  int limit;   // 0: no text limit
+  unsigned style;
+};
+
+constexpr unsigned kLineStyle =
+    platform::kWsChild | platform::kWsVisible | platform::kWsBorder | platform::kEsAutoHScroll;
+constexpr unsigned kNotesStyle = platform::kWsChild | platform::kWsVisible | platform::kWsBorder |
+                                 platform::kEsMultiLine | platform::kEsAutoVScroll |
+                                 platform::kWsVScroll;
+constexpr unsigned kCalendarStyle = platform::kWsChild | platform::kWsVisible |
+                                    platform::kCbsDropDownList | platform::kCbsSort |
+                                    platform::kWsVScroll;
+
+using platform::ControlKind;
+constexpr std::array<FieldSpec, kRscFieldCount> kFields = {{
+    {ControlKind::kEdit, 16, 1, 55, 1, 59, kLineStyle},         // rscDescription
+    {ControlKind::kComboBox, 16, 2, 16, 3, 0, kCalendarStyle},  // rscCalendar
+    {ControlKind::kEdit, 43, 2, 5, 1, 3, kLineStyle},           // rscUsage
+    {ControlKind::kEdit, 56, 2, 15, 1, 15, kLineStyle},         // rscClass
+    {ControlKind::kEdit, 16, 3, 12, 1, 9, kLineStyle},          // incomeAmount
+    {ControlKind::kEdit, 34, 3, 8, 1, 6, kLineStyle},           // incomeMinutes
+    {ControlKind::kEdit, 16, 4, 12, 1, 9, kLineStyle},          // costAmount
+    {ControlKind::kEdit, 34, 4, 8, 1, 6, kLineStyle},           // costMinutes
+    {ControlKind::kEdit, 16, 5, 55, 2, 179, kNotesStyle},       // rscNotes
+}};
+
+struct LabelSpec {
+  std::string_view text;
+  int column;
+  int row;
+  int width;
+  unsigned align;
+};
+
+constexpr std::array<LabelSpec, kRscLabelCount> kLabels = {{
+    {"Description:", 0, 1, 15, platform::kDtRight},
+    {"Calendar:", 0, 2, 15, platform::kDtRight},
+    {"Usage %:", 33, 2, 9, platform::kDtRight},
+    {"Class:", 49, 2, 6, platform::kDtRight},
+    {"Income:", 0, 3, 15, platform::kDtRight},
+    {"per", 28, 3, 6, platform::kDtCenter},
+    {"minute(s)", 43, 3, 12, platform::kDtLeft},
+    {"Cost:", 0, 4, 15, platform::kDtRight},
+    {"per", 28, 4, 6, platform::kDtCenter},
+    {"minute(s)", 43, 4, 12, platform::kDtLeft},
+    {"Notes:", 0, 5, 15, platform::kDtRight},
+}};
+
+platform::Rect GridRect(const RscFormMetrics& m, int column, int row, int width, int height) {
+  const int x = column * m.cw;
+  const int y = (row - 1) * m.rp + m.ch;
+  return {x, y, x + width * m.cw, y + height * m.fh};
+}
+
+struct ResourceWindowState {
+  platform::CommandBitmap commands;
+  bool modified = false;
+  RscFormMetrics metrics;
+  std::array<WindowHandle, kRscFieldCount> fields{};
+  int focus = 0;  // the field that last had the focus
+  std::array<platform::WindowProc, kRscFieldCount> previous{};
+  bool tab_installed = false;
+  // Set while the form is filled from the record: the notifications that
+  // filling sends must not read the fields back, which would round the
+  // amounts to their shown decimals and cut texts to the field limits.
+  bool filling = false;
+};
+
+RscSaveNewDialog& SaveNewDialog() {
+  static RscSaveNewDialog dialog;
+  return dialog;
+}
+
+bool IsResourceWindow(WindowHandle w) {
+  return platform::IsWindow(w) && platform::GetWindowWord(w, 0) == kKindResource;
+}
+
+ResourceWindowState* StateOf(WindowHandle w) {
+  if (!IsResourceWindow(w)) return nullptr;
+  return platform::GetWindowPointer<ResourceWindowState>(w, kRscWordState);
+}
+
+ResourceRecord* RecordOf(WindowHandle w) {
+  if (!IsResourceWindow(w)) return nullptr;
+  return platform::GetWindowPointer<ResourceRecord>(w, kRscWordRecord);
+}
+
+std::string CaptionFor(std::string_view name) { return "Resource: " + std::string(name); }
+
+// Notes are kept as typed; line breaks stored as "\r\n" show as one break.
+std::string NotesForDisplay(std::string_view notes) {
+  std::string out;
+  out.reserve(notes.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    if (notes[i] == '\r' && i + 1 < notes.size() && notes[i + 1] == '\n') continue;
+    out += notes[i];
+  }
+  return out;
+}
+
+void InstallTabHandler(ResourceWindowState* s) {
+  if (s->tab_installed) return;
+  for (int i = 0; i < kRscFieldCount; ++i) {
+    if (s->fields[static_cast<std::size_t>(i)]) {
+      s->previous[static_cast<std::size_t>(i)] =
+          platform::SetWindowProc(s->fields[static_cast<std::size_t>(i)], RSCTABCATCHER);
+    }
+  }
+  s->tab_installed = true;
+}
+
+void RemoveTabHandler(ResourceWindowState* s) {
+  if (!s->tab_installed) return;
+  for (std::size_t i = 0; i < kRscFieldCount; ++i) {
+    if (platform::IsWindow(s->fields[i]) && s->previous[i]) {
+      platform::SetWindowProc(s->fields[i], s->previous[i]);
+    }
+  }
+  s->tab_installed = false;
+}
+
+void FocusField(ResourceWindowState* s, int field) {
+  s->focus = field;
+  platform::SetFocus(s->fields[static_cast<std::size_t>(field)]);
+}
+
+// Copies a field's text into the record by the field's reading rule.
+void ReadField(ResourceWindowState* s, ResourceRecord* rsc, int field) {
+  WindowHandle control = s->fields[static_cast<std::size_t>(field)];
+  switch (field) {
+    case kRscFieldDescription:
+      RscSetText(rsc, RscTextField::kDescription, platform::GetWindowText(control));
+      break;
+    case kRscFieldCalendar: {
+      const int sel = platform::ComboGetCurSel(control);
+      RscSetText(rsc, RscTextField::kCalendar,
+                 sel >= 0 ? platform::ComboGetText(control, sel) : std::string());
+      break;
+    }
+    case kRscFieldUsage:
+      break;  // read when the record is about to be written
+    case kRscFieldClass:
+      RscSetText(rsc, RscTextField::kClass, platform::GetWindowText(control));
+      break;
+    case kRscFieldIncomeAmount:
+      rsc->incomeAmount = RscAmountFromText(platform::GetWindowText(control, 29));
+      break;
+    case kRscFieldIncomeMinutes:
+      rsc->incomeMinutes = RscMinutesFromText(platform::GetWindowText(control, 29));
+      break;
+    case kRscFieldCostAmount:
+      rsc->costAmount = RscAmountFromText(platform::GetWindowText(control, 29));
+      break;
+    case kRscFieldCostMinutes:
+      rsc->costMinutes = RscMinutesFromText(platform::GetWindowText(control, 29));
+      break;
+    case kRscFieldNotes:
+      RscSetText(rsc, RscTextField::kNotes, platform::GetWindowText(control));
+      break;
+    default:
+      return;
+  }
+  s->modified = true;
+}
+
+// Reads the usage field into the record; out of 1-100 it is refused with
+// its message and the focus goes to the field.
+bool TakeUsage(WindowHandle w, ResourceWindowState* s, ResourceRecord* rsc) {
+  const int usage =
+      RscUsageFromText(platform::GetWindowText(s->fields[kRscFieldUsage], 19));
+  if (usage == 0) {
+    NotifyUser_(w, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrUsageRange);
+    FocusField(s, kRscFieldUsage);
+    return false;
+  }
+  rsc->rscUsage = static_cast<std::uint16_t>(usage);
+  return true;
+}
+
+void FillCalendarList(WindowHandle combo) {
+  platform::ScopedHourglass hourglass;
+  char key[16] = {};
+  char head[24] = {};
+  while (RecRead(CalendarSlot, key, head, sizeof head, kRecNext) > 0) {
+    char name[16] = {};
+    std::memcpy(name, head, sizeof name);
+    name[15] = '\0';
+    platform::ComboAddString(combo, TextOf(name));
+    std::memcpy(key, head, sizeof key);
+  }
+}
+
+void FillForm(ResourceWindowState* s, const ResourceRecord& rsc) {
+  s->filling = true;
+  auto set = [s](int field, std::string_view text) {
+    platform::SetWindowText(s->fields[static_cast<std::size_t>(field)], text);
+  };
+  set(kRscFieldDescription, TextOf(rsc.rscDescription));
+  set(kRscFieldUsage, std::to_string(rsc.rscUsage));
+  set(kRscFieldClass, TextOf(rsc.rscClass));
+  set(kRscFieldIncomeAmount, RscAmountText(rsc.incomeAmount));
+  set(kRscFieldIncomeMinutes, std::to_string(rsc.incomeMinutes));
+  set(kRscFieldCostAmount, RscAmountText(rsc.costAmount));
+  set(kRscFieldCostMinutes, std::to_string(rsc.costMinutes));
+  set(kRscFieldNotes, NotesForDisplay(TextOf(rsc.rscNotes)));
+  WindowHandle combo = s->fields[kRscFieldCalendar];
+  const std::string_view calendar = TextOf(rsc.rscCalendar);
+  const int at = calendar.empty() ? -1 : platform::ComboFindStringExact(combo, -1, calendar);
+  platform::ComboSetCurSel(combo, at);
+  s->filling = false;
+}
+
+int OnCreate(WindowHandle w) {
+  auto record = std::make_unique<ResourceRecord>();
+  const std::string name = CurrentName;
+  if (IsReservedName(name)) {
+    RscMakeUntitled(record.get());
+  } else if (RscRead(name, record.get()) != 1) {
+    // Nothing is written under a name the user did not choose: the window
+    // shows a new resource instead.
+    LogMessage(0, "*ERROR* Unable to read resource {%s}", name.c_str());
+    RscMakeUntitled(record.get());
+  }
+  auto state = std::make_unique<ResourceWindowState>();
+  ResourceWindowState* s = state.get();
+  ResourceRecord* rsc = record.get();
+  platform::SetWindowWord(w, kRscWordState, reinterpret_cast<std::intptr_t>(state.release()));
+  platform::SetWindowWord(w, kRscWordRecord, reinterpret_cast<std::intptr_t>(record.release()));
+  platform::SetWindowText(w, CaptionFor(TextOf(rsc->rscName)));
+
+  platform::DeviceContext* dc = platform::GetDC(w);
+  platform::TextMetrics tm;
+  if (dc) dc->GetTextMetrics(&tm);
+  platform::ReleaseDC(w, dc);
+  s->metrics = RscMakeMetrics(tm.ave_char_width, tm.height + tm.external_leading);
+
+  s->commands.count = kCommandCount;
+  for (int c = 1; c <= kCommandCount; ++c) s->commands.Set(c, true);
+  for (int c : {10, 11, 12, 13, 14, 15, 16, 20, 21, 32, 33, 34, 35}) s->commands.Set(c, false);
+
+  for (int i = 0; i < kRscFieldCount; ++i) {
+    const FieldSpec& f = kFields[static_cast<std::size_t>(i)];
+    const platform::Rect r = RscFieldRect(s->metrics, i);
+    WindowHandle control =
+        platform::CreateControl(w, f.kind, i, "", f.style, r.left, r.top, r.width(), r.height());
+    s->fields[static_cast<std::size_t>(i)] = control;
+    if (control && f.kind == ControlKind::kEdit) platform::EditLimitText(control, f.limit);
+  }
+  InstallTabHandler(s);
+
+  FillCalendarList(s->fields[kRscFieldCalendar]);
+  if (TextOf(rsc->rscCalendar).empty()) {
+    RscSetText(rsc, RscTextField::kCalendar, ProfileRead("DefaultRscCalendar", "Open"));
+  }
+  FillForm(s, *rsc);
+
+  s->modified = false;
+  const platform::Size size = RscClientSize(s->metrics);
+  platform::SetClientSize(w, size.width, size.height);
+  s->focus = 0;
+  return 0;
+}
+
+void OnDestroy(WindowHandle w) {
+  auto* s = platform::GetWindowPointer<ResourceWindowState>(w, kRscWordState);
+  auto* rsc = platform::GetWindowPointer<ResourceRecord>(w, kRscWordRecord);
+  platform::SetWindowWord(w, kRscWordState, 0);
+  platform::SetWindowWord(w, kRscWordRecord, 0);
+  if (s) RemoveTabHandler(s);
+  delete s;
+  delete rsc;
+}
+
+void OnPaint(WindowHandle w, const ResourceWindowState* s) {
+  platform::PaintInfo paint;
+  platform::DeviceContext* dc = platform::BeginPaint(w, &paint);
+  if (dc) {
+    if (platform::IsIconic(w)) {
+      dc->DrawIcon(0, 0, "ICON_RESOURCE");
+    } else {
+      dc->SetBkMode(platform::kTransparent);
+      dc->SetTextColor(platform::GetSysColor(platform::kColorWindowText));
+      // Unclipped: a label wider than its box in this font grows away from
+      // its field (a right-aligned one to the left) instead of losing letters.
+      for (int i = 0; i < kRscLabelCount; ++i) {
+        platform::Rect box = RscLabelRect(s->metrics, i);
+        dc->DrawText(RscLabelText(i), &box,
+                     RscLabelAlignment(i) | platform::kDtVCenter | platform::kDtSingleLine |
+                         platform::kDtNoPrefix | platform::kDtNoClip);
+      }
+    }
+  }
+  platform::EndPaint(w, &paint);
+}
+
+void OnActivate(WindowHandle w, const ResourceWindowState* s, bool activated) {
+  platform::SetCurrentAccelerators(platform::LoadAccelerators("ACCTABLE_NODELETE"));
+  if (activated) platform::ApplyCommandBitmap(platform::GetTopLevelWindow(w), s->commands);
+}
+
+void OnFieldCommand(WindowHandle w, ResourceWindowState* s, int field, unsigned code) {
+  if (field < 0 || field >= kRscFieldCount) return;
+  ResourceRecord* rsc = RecordOf(w);
+  if (!rsc) return;
+  if (field == kRscFieldCalendar) {
+    if (code == platform::kCbnSetFocus) s->focus = field;
+    if (code == platform::kCbnSelChange && !s->filling) ReadField(s, rsc, field);
+    return;
+  }
+  if (code == platform::kEnSetFocus) s->focus = field;
+  if (code == platform::kEnUpdate && !s->filling) ReadField(s, rsc, field);
+}
+
+}  // namespace
+
+RscFormMetrics RscMakeMetrics(int cw, int ch) {
+  RscFormMetrics m;
+  m.cw = cw;
+  m.ch = ch;
+  m.fh = ch + ch / 2;
+  m.rp = ch + 2 * (ch / 2);
+  return m;
+}
+
+platform::Rect RscFieldRect(const RscFormMetrics& m, int field) {
+  if (field < 0 || field >= kRscFieldCount) return {};
+  const FieldSpec& f = kFields[static_cast<std::size_t>(field)];
+  return GridRect(m, f.column, f.row, f.width, f.height);
+}
+
+platform::Rect RscLabelRect(const RscFormMetrics& m, int label) {
+  if (label < 0 || label >= kRscLabelCount) return {};
+  const LabelSpec& l = kLabels[static_cast<std::size_t>(label)];
+  return GridRect(m, l.column, l.row, l.width, 1);
+}
+
+std::string_view RscLabelText(int label) {
+  if (label < 0 || label >= kRscLabelCount) return {};
+  return kLabels[static_cast<std::size_t>(label)].text;
+}
+
+unsigned RscLabelAlignment(int label) {
+  if (label < 0 || label >= kRscLabelCount) return platform::kDtLeft;
+  return kLabels[static_cast<std::size_t>(label)].align;
+}
+
+platform::Size RscClientSize(const RscFormMetrics& m) {
+  return {kFormColumns * m.cw, kFormRows * m.rp};
+}
+
+LResult RSCTABCATCHER(WindowHandle control, unsigned message, WParam wparam, LParam lparam) {
+  ResourceWindowState* s = StateOf(platform::GetParent(control));
+  const int i = platform::GetDlgCtrlID(control);
+  if (!s || i < 0 || i >= kRscFieldCount || !s->previous[static_cast<std::size_t>(i)]) {
+    return platform::DefWindowProc(control, message, wparam, lparam);
+  }
+  if (message == platform::kWmKeyDown && wparam == platform::kVkTab) {
+    const bool back = platform::IsKeyDown(platform::kVkShift);
+    FocusField(s, back ? (i + kRscFieldCount - 1) % kRscFieldCount : (i + 1) % kRscFieldCount);
+    return 0;
+  }
+  if (message == platform::kWmChar && wparam == '\t') return 0;
+  return platform::CallWindowProc(s->previous[static_cast<std::size_t>(i)], control, message,
+                                  wparam, lparam);
+}
+
+LResult WNDPROCRSC(WindowHandle w, unsigned message, WParam wparam, LParam lparam) {
+  if (message == platform::kWmCreate) return OnCreate(w);
+  ResourceWindowState* s = StateOf(w);
+  if (!s) return 1;
+  switch (message) {
+    case platform::kWmSetFocus:
+      FocusField(s, s->focus);
+      return 0;
+    case platform::kWmPaint:
+      OnPaint(w, s);
+      return 0;
+    case platform::kWmClose:
+      return RscWndClose(w) ? 1 : 0;
+    case platform::kWmQueryEndSession:
+      // Default processing answers 1: the window may go.
+      return RscWndClose(w) ? 1 : 0;
+    case platform::kWmDestroy:
+      OnDestroy(w);
+      return 0;
+    case platform::kWmMdiActivate:
+      OnActivate(w, s, wparam != 0);
+      return 0;
+    case platform::kWmCommand:
+      if (platform::CommandControl(lparam) != nullptr) {
+        OnFieldCommand(w, s, platform::CommandId(wparam), platform::CommandNotification(wparam));
+        return 0;
+      }
+      switch (platform::CommandId(wparam)) {
+        case kCmdPrint:
+          return 0;  // the resource report comes with printing
+        case kCmdExit:
+          // Goes through the close question, so no change is lost.
+          if (RscWndClose(w)) platform::MdiDestroy(platform::GetParent(w), w);
+          return 0;
+        default:
+          return 1;
+      }
+    default:
+      return 1;
+  }
+}
+
+int RscSave(WindowHandle window) {
+  ResourceWindowState* s = StateOf(window);
+  ResourceRecord* rsc = RecordOf(window);
+  if (!s || !rsc) return 1;
+  if (TextOf(rsc->rscName) == "UNTITLED") return 0;
+  if (!s->modified) return 1;
+  if (!TakeUsage(window, s, rsc)) return -1;
+  ResourceEdit edit;
+  edit.record = *rsc;
+  edit.modified = true;
+  RscSave(&edit);
+  *rsc = edit.record;
+  s->modified = edit.modified;
+  return 1;
+}
+
+int RscSaveAs(WindowHandle window, std::string_view name) {
+  ResourceWindowState* s = StateOf(window);
+  ResourceRecord* rsc = RecordOf(window);
+  if (!s || !rsc) return -1;
+  if (!TakeUsage(window, s, rsc)) return -1;
+  ResourceEdit edit;
+  edit.record = *rsc;
+  edit.modified = s->modified;
+  const std::int32_t result = RscSaveAs(&edit, name);
+  if (result != 1) return static_cast<int>(result);
+  *rsc = edit.record;
+  s->modified = false;
+  platform::SetWindowText(window, edit.caption);
+  return 1;
+}
+
+bool RscWndClose(WindowHandle window) {
+  ResourceWindowState* s = StateOf(window);
+  ResourceRecord* rsc = RecordOf(window);
+  if (!s || !rsc) return true;
+  if (s->modified) {
+    if (!TakeUsage(window, s, rsc)) return false;
+    const std::string name(TextOf(rsc->rscName));
+    if (IsReservedName(name)) {
+      CurrentKind = ResourceSlot;
+      std::string chosen;
+      const int answer = SaveNewDialog() ? SaveNewDialog()(window, &chosen) : platform::kIdCancel;
+      if (answer == kSaveNewOk) {
+        if (chosen.empty() || IsReservedName(chosen)) return false;
+        ResourceEdit edit;
+        edit.record = *rsc;
+        edit.modified = true;
+        // A name taken meanwhile is not overwritten; a failed write is
+        // reported by the save itself. Either way the window stays.
+        const std::int32_t saved = RscSaveAs(&edit, chosen);
+        if (saved > 1) {
+          NotifyUser_(window, platform::kMbOk | platform::kMbIconExclamation, kStrError,
+                      kStrNameUsed, chosen.c_str());
+        }
+        if (saved != 1) return false;
+        *rsc = edit.record;
+        s->modified = false;
+        platform::SetWindowText(window, edit.caption);
+      } else if (answer == platform::kIdCancel) {
+        return false;
+      }
+    } else {
+      const int answer =
+          NotifyUser_(window, platform::kMbYesNoCancel | platform::kMbIconQuestion, kStrResource,
+                      kStrResourceModified, name.c_str());
+      if (answer == platform::kIdCancel) return false;
+      if (answer == platform::kIdYes) {
+        ResourceEdit edit;
+        edit.record = *rsc;
+        edit.modified = true;
+        RscSave(&edit);
+        if (edit.modified) return false;  // reported by the save
+        s->modified = false;
+      }
+    }
+  }
+  RemoveTabHandler(s);
+  return true;
+}
+
+void RscSetSaveNewDialog(RscSaveNewDialog dialog) { SaveNewDialog() = std::move(dialog); }
+
+const ResourceRecord* RscWindowRecord(WindowHandle window) { return RecordOf(window); }
+
+bool RscWindowModified(WindowHandle window) {
+  const ResourceWindowState* s = StateOf(window);
+  return s && s->modified;
+}
+
+}  // namespace tavlin

@@ -1,0 +1,1352 @@
+#include "tool_plan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "catalog/catalog.h"
+#include "containers/keyed_table.h"
+#include "platform/files.h"
+#include "plan/plan_load.h"
+#include "plan/plan_timing.h"
+#include "recfile/rec_file.h"
+#include "resources/string_table.h"
+#include "timefmt/money_text.h"
+#include "tool_common.h"
+
+namespace tavlin {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using tool::kExitBadInput;
+using tool::kExitOk;
+
+constexpr std::int64_t kMaxAmount = static_cast<std::int64_t>(kTimeWindowHigh) - kTimeWindowLow;
+constexpr std::int64_t kInt32Max = 2147483647;
+
+struct Named {
+  const char* text;
+  int value;
+};
+constexpr Named kScales[] = {{"Day", kScaleDay}, {"Week", kScaleWeek}, {"Month", kScaleMonth},
+                             {"Year", kScaleYear}};
+constexpr Named kUnits[] = {{"Days", kResolutionDays}, {"Hours", kResolutionHours},
+                            {"Minutes", kResolutionMinutes}};
+constexpr Named kMethods[] = {{"Duration", kCalcDuration},
+                              {"Time for all Resources", kCalcTimeForAll},
+                              {"Time per Resource", kCalcTimePerResource}};
+
+template <std::size_t N>
+const char* TextOfValue(const Named (&table)[N], int value) {
+  for (const Named& n : table) {
+    if (n.value == value) return n.text;
+  }
+  return nullptr;
+}
+
+template <std::size_t N>
+std::string Choices(const Named (&table)[N]) {
+  std::string text;
+  for (std::size_t i = 0; i < N; ++i) {
+    text += i == 0 ? "" : i + 1 == N ? " or " : ", ";
+    text += "\"" + std::string(table[i].text) + "\"";
+  }
+  return text;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// ---------------------------------------------------------------------------
+// Times as text.
+
+std::string WallTime(TimeValue value, bool always_seconds) {
+  const DateParts p = TimeToParts(value);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", p.year + 1900, p.mon + 1, p.mday,
+                p.hour, p.min);
+  std::string result = text;
+  if (always_seconds || p.sec != 0) {
+    std::snprintf(text, sizeof text, ":%02d", p.sec);
+    result += text;
+  }
+  return result;
+}
+
+// "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS", a real date and time.
+std::optional<TimeValue> ParseTimeText(std::string_view text) {
+  if (text.size() != 16 && text.size() != 19) return std::nullopt;
+  const char* shape = "dddd-dd-dd dd:dd:dd";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (shape[i] == 'd' ? !digit : text[i] != shape[i]) return std::nullopt;
+  }
+  auto number = [&](std::size_t at, std::size_t n) {
+    int v = 0;
+    for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (text[i] - '0');
+    return v;
+  };
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  const int hour = number(11, 2), minute = number(14, 2);
+  const int second = text.size() == 19 ? number(17, 2) : 0;
+  if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59 ||
+      year < 1900 + kTimeYearLow || year > 1900 + kTimeYearHigh ||
+      day > TimeDaysInMonth(year - 1900, month - 1)) {
+    return std::nullopt;
+  }
+  DateParts p{};
+  p.year = static_cast<std::int16_t>(year - 1900);
+  p.mon = static_cast<std::int16_t>(month - 1);
+  p.mday = static_cast<std::int16_t>(day);
+  p.hour = static_cast<std::int16_t>(hour);
+  p.min = static_cast<std::int16_t>(minute);
+  p.sec = static_cast<std::int16_t>(second);
+  TimeValue value = 0;
+  if (TimeFromParts(&p, &value) != 1) return std::nullopt;
+  return value;
+}
+
+std::string ColorText(const std::uint8_t triple[3]) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", triple[2], triple[1], triple[0]);
+  return text;
+}
+
+bool ParseColor(std::string_view text, std::uint8_t triple[3]) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  std::uint32_t rgb = 0;
+  for (std::size_t i = 1; i < 7; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return false;
+    rgb = rgb * 16 + static_cast<std::uint32_t>(digit);
+  }
+  triple[2] = static_cast<std::uint8_t>(rgb >> 16);  // red
+  triple[1] = static_cast<std::uint8_t>(rgb >> 8);   // green
+  triple[0] = static_cast<std::uint8_t>(rgb);        // blue
+  return true;
+}
+
+// The events in an order in which every event comes after its
+// predecessors, ties in the order of the document. Events on a cycle are
+// left out.
+std::vector<int> PredecessorOrder(const std::vector<std::vector<int>>& predecessors) {
+  const int n = static_cast<int>(predecessors.size());
+  std::vector<int> missing(static_cast<std::size_t>(n), 0);
+  std::vector<std::vector<int>> successors(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    for (int p : predecessors[static_cast<std::size_t>(i)]) {
+      ++missing[static_cast<std::size_t>(i)];
+      successors[static_cast<std::size_t>(p)].push_back(i);
+    }
+  }
+  std::vector<int> order, ready;
+  for (int i = n - 1; i >= 0; --i) {
+    if (missing[static_cast<std::size_t>(i)] == 0) ready.push_back(i);
+  }
+  // `ready` is kept in falling order, so its back is the first in the document.
+  while (!ready.empty()) {
+    const int i = ready.back();
+    ready.pop_back();
+    order.push_back(i);
+    for (int s : successors[static_cast<std::size_t>(i)]) {
+      if (--missing[static_cast<std::size_t>(s)] == 0) {
+        ready.insert(std::upper_bound(ready.begin(), ready.end(), s, std::greater<int>()), s);
+      }
+    }
+  }
+  return order;
+}
+
+// ---------------------------------------------------------------------------
+// JSON to document. Every check names the field it refuses.
+
+class Importer {
+ public:
+  explicit Importer(PlanDocument* doc) : doc_(doc) {}
+
+  bool Run(std::string_view text) {
+    nlohmann::json root;
+    try {
+      root = nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& e) {
+      std::string what = e.what();
+      const std::size_t tag_end = what.find("] ");
+      if (tag_end != std::string::npos) what.erase(0, tag_end + 2);
+      return Fail("", "not valid JSON: " + what);
+    }
+    return Plan(root);
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Fail(const std::string& field, const std::string& problem) {
+    error_ = field.empty() ? problem : field + ": " + problem;
+    return false;
+  }
+
+  bool OnlyKeys(const nlohmann::json& object, const std::string& path,
+                std::initializer_list<std::string_view> keys) {
+    for (const auto& item : object.items()) {
+      bool known = false;
+      for (std::string_view key : keys) known = known || item.key() == key;
+      if (!known) return Fail(path + item.key(), "is not a field here");
+    }
+    return true;
+  }
+
+  // A text of at most `limit` bytes without zero bytes; names and classes
+  // (`single_line`) hold no control characters either.
+  bool Text(const nlohmann::json& object, const char* key, const std::string& field,
+            std::size_t limit, bool required, bool single_line, std::string* out) {
+    auto it = object.find(key);
+    if (it == object.end() || (it->is_null() && !required)) {
+      if (required) return Fail(field, "is missing");
+      return true;
+    }
+    if (!it->is_string()) return Fail(field, "must be a text");
+    *out = it->get<std::string>();
+    if (out->size() > limit) {
+      return Fail(field, "is longer than " + std::to_string(limit) + " characters");
+    }
+    for (char c : *out) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u == 0 || (single_line && u < 0x20)) return Fail(field, "holds a control character");
+    }
+    return true;
+  }
+
+  bool Name(const nlohmann::json& object, const char* key, const std::string& field,
+            std::string* out) {
+    if (!Text(object, key, field, 15, true, true, out)) return false;
+    if (out->empty()) return Fail(field, "must not be empty");
+    return true;
+  }
+
+  bool Whole(const nlohmann::json& object, const char* key, const std::string& field,
+             std::int64_t low, std::int64_t high, bool required, std::int64_t* out) {
+    auto it = object.find(key);
+    if (it == object.end()) return required ? Fail(field, "is missing") : true;
+    if (!it->is_number_integer()) return Fail(field, "must be a whole number");
+    const std::int64_t value =
+        it->is_number_unsigned()
+            ? static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX))
+            : it->get<std::int64_t>();
+    if (value < low || value > high) {
+      return Fail(field, "must be " + std::to_string(low) + " to " + std::to_string(high) +
+                             " (is " + std::to_string(value) + ")");
+    }
+    *out = value;
+    return true;
+  }
+
+  template <std::size_t N>
+  bool Choice(const nlohmann::json& object, const char* key, const std::string& field,
+              const Named (&table)[N], bool required, int* out) {
+    auto it = object.find(key);
+    if (it == object.end()) return required ? Fail(field, "is missing") : true;
+    if (it->is_string()) {
+      for (const Named& n : table) {
+        if (it->get<std::string>() == n.text) {
+          *out = n.value;
+          return true;
+        }
+      }
+    }
+    return Fail(field, "must be " + Choices(table));
+  }
+
+  bool Plan(const nlohmann::json& root) {
+    if (!root.is_object()) return Fail("", "the plan must be a JSON object");
+    if (!OnlyKeys(root, "", {"planName", "description", "defaultResource", "defaultCalendar",
+                             "defaultUsage", "columnScale", "columnWidth", "lineHeight",
+                             "resolutionCount", "resolutionUnit", "notes", "events"})) {
+      return false;
+    }
+    PlanHeader& h = doc_->header;
+    std::string text;
+    if (!Name(root, "planName", "planName", &text)) return false;
+    if (PlanIsUntitled(text)) return Fail("planName", "\"UNTITLED\" is reserved");
+    PlanMakeNewHeader(&h, text);
+
+    text.clear();
+    if (!Text(root, "description", "description", 59, false, false, &text)) return false;
+    SetText(h.description, text);
+    text = "Time Only";
+    if (!Text(root, "defaultResource", "defaultResource", 15, false, true, &text)) return false;
+    SetText(h.defaultResource, text);
+    text = "Open";
+    if (!Text(root, "defaultCalendar", "defaultCalendar", 15, false, true, &text)) return false;
+    SetText(h.defaultCalendar, text);
+    std::int64_t value = 100;
+    if (!Whole(root, "defaultUsage", "defaultUsage", 1, 100, false, &value)) return false;
+    h.defaultUsage = static_cast<std::uint16_t>(value);
+    int choice = kScaleWeek;
+    if (!Choice(root, "columnScale", "columnScale", kScales, false, &choice)) return false;
+    h.columnScale = static_cast<std::uint16_t>(choice);
+    value = 100;
+    if (!Whole(root, "columnWidth", "columnWidth", 25, 500, false, &value)) return false;
+    h.columnWidth = static_cast<std::uint16_t>(value);
+    value = 25;
+    if (!Whole(root, "lineHeight", "lineHeight", 10, 200, false, &value)) return false;
+    h.lineHeight = static_cast<std::uint16_t>(value);
+    value = 1;
+    if (!Whole(root, "resolutionCount", "resolutionCount", 1, 9999, false, &value)) return false;
+    h.resolutionCount = static_cast<std::int32_t>(value);
+    choice = kResolutionDays;
+    if (!Choice(root, "resolutionUnit", "resolutionUnit", kUnits, false, &choice)) return false;
+    h.resolutionUnit = static_cast<std::uint16_t>(choice);
+    h.resolutionSeconds = PlanResolutionSeconds(h.resolutionCount, h.resolutionUnit);
+    text = "None.";
+    if (!Text(root, "notes", "notes", kPlanNotesCapacity - 1, false, false, &text)) return false;
+    PlanSetHeaderNotes(&h, text);
+
+    auto events = root.find("events");
+    if (events == root.end()) return Fail("events", "is missing");
+    if (!events->is_array()) return Fail("events", "must be a list");
+    for (std::size_t i = 0; i < events->size(); ++i) {
+      if (!Event((*events)[i], i)) return false;
+    }
+    return Predecessors();
+  }
+
+  bool Event(const nlohmann::json& item, std::size_t index) {
+    const std::string path = "events[" + std::to_string(index) + "]";
+    if (!item.is_object()) return Fail(path, "must be a JSON object");
+    if (!OnlyKeys(item, path + ".",
+                  {"name", "description", "eventClass", "line", "startTime", "calcMethod",
+                   "duration", "quantityAll", "quantityPerResource", "assignments",
+                   "predecessors", "fixedCost", "fixedIncome", "notes", "calcFlags",
+                   "colorChoice", "eventFillColor", "eventBorderColor", "eventTextColor"})) {
+      return false;
+    }
+    EventRecordParts parts;
+    EventRecord& r = parts.fixed;
+    std::memset(&r, 0, sizeof r);
+    std::string text;
+    if (!Name(item, "name", path + ".name", &text)) return false;
+    char key[16];
+    SetText(key, text);
+    if (PlanIsHeaderKey(key)) return Fail(path + ".name", "is the key of the plan's header");
+    if (!names_.emplace(text, static_cast<int>(index)).second) {
+      return Fail(path + ".name", Quoted(text) + " is already the name of events[" +
+                                      std::to_string(names_[text]) + "]");
+    }
+    SetText(r.name, text);
+    text.clear();
+    if (!Text(item, "description", path + ".description", 59, false, false, &text)) return false;
+    SetText(r.description, text);
+    text.clear();
+    if (!Text(item, "eventClass", path + ".eventClass", 15, false, true, &text)) return false;
+    SetText(r.eventClass, text);
+    text.clear();
+    if (!Text(item, "notes", path + ".notes", kPlanNotesCapacity - 1, false, false, &text)) {
+      return false;
+    }
+    parts.notes = text;
+
+    std::int64_t value = 0;
+    if (!Whole(item, "line", path + ".line", 1, kPlanMaxLine, true, &value)) return false;
+    r.line = static_cast<std::uint16_t>(value);
+    int method = 0;
+    if (!Choice(item, "calcMethod", path + ".calcMethod", kMethods, true, &method)) return false;
+    r.calcMethod = static_cast<std::uint16_t>(method);
+
+    // The method's input is whole minutes; the other amounts are results
+    // and only have to fit their fields.
+    const char* input = method == kCalcDuration  ? "duration"
+                        : method == kCalcTimeForAll ? "quantityAll"
+                                                    : "quantityPerResource";
+    for (const char* key_name : {"duration", "quantityAll", "quantityPerResource"}) {
+      const std::string field = path + "." + key_name;
+      const bool is_input = std::strcmp(key_name, input) == 0;
+      value = 0;
+      if (is_input) {
+        if (!Whole(item, key_name, field, 0, kMaxAmount, true, &value)) return false;
+        if (value % 60 != 0) return Fail(field, "must be whole minutes (a multiple of 60 seconds)");
+      } else if (!Whole(item, key_name, field, -kInt32Max - 1, kInt32Max, false, &value)) {
+        return false;
+      }
+      const auto seconds = static_cast<std::int32_t>(value);
+      if (std::strcmp(key_name, "duration") == 0) r.duration = seconds;
+      if (std::strcmp(key_name, "quantityAll") == 0) r.quantityAll = seconds;
+      if (std::strcmp(key_name, "quantityPerResource") == 0) r.quantityPerResource = seconds;
+    }
+
+    value = 0;
+    if (!Whole(item, "fixedCost", path + ".fixedCost", 0, kInt32Max, false, &value)) return false;
+    r.fixedCost = static_cast<std::int32_t>(value);
+    value = 0;
+    if (!Whole(item, "fixedIncome", path + ".fixedIncome", 0, kInt32Max, false, &value)) {
+      return false;
+    }
+    r.fixedIncome = static_cast<std::int32_t>(value);
+    value = 0;
+    if (!Whole(item, "calcFlags", path + ".calcFlags", 0, kCalcFlagDayIs8Hours | kCalcFlagShowDays,
+               false, &value)) {
+      return false;
+    }
+    r.calcFlags = static_cast<std::uint16_t>(value);
+    value = 0;
+    if (!Whole(item, "colorChoice", path + ".colorChoice", 0, 2, false, &value)) return false;
+    r.colorChoice = static_cast<std::uint8_t>(value);
+    struct ColorField {
+      const char* key;
+      std::uint8_t* triple;
+    } const colors[] = {{"eventFillColor", r.eventFillColor},
+                        {"eventBorderColor", r.eventBorderColor},
+                        {"eventTextColor", r.eventTextColor}};
+    for (const ColorField& color : colors) {
+      auto it = item.find(color.key);
+      if (it == item.end()) continue;
+      if (!it->is_string() || !ParseColor(it->get<std::string>(), color.triple)) {
+        return Fail(path + "." + color.key, "must be a color \"#rrggbb\"");
+      }
+    }
+
+    if (!Assignments(item, path, &parts)) return false;
+
+    auto preds = item.find("predecessors");
+    std::vector<std::string> predecessor_names;
+    if (preds != item.end()) {
+      if (!preds->is_array()) return Fail(path + ".predecessors", "must be a list of event names");
+      if (preds->size() > kPlanMaxPredecessors) {
+        return Fail(path + ".predecessors", "holds " + std::to_string(preds->size()) +
+                                                " names; an event has at most 8 predecessors");
+      }
+      for (std::size_t j = 0; j < preds->size(); ++j) {
+        const std::string field = path + ".predecessors[" + std::to_string(j) + "]";
+        const nlohmann::json& p = (*preds)[j];
+        if (!p.is_string() || p.get<std::string>().empty() || p.get<std::string>().size() > 15) {
+          return Fail(field, "must be the name of an event (1 to 15 characters)");
+        }
+        const std::string name = p.get<std::string>();
+        if (std::find(parts.predecessors.begin(), parts.predecessors.end(), name) !=
+            parts.predecessors.end()) {
+          return Fail(field, Quoted(name) + " is listed twice");
+        }
+        parts.predecessors.push_back(name);
+      }
+    }
+
+    auto start = item.find("startTime");
+    if (start == item.end() || start->is_null()) {
+      if (parts.predecessors.empty()) {
+        return Fail(path + ".startTime", "is missing (an event without predecessors needs a start)");
+      }
+    } else {
+      const std::optional<TimeValue> time =
+          start->is_string() ? ParseTimeText(start->get<std::string>()) : std::nullopt;
+      if (!time) {
+        return Fail(path + ".startTime",
+                    "must be a time \"YYYY-MM-DD HH:MM\" from 1985-01-01 to 2034-12-31");
+      }
+      r.startTime = *time;
+    }
+    doc_->events.push_back(std::move(parts));
+    return true;
+  }
+
+  bool Assignments(const nlohmann::json& item, const std::string& path, EventRecordParts* parts) {
+    const std::string field = path + ".assignments";
+    auto it = item.find("assignments");
+    if (it == item.end()) return Fail(field, "is missing");
+    if (!it->is_array()) return Fail(field, "must be a list");
+    if (it->empty()) return Fail(field, "must hold at least one assignment");
+    if (it->size() > kPlanMaxAssignments) {
+      return Fail(field, "holds " + std::to_string(it->size()) +
+                             " assignments; an event has at most 8");
+    }
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const std::string at = field + "[" + std::to_string(i) + "]";
+      const nlohmann::json& a = (*it)[i];
+      if (!a.is_object()) return Fail(at, "must be a JSON object");
+      if (!OnlyKeys(a, at + ".", {"resource", "calendar", "usage"})) return false;
+      ResourceAssignment assignment;
+      std::memset(&assignment, 0, sizeof assignment);
+      std::string text;
+      if (!Name(a, "resource", at + ".resource", &text)) return false;
+      SetText(assignment.resourceName, text);
+      if (!Name(a, "calendar", at + ".calendar", &text)) return false;
+      SetText(assignment.calendarName, text);
+      std::int64_t usage = 100;
+      if (!Whole(a, "usage", at + ".usage", 1, 100, false, &usage)) return false;
+      assignment.usage = static_cast<std::uint16_t>(usage);
+      parts->assignments.push_back(assignment);
+    }
+    return true;
+  }
+
+  // Every predecessor is an event of the plan, and no event follows itself.
+  bool Predecessors() {
+    std::vector<std::vector<int>> preds(doc_->events.size());
+    for (std::size_t i = 0; i < doc_->events.size(); ++i) {
+      const std::vector<std::string>& names = doc_->events[i].predecessors;
+      for (std::size_t j = 0; j < names.size(); ++j) {
+        auto found = names_.find(names[j]);
+        if (found == names_.end()) {
+          return Fail("events[" + std::to_string(i) + "].predecessors[" + std::to_string(j) + "]",
+                      "no event " + Quoted(names[j]) + " in the plan");
+        }
+        preds[i].push_back(found->second);
+      }
+    }
+    const std::vector<int> order = PredecessorOrder(preds);
+    if (order.size() == preds.size()) return true;
+
+    // Follow the predecessors of an event left out until one repeats: that
+    // is a cycle.
+    std::vector<char> placed(preds.size(), 0);
+    for (int i : order) placed[static_cast<std::size_t>(i)] = 1;
+    int at = 0;
+    while (placed[static_cast<std::size_t>(at)]) ++at;
+    std::vector<int> path;
+    std::vector<int> seen(preds.size(), -1);
+    while (seen[static_cast<std::size_t>(at)] < 0) {
+      seen[static_cast<std::size_t>(at)] = static_cast<int>(path.size());
+      path.push_back(at);
+      for (int p : preds[static_cast<std::size_t>(at)]) {
+        if (!placed[static_cast<std::size_t>(p)]) {
+          at = p;
+          break;
+        }
+      }
+    }
+    // The cycle runs from `at` through the predecessors back to `at`; told
+    // in the order the events must happen.
+    std::vector<int> cycle(path.begin() + seen[static_cast<std::size_t>(at)], path.end());
+    std::reverse(cycle.begin(), cycle.end());
+    const int last = cycle.back();      // its predecessor closes the cycle:
+    const int closing = cycle.front();  // this one
+    auto name_of = [&](int i) {
+      return std::string(TextOf(doc_->events[static_cast<std::size_t>(i)].fixed.name));
+    };
+    std::string text;
+    for (int i : cycle) text += name_of(i) + " -> ";
+    text += name_of(closing);
+    const auto& names = doc_->events[static_cast<std::size_t>(last)].predecessors;
+    const auto j = std::find(names.begin(), names.end(), name_of(closing)) - names.begin();
+    return Fail("events[" + std::to_string(last) + "].predecessors[" + std::to_string(j) + "]",
+                Quoted(name_of(closing)) + " closes a cycle of predecessors: " + text);
+  }
+
+  PlanDocument* doc_;
+  std::map<std::string, int> names_;
+  std::string error_;
+};
+
+// Whether nlohmann can write `text` (it must be UTF-8).
+bool Writable(std::string_view text) {
+  try {
+    (void)Json(std::string(text)).dump();
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Commands.
+
+class Command {
+ public:
+  Command(const char* name, std::FILE* err) : name_(name), err_(err) {}
+  ~Command() {
+    plan_.reset();
+    if (attached_) CatalogDiscard();
+  }
+
+  int Error(const std::string& message) {
+    std::fprintf(err_, "tavlin-tool: plan %s: %s\n", name_, message.c_str());
+    return kExitBadInput;
+  }
+
+  void Warn(const std::string& message) {
+    std::fprintf(err_, "tavlin-tool: plan %s: warning: %s\n", name_, message.c_str());
+  }
+
+  // The data directory argument; empty after reporting when it is none.
+  std::string Directory(const std::string& arg) {
+    const std::string dir = tool::DataDirArgument(arg, false);
+    if (dir.empty()) Error(Quoted(arg) + " is not a directory");
+    return dir;
+  }
+
+  // Opens the catalogs and the plan `name` for reading only: nothing is
+  // created, copied or written.
+  int OpenForReading(const std::string& dir, const std::string& name) {
+    calendars_ = std::make_unique<tool::ReadOnlyCatalog>(dir, kStrCalendarCatalog);
+    resources_ = std::make_unique<tool::ReadOnlyCatalog>(dir, kStrResourceCatalog);
+    index_ = std::make_unique<tool::ReadOnlyCatalog>(dir, kStrPlanIndex);
+    for (const auto* catalog : {calendars_.get(), resources_.get(), index_.get()}) {
+      if (catalog->slot() == 0) return Error("cannot read " + Quoted(catalog->path()));
+    }
+    if (PlanIsUntitled(name)) return Error("\"UNTITLED\" names no saved plan");
+    plan_ = std::make_unique<PlanState>();
+    plan_->calendarSlot = calendars_->slot();
+    plan_->resourceSlot = resources_->slot();
+    plan_->planIndexSlot = index_->slot();
+    const int opened = PlanOpen(plan_.get(), dir, name, kRecOpenReadOnly);
+    switch (opened) {
+      case 1: return 0;
+      case kPlanErrorNotInIndex: return Error("no plan " + Quoted(name));
+      case kPlanErrorBadIndexEntry:
+        return Error("the plan index names no plain file name for " + Quoted(name));
+      case kPlanErrorNoHeader: return Error("the file of plan " + Quoted(name) + " has no header");
+      default: return Error("cannot open the file of plan " + Quoted(name));
+    }
+  }
+
+  int Load() {
+    if (PlanLoad(plan_.get(), true) != 1) return Error("not enough memory to load the plan");
+    if (plan_->skippedRecords > 0) {
+      Warn(std::to_string(plan_->skippedRecords) +
+           " event record(s) whose lengths do not fit their counts were left out");
+    }
+    return 0;
+  }
+
+  PlanState& plan() { return *plan_; }
+
+  int Flushed(std::FILE* out) {
+    if (std::fflush(out) != 0 || std::ferror(out)) return Error("cannot write the output");
+    return kExitOk;
+  }
+
+  void Attached() { attached_ = true; }
+  void Committed() { attached_ = false; }
+
+ private:
+  const char* name_;
+  std::FILE* err_;
+  std::unique_ptr<tool::ReadOnlyCatalog> calendars_, resources_, index_;
+  std::unique_ptr<PlanState> plan_;
+  bool attached_ = false;
+};
+
+// The event records of an open plan file, in key order.
+int ReadDocument(Command& command, PlanDocument* doc) {
+  PlanState& plan = command.plan();
+  std::memcpy(&doc->header, &plan.header, sizeof doc->header);
+  char key[16] = {};
+  for (;;) {
+    const std::int32_t length = RecFind(plan.slot, key, kRecNext, key);
+    if (length < 0) return command.Error("cannot read the plan file (error " + std::to_string(length) + ")");
+    if (length == 0) break;
+    if (PlanIsHeaderKey(key)) continue;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    const std::int32_t read =
+        RecRead(plan.slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
+    EventRecordParts parts;
+    char name[17] = {};
+    std::memcpy(name, key, 16);
+    if (read != length || !EventRecordParse(bytes.data(), bytes.size(), &parts)) {
+      return command.Error("event " + Quoted(name) +
+                           ": the record cannot be read (its counts do not fit its length)");
+    }
+    doc->events.push_back(std::move(parts));
+  }
+  return 0;
+}
+
+int Export(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  Command command("export", err);
+  if (args.size() != 3) return command.Error("usage: plan export DIR NAME");
+  const std::string dir = command.Directory(args[1]);
+  if (dir.empty()) return kExitBadInput;
+  if (int code = command.OpenForReading(dir, args[2])) return code;
+  PlanDocument doc;
+  if (int code = ReadDocument(command, &doc)) return code;
+  std::string json, error;
+  if (!PlanToJson(doc, &json, &error)) {
+    return command.Error("plan " + Quoted(args[2]) + " cannot be exported: " + error);
+  }
+  std::fputs(json.c_str(), out);
+  return command.Flushed(out);
+}
+
+int Compute(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  Command command("compute", err);
+  if (args.size() != 3) return command.Error("usage: plan compute DIR NAME");
+  const std::string dir = command.Directory(args[1]);
+  if (dir.empty()) return kExitBadInput;
+  if (int code = command.OpenForReading(dir, args[2])) return code;
+  if (int code = command.Load()) return code;
+  const std::string csv = PlanComputeCsv(command.plan());
+  std::fwrite(csv.data(), 1, csv.size(), out);
+  return command.Flushed(out);
+}
+
+// ---------------------------------------------------------------------------
+// explain
+
+std::string Minutes(int minute) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d", minute / 60, minute % 60);
+  return text;
+}
+
+std::string DurationText(std::int64_t seconds) {
+  char text[kTimeTextSize];
+  TimeFormatDuration(static_cast<TimeValue>(seconds), "d L h:i", text, sizeof text);
+  std::string s = text;
+  // "0  01:00" for less than a day: the day count adds nothing then.
+  if (seconds >= 0 && seconds < 86400) s = s.substr(s.find_last_of(' ') + 1);
+  return s;
+}
+
+std::string WorkText(std::int64_t seconds) {
+  char text[kTimeTextSize];
+  TimeFormatDuration(static_cast<TimeValue>(seconds), "1", text, sizeof text);
+  std::string s = text;
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string Money(std::int64_t cents) { return MoneyText(static_cast<std::int32_t>(cents), false); }
+
+std::string Padded(std::string text, std::size_t width, bool right = false) {
+  if (text.size() > width) text.resize(width);
+  const std::string pad(width - text.size(), ' ');
+  return right ? pad + text : text + pad;
+}
+
+std::string Weekday(TimeValue day) {
+  static const char* const kNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  const DateParts p = TimeToParts(day);
+  return p.wday >= 0 && p.wday < 7 ? kNames[p.wday] : "";
+}
+
+class Ledger {
+ public:
+  Ledger(const PlanState& plan, std::FILE* out) : plan_(plan), out_(out) {
+    const PlanCalc& c = plan.calc;
+    for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {
+      PlanResourceEntry r;
+      std::memset(&r, 0, sizeof r);
+      PlanReadResource(plan, c.resources[i], &r);
+      resources_.emplace_back(TextOf(r.name));
+      calendars_.push_back(PlanCalendarName(plan, c.calendars[i]));
+    }
+  }
+
+  void Add(const PlanDayStep& step) { steps_.push_back(step); }
+
+  // Prints the steps of one mode as a table with its sums; `booked` says
+  // whether their money stands in the totals.
+  void Table(char mode, const std::string& title, bool booked) {
+    std::vector<const PlanDayStep*> rows;
+    for (const PlanDayStep& s : steps_) {
+      if (s.mode == mode) rows.push_back(&s);
+    }
+    std::fprintf(out_, "\n%s\n\n", title.c_str());
+    if (rows.empty()) {
+      std::fprintf(out_, "  (no day was walked)\n");
+      return;
+    }
+    const std::string head = "  " + Padded("Date", 12) + Padded("Day", 5) + Padded("#", 3) +
+                             Padded("Resource", 16) + Padded("Calendar", 16) +
+                             Padded("Schedule", 16) + Padded("Use", 5, true) +
+                             Padded("From", 7, true) + Padded("To", 7, true) +
+                             Padded("Avail", 7, true) + Padded("Worked", 8, true) +
+                             Padded("Ends", 7, true) + Padded(booked ? "Cost" : "(Cost)", 12, true) +
+                             Padded(booked ? "Income" : "(Income)", 12, true);
+    std::fprintf(out_, "%s\n", head.c_str());
+    std::int64_t available = 0, worked = 0, cost = 0, income = 0;
+    TimeValue previous_day = -1;
+    for (const PlanDayStep* s : rows) {
+      const std::size_t i = static_cast<std::size_t>(s->assignment);
+      std::string schedule = "-";
+      if (s->governed) {
+        schedule = std::string(TextOf(s->schedule.schedName));
+        if (schedule.empty()) schedule = "(" + std::string(TypeName(s->schedule.schedType)) + ")";
+      }
+      const bool new_day = s->date != previous_day;
+      previous_day = s->date;
+      std::string line = "  " + Padded(new_day ? WallTime(s->date, false).substr(0, 10) : "", 12) +
+                         Padded(new_day ? Weekday(s->date) : "", 5) +
+                         Padded(std::to_string(i + 1), 3) +
+                         Padded(i < resources_.size() && !resources_[i].empty() ? resources_[i] : "-", 16) +
+                         Padded(i < calendars_.size() && !calendars_[i].empty() ? calendars_[i] : "-", 16) +
+                         Padded(schedule, 16) +
+                         Padded(std::to_string(plan_.calc.usages[i]) + "%", 5, true) +
+                         Padded(Minutes(s->fromMinute), 7, true) +
+                         Padded(Minutes(s->limitMinute), 7, true) +
+                         Padded(std::to_string(s->available), 7, true) +
+                         Padded(std::to_string(s->worked), 8, true) +
+                         Padded(s->worked > 0 || mode == 'Q' ? Minutes(s->endMinute) : "", 7, true) +
+                         Padded(Money(s->cost), 12, true) + Padded(Money(s->income), 12, true);
+      std::fprintf(out_, "%s\n", line.c_str());
+      available += s->available;
+      worked += s->worked;
+      cost += s->cost;
+      income += s->income;
+    }
+    const std::string rule = "  " + std::string(12 + 5 + 3 + 16 + 16 + 16 + 5 + 7 + 7, ' ') +
+                             Padded("-----", 7, true) + Padded("------", 8, true) +
+                             std::string(7, ' ') + Padded("-------", 12, true) +
+                             Padded("-------", 12, true);
+    std::fprintf(out_, "%s\n", rule.c_str());
+    const std::string sums = "  " + Padded("minutes and money of these days", 12 + 5 + 3 + 16 + 16 + 16 + 5 + 7 + 7) +
+                             Padded(std::to_string(available), 7, true) +
+                             Padded(std::to_string(worked), 8, true) + std::string(7, ' ') +
+                             Padded(Money(cost), 12, true) + Padded(Money(income), 12, true);
+    std::fprintf(out_, "%s\n", sums.c_str());
+  }
+
+  bool Walked(char mode) const {
+    return std::any_of(steps_.begin(), steps_.end(), [&](const PlanDayStep& s) { return s.mode == mode; });
+  }
+
+  std::int64_t WorkedSeconds(char mode) const {
+    std::int64_t sum = 0;
+    for (const PlanDayStep& s : steps_) {
+      if (s.mode == mode) sum += 60LL * s.worked;
+    }
+    return sum;
+  }
+
+  const std::vector<std::string>& resources() const { return resources_; }
+  const std::vector<std::string>& calendars() const { return calendars_; }
+
+ private:
+  static std::string_view TypeName(std::uint16_t type) {
+    switch (type) {
+      case kSchedDefault: return "Default";
+      case kSchedPattern: return "Pattern";
+      case kSchedEveryMonth: return "Every Month";
+      case kSchedEveryYear: return "Every Year";
+      case kSchedDoNotRepeat: return "Do Not Repeat";
+      default: return "?";
+    }
+  }
+
+  const PlanState& plan_;
+  std::FILE* out_;
+  std::vector<std::string> resources_;
+  std::vector<std::string> calendars_;
+  std::vector<PlanDayStep> steps_;
+};
+
+// Why an event without a start could not be timed.
+std::string Untimed(PlanState& plan, const EventEntry& entry) {
+  if (entry.predecessorCount == 0) {
+    return "it has neither predecessors nor a start time, so it could not be timed.";
+  }
+  for (int j = 0; j < entry.predecessorCount && j < kPlanMaxPredecessors; ++j) {
+    EventEntry p;
+    std::memset(&p, 0, sizeof p);
+    if (!PlanReadEntry(plan, entry.predecessors[j], &p)) {
+      return "one of its predecessors cannot be entered, so it could not be timed.";
+    }
+    const std::string name(TextOf(p.name));
+    if (PlanIsPlaceholder(p)) {
+      return "its predecessor " + Quoted(name) + " is no event of the plan, so it could not be timed.";
+    }
+    if (p.start == 0) {
+      return "its predecessor " + Quoted(name) +
+             " has no start (a cycle of predecessors, or a chain that leads to one), so it could "
+             "not be timed.";
+    }
+  }
+  return "its predecessors end at no time, so it could not be timed.";
+}
+
+int Explain(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  Command command("explain", err);
+  if (args.size() != 4) return command.Error("usage: plan explain DIR NAME EVENT");
+  const std::string dir = command.Directory(args[1]);
+  if (dir.empty()) return kExitBadInput;
+  if (int code = command.OpenForReading(dir, args[2])) return code;
+  if (int code = command.Load()) return code;
+  PlanState& plan = command.plan();
+  const std::string& event = args[3];
+  if (event.empty() || event.size() > 15) return command.Error("no event " + Quoted(event));
+  char key[16];
+  SetText(key, event);
+  const int number = PlanFindEntry(plan, key);
+  EventEntry entry;
+  std::memset(&entry, 0, sizeof entry);
+  if (number == 0 || !PlanReadEntry(plan, number, &entry) || PlanIsPlaceholder(entry)) {
+    return command.Error("no event " + Quoted(event) + " in plan " + Quoted(args[2]));
+  }
+
+  const int line = entry.line;
+  const int method = entry.calcMethod;
+  const char* method_name = TextOfValue(kMethods, method);
+  std::fprintf(out, "Event %s on line %d of plan %s\n", Quoted(event).c_str(), line,
+               Quoted(args[2]).c_str());
+  std::string preds;
+  for (int j = 0; j < entry.predecessorCount && j < kPlanMaxPredecessors; ++j) {
+    EventEntry p;
+    std::memset(&p, 0, sizeof p);
+    PlanReadEntry(plan, entry.predecessors[j], &p);
+    preds += (j == 0 ? "" : ", ") + Quoted(TextOf(p.name));
+  }
+
+  if (PlanCalcLoadEntry(&plan, number) != 1) {
+    std::fprintf(out, "Method:  %s\n", method_name != nullptr ? method_name : "(unknown)");
+    if (!preds.empty()) std::fprintf(out, "After:   %s\n", preds.c_str());
+    std::fprintf(out, "\nNot timed: %s\n", Untimed(plan, entry).c_str());
+    return command.Flushed(out);
+  }
+
+  Ledger ledger(plan, out);
+  plan.dayObserver = [&](const PlanDayStep& step) { ledger.Add(step); };
+  PlanCompute(&plan);
+  plan.dayObserver = nullptr;
+  const PlanCalc& c = plan.calc;
+
+  std::string what;
+  switch (method) {
+    case kCalcDuration: what = "work of all assignments within a duration of " + DurationText(c.duration); break;
+    case kCalcTimeForAll: what = WorkText(c.quantityAll) + " of work by all assignments together"; break;
+    case kCalcTimePerResource: what = WorkText(c.quantityPerResource) + " of work by each assignment"; break;
+    default: what = "method " + std::to_string(method) + " computes nothing"; break;
+  }
+  std::fprintf(out, "Method:  %s, %s\n", method_name != nullptr ? method_name : "(unknown)",
+               what.c_str());
+  const std::string after = preds.empty() ? "" : " (the latest end of " + preds + ")";
+  std::fprintf(out, "Start:   %s %s%s\n", Weekday(c.start).c_str(), WallTime(c.start, true).c_str(),
+               after.c_str());
+  std::fprintf(out, "End:     %s %s, %s after the start\n", Weekday(c.end).c_str(),
+               WallTime(c.end, true).c_str(), DurationText(c.duration).c_str());
+  std::fprintf(out, "Assignments:\n");
+  for (std::size_t i = 0; i < ledger.resources().size(); ++i) {
+    std::fprintf(out, "  %zu  %s on calendar %s at %d%%\n", i + 1, Quoted(ledger.resources()[i]).c_str(),
+                 Quoted(ledger.calendars()[i]).c_str(), c.usages[i]);
+  }
+
+  switch (method) {
+    case kCalcDuration:
+      ledger.Table('T', "Work within the duration, day by day (\"To\" ends the duration's window of the day)", true);
+      break;
+    case kCalcTimeForAll:
+      ledger.Table('Q', "Work until it is done, day by day (each day the assignments take their share in order)", true);
+      break;
+    case kCalcTimePerResource:
+      ledger.Table('Q', "1. The duration: the first assignment alone does its work (money not booked here)", false);
+      ledger.Table('T', "2. The work of every assignment within that duration", true);
+      break;
+    default:
+      break;
+  }
+  const bool work_method = method == kCalcTimeForAll || method == kCalcTimePerResource;
+  const std::int64_t wanted = method == kCalcTimeForAll ? c.quantityAll : c.quantityPerResource;
+  if (work_method && wanted >= 60 && ledger.WorkedSeconds('Q') + 59 < wanted) {
+    std::fprintf(out, "\nThe work is not done within the valid time window: %s\n",
+                 ledger.Walked('Q')
+                     ? "the calendars give too little time before 2035-01-01 00:00, where the event ends."
+                     : "no calendar of the assignments ever gives a minute of work, so the event runs "
+                       "to the end of the window, 2035-01-01 00:00.");
+  }
+
+  std::fprintf(out, "\nWork by assignment\n");
+  for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {
+    std::fprintf(out, "  %d  %s %s\n", i + 1, Padded(ledger.resources()[static_cast<std::size_t>(i)], 16).c_str(),
+                 WorkText(c.resourceTime[i]).c_str());
+  }
+  const std::int32_t fixed_cost = entry.fixedCost, fixed_income = entry.fixedIncome;
+  std::fprintf(out, "\nTotals (the values of plan compute)\n");
+  auto total = [&](const char* field, std::int64_t value, const char* unit, const std::string& note) {
+    std::fprintf(out, "  %-20s %12lld %-6s %s\n", field, static_cast<long long>(value), unit,
+                 note.c_str());
+  };
+  total("duration", c.duration, "s", DurationText(c.duration));
+  total("quantityAll", c.quantityAll, "s", WorkText(c.quantityAll));
+  total("quantityPerResource", c.quantityPerResource, "s", WorkText(c.quantityPerResource));
+  total("resourceCost", c.resourceCost, "cents", Money(c.resourceCost));
+  total("resourceIncome", c.resourceIncome, "cents", Money(c.resourceIncome));
+  total("fixedCost", fixed_cost, "cents", Money(fixed_cost));
+  total("fixedIncome", fixed_income, "cents", Money(fixed_income));
+  return command.Flushed(out);
+}
+
+// ---------------------------------------------------------------------------
+// import
+
+// Stores one event as the event dialog's OK does: enters its resources and
+// calendars (with their schedules), computes it from its start and its
+// method's input, writes the record and enters it into the tables.
+bool StoreEvent(PlanState* plan, EventRecordParts parts, std::string* error) {
+  const std::string name(TextOf(parts.fixed.name));
+  PlanCalcClear(plan);
+  PlanCalc& c = plan->calc;
+  c.createStamp = kEventCreateStamp;
+  c.createStamp2 = kEventCreateStamp2Dialog;
+  c.calcMethod = parts.fixed.calcMethod;
+  c.calcFlags = parts.fixed.calcFlags;
+  c.resourceCount = static_cast<std::uint16_t>(parts.assignments.size());
+  for (std::size_t i = 0; i < parts.assignments.size(); ++i) {
+    ResourceAssignment& a = parts.assignments[i];
+    c.resources[i] = static_cast<std::uint16_t>(PlanEnterResource(plan, a.resourceName));
+    c.calendars[i] = static_cast<std::uint16_t>(PlanEnterCalendar(plan, a.calendarName, true));
+    c.usages[i] = a.usage;
+    if (c.resources[i] == 0 || c.calendars[i] == 0) {
+      *error = "event " + Quoted(name) + ": its assignments cannot be entered";
+      return false;
+    }
+  }
+  c.predecessorCount = static_cast<std::uint16_t>(parts.predecessors.size());
+  for (std::size_t j = 0; j < parts.predecessors.size(); ++j) {
+    char key[16];
+    SetText(key, parts.predecessors[j]);
+    c.predecessors[j] = static_cast<std::uint16_t>(PlanFindEntry(*plan, key));
+  }
+  c.start = PlanPredecessorEnd(plan);
+  if (c.start == 0) c.start = parts.fixed.startTime;
+  const std::int32_t input = c.calcMethod == kCalcDuration    ? parts.fixed.duration
+                             : c.calcMethod == kCalcTimeForAll ? parts.fixed.quantityAll
+                                                               : parts.fixed.quantityPerResource;
+  c.duration = c.quantityAll = c.quantityPerResource = 0;
+  if (c.calcMethod == kCalcDuration) c.duration = input;
+  if (c.calcMethod == kCalcTimeForAll) c.quantityAll = input;
+  if (c.calcMethod == kCalcTimePerResource) c.quantityPerResource = input;
+  PlanCompute(plan);
+
+  EventRecord& r = parts.fixed;
+  r.createStamp = kEventCreateStamp;
+  r.createStamp2 = kEventCreateStamp2Dialog;
+  r.creationByte = 1;
+  r.selectedMark = 0;
+  r.startTime = c.start;
+  r.duration = c.duration;
+  r.quantityAll = c.quantityAll;
+  r.quantityPerResource = c.quantityPerResource;
+  const std::vector<std::uint8_t> bytes = EventRecordBuild(parts);
+  const std::int32_t written =
+      RecWrite(plan->slot, bytes.data(), static_cast<std::uint16_t>(bytes.size()));
+  if (written != static_cast<std::int32_t>(bytes.size())) {
+    *error = "event " + Quoted(name) + " could not be written (error " + std::to_string(written) + ")";
+    return false;
+  }
+  if (PlanPutEvent(plan, bytes.data(), bytes.size()) != 1) {
+    *error = "event " + Quoted(name) + " could not be entered";
+    return false;
+  }
+  return true;
+}
+
+// Removes a plan file made by the import unless the import went through.
+class NewFileGuard {
+ public:
+  ~NewFileGuard() {
+    if (!path_.empty()) platform::RemoveFile(path_);
+  }
+  void Set(std::string path) { path_ = std::move(path); }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+int Import(const std::vector<std::string>& args, std::FILE* err) {
+  Command command("import", err);
+  std::vector<std::string> words;
+  bool replace = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--replace") replace = true;
+    else words.push_back(args[i]);
+  }
+  if (words.size() != 2) return command.Error("usage: plan import DIR FILE [--replace]");
+  const std::string dir = command.Directory(words[0]);
+  if (dir.empty()) return kExitBadInput;
+  const std::string& file = words[1];
+  auto text = tool::ReadTextFile(file);
+  if (!text) return command.Error("cannot read " + Quoted(file));
+  PlanDocument doc;
+  std::string error;
+  if (!PlanFromJson(*text, &doc, &error)) return command.Error(file + ": " + error);
+  const std::string plan_name(TextOf(doc.header.planName));
+
+  // What the catalogs must hold, checked before anything is written.
+  {
+    tool::ReadOnlyCatalog calendars(dir, kStrCalendarCatalog);
+    tool::ReadOnlyCatalog resources(dir, kStrResourceCatalog);
+    tool::ReadOnlyCatalog index(dir, kStrPlanIndex);
+    if (calendars.slot() == 0) return command.Error("cannot read " + Quoted(calendars.path()));
+    if (resources.slot() == 0) return command.Error("cannot read " + Quoted(resources.path()));
+    auto need = [&](const tool::ReadOnlyCatalog& catalog, std::string_view name, const std::string& field,
+                    const char* what) {
+      if (name.empty() || catalog.Has(name)) return true;
+      error = field + ": no " + what + " " + Quoted(name) + " in the " + what + " catalog";
+      return false;
+    };
+    if (!need(resources, TextOf(doc.header.defaultResource), "defaultResource", "resource") ||
+        !need(calendars, TextOf(doc.header.defaultCalendar), "defaultCalendar", "calendar")) {
+      return command.Error(file + ": " + error);
+    }
+    for (std::size_t i = 0; i < doc.events.size(); ++i) {
+      for (std::size_t k = 0; k < doc.events[i].assignments.size(); ++k) {
+        const ResourceAssignment& a = doc.events[i].assignments[k];
+        const std::string at = "events[" + std::to_string(i) + "].assignments[" + std::to_string(k) + "]";
+        if (!need(resources, TextOf(a.resourceName), at + ".resource", "resource") ||
+            !need(calendars, TextOf(a.calendarName), at + ".calendar", "calendar")) {
+          return command.Error(file + ": " + error);
+        }
+      }
+    }
+    if (index.slot() > 0 && index.Has(plan_name) && !replace) {
+      return command.Error(file + ": planName: plan " + Quoted(plan_name) +
+                           " already exists (--replace overwrites it)");
+    }
+  }
+
+  command.Attached();
+  if (!tool::AttachForWriting(dir)) return command.Error("cannot attach the catalogs of " + Quoted(dir));
+  char key[16];
+  SetText(key, plan_name);
+  PlanIndexEntry old_entry;
+  std::memset(&old_entry, 0, sizeof old_entry);
+  const bool had_plan = RecRead(PlanIndexSlot, key, &old_entry, sizeof old_entry, kRecEqual) > 0;
+  if (had_plan && !replace) {
+    return command.Error(file + ": planName: plan " + Quoted(plan_name) + " already exists (--replace overwrites it)");
+  }
+
+  // A new plan, as the window makes it, then saved under the name.
+  NewFileGuard guard;
+  PlanState plan;
+  const int opened = PlanOpen(&plan, dir, "UNTITLED");
+  if (opened != 1) {
+    return command.Error(opened == kPlanErrorNoFileName ? "every plan file name of today is taken"
+                                                        : "cannot create a new plan file (error " + std::to_string(opened) + ")");
+  }
+  const std::string path = DataFilePath(dir, plan.fileName);
+  guard.Set(path);
+  std::memcpy(&plan.header, &doc.header, sizeof plan.header);
+  const std::int32_t header_written = PlanWriteHeader(&plan);
+  if (header_written != PlanHeaderLength(plan.header)) {
+    return command.Error("the plan header could not be written (error " + std::to_string(header_written) + ")");
+  }
+  if (PlanLoad(&plan, true) != 1) return command.Error("not enough memory to load the plan");
+
+  std::vector<std::vector<int>> preds(doc.events.size());
+  std::map<std::string, int> index_of;
+  for (std::size_t i = 0; i < doc.events.size(); ++i) {
+    index_of[std::string(TextOf(doc.events[i].fixed.name))] = static_cast<int>(i);
+  }
+  for (std::size_t i = 0; i < doc.events.size(); ++i) {
+    for (const std::string& p : doc.events[i].predecessors) preds[i].push_back(index_of[p]);
+  }
+  for (int i : PredecessorOrder(preds)) {
+    if (!StoreEvent(&plan, doc.events[static_cast<std::size_t>(i)], &error)) return command.Error(error);
+  }
+
+  const int closed = RecFileClose(plan.slot, 1);
+  if (closed != 1) return command.Error("the plan file could not be saved");
+  plan.slot = 0;
+  PlanIndexEntry entry;
+  std::memset(&entry, 0, sizeof entry);
+  SetText(entry.indexPlanName, plan_name);
+  SetText(entry.indexFileName, plan.fileName);
+  const std::int32_t indexed = RecWrite(PlanIndexSlot, &entry, sizeof entry);
+  if (indexed != static_cast<std::int32_t>(sizeof entry)) {
+    return command.Error("the plan index could not be written (error " + std::to_string(indexed) + ")");
+  }
+  if (CatalogClose() != 1) return command.Error("the catalogs could not be saved");
+  command.Committed();
+  guard.Keep();
+
+  // The replaced plan's file is no one's now.
+  if (had_plan) {
+    const std::string_view old_file = TextOf(old_entry.indexFileName);
+    if (!old_file.empty() && old_file.size() < sizeof old_entry.indexFileName &&
+        old_file.find('/') == std::string_view::npos && old_file != "." && old_file != ".." &&
+        old_file != plan.fileName) {
+      platform::RemoveFile(DataFilePath(dir, old_file));
+    }
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+const char* ToolPlanUsage() {
+  return "  plan import DIR FILE [--replace]\n"
+         "              store a plan read from a JSON file, each event computed\n"
+         "  plan export DIR NAME\n"
+         "              write a plan as JSON to standard output\n"
+         "  plan compute DIR NAME\n"
+         "              time every event and write them as CSV\n"
+         "  plan explain DIR NAME EVENT\n"
+         "              the day-by-day ledger of one event's timing\n";
+}
+
+int ToolPlan(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  if (!args.empty()) {
+    if (args[0] == "import") return Import(args, err);
+    if (args[0] == "export") return Export(args, out, err);
+    if (args[0] == "compute") return Compute(args, out, err);
+    if (args[0] == "explain") return Explain(args, out, err);
+  }
+  std::fprintf(err, "tavlin-tool: plan: expected import, export, compute or explain\n");
+  return kExitBadInput;
+}
+
+int PlanFromJson(std::string_view json, PlanDocument* doc, std::string* error) {
+  *doc = PlanDocument{};
+  Importer importer(doc);
+  if (importer.Run(json)) return 1;
+  *error = importer.error();
+  return 0;
+}
+
+int PlanToJson(const PlanDocument& doc, std::string* json, std::string* error) {
+  const PlanHeader& h = doc.header;
+  auto fail = [&](const std::string& field, const std::string& problem) {
+    *error = field + ": " + problem;
+    return 0;
+  };
+  struct TextField {
+    std::string field;
+    std::string_view text;
+  };
+  std::vector<TextField> texts;
+  Json root;
+  auto text = [&](Json& object, const char* key, const std::string& field, std::string_view value) {
+    object[key] = std::string(value);
+    texts.push_back({field, value});
+  };
+  text(root, "planName", "planName", TextOf(h.planName));
+  text(root, "description", "description", TextOf(h.description));
+  text(root, "defaultResource", "defaultResource", TextOf(h.defaultResource));
+  text(root, "defaultCalendar", "defaultCalendar", TextOf(h.defaultCalendar));
+  root["defaultUsage"] = static_cast<int>(h.defaultUsage);
+  const char* scale = TextOfValue(kScales, h.columnScale);
+  if (scale == nullptr) return fail("columnScale", "value " + std::to_string(h.columnScale) + " is no scale");
+  root["columnScale"] = scale;
+  root["columnWidth"] = static_cast<int>(h.columnWidth);
+  root["lineHeight"] = static_cast<int>(h.lineHeight);
+  root["resolutionCount"] = static_cast<std::int32_t>(h.resolutionCount);
+  const char* unit = TextOfValue(kUnits, h.resolutionUnit);
+  if (unit == nullptr) return fail("resolutionUnit", "value " + std::to_string(h.resolutionUnit) + " is no unit");
+  root["resolutionUnit"] = unit;
+  const std::size_t notes_length = std::min<std::size_t>(h.notesLength, kPlanNotesCapacity);
+  const void* zero = std::memchr(h.notes, 0, notes_length);
+  const std::string header_notes(
+      h.notes, zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - h.notes)
+                               : notes_length);
+  root["notes"] = header_notes;
+  texts.push_back({"notes", header_notes});
+
+  Json events = Json::array();
+  for (std::size_t i = 0; i < doc.events.size(); ++i) {
+    const EventRecordParts& e = doc.events[i];
+    const EventRecord& r = e.fixed;
+    const std::string path = "events[" + std::to_string(i) + "]";
+    Json item;
+    text(item, "name", path + ".name", TextOf(r.name));
+    text(item, "description", path + ".description", TextOf(r.description));
+    text(item, "eventClass", path + ".eventClass", TextOf(r.eventClass));
+    item["line"] = static_cast<int>(r.line);
+    // With predecessors the stored start is only the one last computed;
+    // it is kept when the JSON form can hold it.
+    const TimeValue start = r.startTime;
+    if (start != 0 && TimeInWindow(start)) {
+      item["startTime"] = WallTime(start, false);
+    } else if (e.predecessors.empty() && start != 0) {
+      return fail(path + ".startTime", "lies outside 1985-2034");
+    } else {
+      item["startTime"] = nullptr;
+    }
+    const char* method = TextOfValue(kMethods, r.calcMethod);
+    if (method == nullptr) return fail(path + ".calcMethod", "value " + std::to_string(r.calcMethod) + " is no method");
+    item["calcMethod"] = method;
+    item["duration"] = static_cast<std::int32_t>(r.duration);
+    item["quantityAll"] = static_cast<std::int32_t>(r.quantityAll);
+    item["quantityPerResource"] = static_cast<std::int32_t>(r.quantityPerResource);
+    Json assignments = Json::array();
+    for (std::size_t k = 0; k < e.assignments.size(); ++k) {
+      const ResourceAssignment& a = e.assignments[k];
+      const std::string at = path + ".assignments[" + std::to_string(k) + "]";
+      Json assignment;
+      text(assignment, "resource", at + ".resource", TextOf(a.resourceName));
+      text(assignment, "calendar", at + ".calendar", TextOf(a.calendarName));
+      assignment["usage"] = static_cast<int>(a.usage);
+      assignments.push_back(assignment);
+    }
+    item["assignments"] = assignments;
+    item["predecessors"] = e.predecessors;
+    for (std::size_t j = 0; j < e.predecessors.size(); ++j) {
+      texts.push_back({path + ".predecessors[" + std::to_string(j) + "]", e.predecessors[j]});
+    }
+    item["fixedCost"] = static_cast<std::int32_t>(r.fixedCost);
+    item["fixedIncome"] = static_cast<std::int32_t>(r.fixedIncome);
+    item["notes"] = e.notes;
+    texts.push_back({path + ".notes", e.notes});
+    if (r.calcFlags != 0) item["calcFlags"] = static_cast<int>(r.calcFlags);
+    if (r.colorChoice != 0) item["colorChoice"] = static_cast<int>(r.colorChoice);
+    if (r.colorChoice == 2) {
+      item["eventFillColor"] = ColorText(r.eventFillColor);
+      item["eventBorderColor"] = ColorText(r.eventBorderColor);
+      item["eventTextColor"] = ColorText(r.eventTextColor);
+    }
+    events.push_back(item);
+  }
+  root["events"] = events;
+
+  for (const TextField& t : texts) {
+    if (!Writable(t.text)) return fail(t.field, "not UTF-8 text");
+  }
+  try {
+    *json = root.dump(2) + "\n";
+  } catch (const nlohmann::json::exception& e) {
+    *error = e.what();
+    return 0;
+  }
+  // What export writes must import again: the import's checks decide.
+  PlanDocument check;
+  if (!PlanFromJson(*json, &check, error)) return 0;
+  return 1;
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string PlanComputeCsv(const PlanState& state) {
+  std::string csv =
+      "name,line,start,end,duration,quantityAll,quantityPerResource,resourceCost,"
+      "resourceIncome,fixedCost,fixedIncome\n";
+  // A read in key order copies the entry found over the search key, which
+  // is the next search key then.
+  EventEntry e;
+  std::memset(&e, 0, sizeof e);
+  for (;;) {
+    const TableResult number = KeyedTable(kKeyedRead, state.eventsTable, 0, 0, kKeyedNext, &e);
+    if (number <= 0) break;
+    if (PlanIsPlaceholder(e)) continue;
+    const TimeValue start = e.start;
+    const std::int32_t duration = e.duration;
+    const std::int64_t end = static_cast<std::int64_t>(start) + duration;
+    std::string row = CsvField(TextOf(e.name)) + "," + std::to_string(e.line) + ",";
+    if (start != 0) {
+      row += WallTime(start, true) + "," +
+             (end >= INT32_MIN && end <= INT32_MAX ? WallTime(static_cast<TimeValue>(end), true) : "");
+    } else {
+      row += ",";
+    }
+    const std::int64_t values[] = {duration,        e.quantityAll,  e.quantityPerResource,
+                                   e.resourceCost,  e.resourceIncome, e.fixedCost,
+                                   e.fixedIncome};
+    for (std::int64_t v : values) row += "," + std::to_string(v);
+    csv += row + "\n";
+  }
+  return csv;
+}
+
+}  // namespace tavlin

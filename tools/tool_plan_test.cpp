@@ -1,0 +1,462 @@
+#include "tool_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "calendar/calendar_store.h"
+#include "catalog/catalog.h"
+#include "plan/plan_load.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "recfile/rec_file.h"
+#include "tool_calendar.h"
+#include "tool_common.h"
+
+namespace tavlin {
+namespace {
+
+using nlohmann::json;
+
+const char* const kOffice = R"({
+  "calName": "Office", "calDescription": "", "calClass": "", "dayStart": "07:00",
+  "dayResolution": 60,
+  "schedules": [
+    {"schedType": "Default", "schedName": "Default", "available": ["08:00-16:00"]},
+    {"schedType": "Pattern", "schedName": "Weekend", "weekdays": ["Sun", "Sat"], "available": []}
+  ]})";
+
+// Three events: a successor listed before one of its predecessors, every
+// method, a name that needs quoting in CSV.
+const char* const kBridge = R"({
+  "planName": "Bridge",
+  "description": "A small bridge",
+  "notes": "Two welders.",
+  "events": [
+    {"name": "Weld, frame", "line": 1, "startTime": "2026-03-02 08:00",
+     "calcMethod": "Time for all Resources", "quantityAll": 36000,
+     "assignments": [{"resource": "Welder", "calendar": "Office"}], "fixedCost": 1000},
+    {"name": "Paint", "line": 2, "calcMethod": "Time per Resource", "quantityPerResource": 7200,
+     "assignments": [{"resource": "Welder", "calendar": "Office", "usage": 50},
+                     {"resource": "Time Only", "calendar": "Open"}],
+     "predecessors": ["Weld, frame", "Inspect"], "notes": "Grey."},
+    {"name": "Inspect", "line": 3, "startTime": "2026-03-03 13:00", "calcMethod": "Duration",
+     "duration": 86400, "assignments": [{"resource": "Welder", "calendar": "Office"}],
+     "fixedIncome": 2500, "calcFlags": 2}
+  ]})";
+
+const char* const kBridgeCsv =
+    "name,line,start,end,duration,quantityAll,quantityPerResource,resourceCost,resourceIncome,"
+    "fixedCost,fixedIncome\n"
+    "Inspect,3,2026-03-03 13:00:00,2026-03-04 13:00:00,86400,28800,0,10000,16000,0,2500\n"
+    "Paint,2,2026-03-04 13:00:00,2026-03-05 08:30:00,70200,76500,7200,2187,3500,0,0\n"
+    "\"Weld, frame\",1,2026-03-02 08:00:00,2026-03-03 10:00:00,93600,36000,0,12500,20000,1000,0\n";
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(std::FILE* f) {
+  std::string text;
+  std::rewind(f);
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+// The files of a directory with their contents.
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    files[entry.path().filename().string()] =
+        tool::ReadTextFile(entry.path().string()).value_or("?");
+  }
+  return files;
+}
+
+class PlanToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/plantool.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    platform::SetClockForTest([] {
+      DateParts p{};
+      p.year = 126;
+      p.mon = 2;
+      p.mday = 1;
+      p.hour = 10;
+      TimeValue v = 0;
+      TimeFromParts(&p, &v);
+      return static_cast<std::int64_t>(v);
+    });
+    ASSERT_EQ(CatalogOpen(dir_), 1);
+    CalendarRecord office;
+    std::string error;
+    ASSERT_EQ(CalendarFromJson(kOffice, &office, &error), 1) << error;
+    ASSERT_EQ(CalWriteRecord(CalendarSlot, office), CalRecordLength(office));
+    ResourceRecord welder;
+    RscMakeUntitled(&welder);
+    SetText(welder.rscName, "Welder");
+    welder.costAmount = 12.5;
+    welder.costMinutes = 60;
+    welder.incomeAmount = 20;
+    welder.incomeMinutes = 60;
+    ASSERT_EQ(RecWrite(ResourceSlot, &welder, sizeof welder), 350);
+    ASSERT_EQ(CatalogClose(), 1);
+  }
+
+  void TearDown() override {
+    platform::SetClockForTest({});
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  ToolRun Tool(std::vector<std::string> args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = ToolPlan(args, out, err);
+    return ToolRun{status, ReadAll(out), ReadAll(err)};
+  }
+
+  std::string Write(const std::string& text, const std::string& name = "plan.json") {
+    const std::string path = dir_ + "/../" + std::filesystem::path(dir_).filename().string() +
+                             "_" + name;
+    std::ofstream(path) << text;
+    written_.push_back(path);
+    return path;
+  }
+
+  void Import(const std::string& text) {
+    const ToolRun run = Tool({"import", dir_, Write(text)});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+
+  ~PlanToolTest() override {
+    for (const std::string& path : written_) platform::RemoveFile(path);
+  }
+
+  std::string dir_;
+  std::vector<std::string> written_;
+};
+
+TEST_F(PlanToolTest, ImportComputeExportGoTogether) {
+  Import(kBridge);
+  const ToolRun compute = Tool({"compute", dir_, "Bridge"});
+  ASSERT_EQ(compute.status, 0) << compute.err;
+  EXPECT_EQ(compute.out, kBridgeCsv);
+  EXPECT_EQ(compute.err, "");
+
+  const ToolRun exported = Tool({"export", dir_, "Bridge"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const json out = json::parse(exported.out);
+  EXPECT_EQ(out["planName"], "Bridge");
+  EXPECT_EQ(out["notes"], "Two welders.");
+  EXPECT_EQ(out["columnScale"], "Week");
+  ASSERT_EQ(out["events"].size(), 3u);
+  // Key order, the stored starts and the results of each method.
+  const json& paint = out["events"][1];
+  EXPECT_EQ(paint["name"], "Paint");
+  EXPECT_EQ(paint["startTime"], "2026-03-04 13:00");
+  EXPECT_EQ(paint["duration"], 70200);
+  EXPECT_EQ(paint["quantityAll"], 76500);
+  EXPECT_EQ(paint["predecessors"], json::array({"Weld, frame", "Inspect"}));
+  EXPECT_EQ(paint["notes"], "Grey.");
+  EXPECT_EQ(out["events"][0]["calcFlags"], 2);
+  EXPECT_EQ(out["events"][0]["quantityAll"], 28800);
+
+  // What export wrote imports again to the same plan.
+  const ToolRun again = Tool({"import", dir_, Write(exported.out, "again.json"), "--replace"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Tool({"export", dir_, "Bridge"}).out, exported.out);
+  EXPECT_EQ(Tool({"compute", dir_, "Bridge"}).out, kBridgeCsv);
+}
+
+TEST_F(PlanToolTest, ImportStoresEventsAsTheEventDialogDoes) {
+  Import(kBridge);
+  ASSERT_EQ(CatalogOpen(dir_), 1);
+  PlanState plan;
+  ASSERT_EQ(PlanOpen(&plan, dir_, "Bridge", kRecOpenReadOnly), 1);
+  EXPECT_EQ(plan.fileName, "ZT260301.001");
+  EXPECT_EQ(TextOf(plan.header.planName), "Bridge");
+  EXPECT_EQ(TextOf(plan.header.description), "A small bridge");
+  EXPECT_EQ(RecFind(plan.slot, kPlanHeaderKey, kRecEqual, nullptr), 178 + 13);
+
+  char key[16];
+  SetText(key, "Paint");
+  std::vector<std::uint8_t> bytes(1024);
+  const std::int32_t length =
+      RecRead(plan.slot, key, bytes.data(), static_cast<std::uint16_t>(bytes.size()), kRecEqual);
+  ASSERT_EQ(length, 152 + 2 * 34 + 2 * 16 + 6);
+  EventRecordParts parts;
+  ASSERT_TRUE(EventRecordParse(bytes.data(), static_cast<std::size_t>(length), &parts));
+  const EventRecord& r = parts.fixed;
+  const int stamp = r.createStamp, stamp2 = r.createStamp2, creation = r.creationByte,
+            method = r.calcMethod, notes = r.notesLength;
+  const TimeValue start = r.startTime;
+  const std::int32_t duration = r.duration, all = r.quantityAll, each = r.quantityPerResource;
+  EXPECT_EQ(stamp, 31);
+  EXPECT_EQ(stamp2, 2);
+  EXPECT_EQ(creation, 1);
+  EXPECT_EQ(method, kCalcTimePerResource);
+  EXPECT_EQ(notes, 6);
+  EXPECT_EQ(duration, 70200);
+  EXPECT_EQ(all, 76500);
+  EXPECT_EQ(each, 7200);
+  DateParts p = TimeToParts(start);
+  EXPECT_EQ(p.mday, 4);  // the latest end of its predecessors
+  EXPECT_EQ(p.hour, 13);
+
+  PlanIndexEntry entry;
+  ASSERT_EQ(RecRead(PlanIndexSlot, key, &entry, sizeof entry, kRecEqual), 0);  // no "Paint" plan
+  SetText(key, "Bridge");
+  ASSERT_EQ(RecRead(PlanIndexSlot, key, &entry, sizeof entry, kRecEqual), 170);
+  EXPECT_EQ(TextOf(entry.indexFileName), "ZT260301.001");
+  CatalogDiscard();
+}
+
+// Each case changes the plan at a JSON pointer (a null value removes it)
+// and names the field the refusal must name.
+struct Refusal {
+  const char* pointer;
+  json value;
+  const char* field;
+};
+
+std::vector<Refusal> Refusals() {
+  std::vector<Refusal> r;
+  auto add = [&](const char* pointer, json value, const char* field) {
+    r.push_back({pointer, std::move(value), field});
+  };
+  add("/planName", "SixteenCharsLong", "planName:");
+  add("/planName", "", "planName:");
+  add("/planName", "Untitled", "planName:");
+  add("/columnScale", "Fortnight", "columnScale:");
+  add("/resolutionUnit", "Weeks", "resolutionUnit:");
+  add("/columnWidth", 24, "columnWidth:");
+  add("/lineHeight", 201, "lineHeight:");
+  add("/defaultUsage", 0, "defaultUsage:");
+  add("/resolutionCount", 10000, "resolutionCount:");
+  add("/colour", "red", "colour:");
+  add("/events/0/name", "SixteenCharsLong", "events[0].name:");
+  add("/events/2/name", "Paint", "events[2].name:");
+  add("/events/0/name", "~@#$PLN-HDR$#@~", "events[0].name:");
+  add("/events/0/line", 0, "events[0].line:");
+  add("/events/0/line", 256, "events[0].line:");
+  add("/events/0/calcMethod", "Work", "events[0].calcMethod:");
+  add("/events/0/quantityAll", 90, "events[0].quantityAll:");
+  add("/events/0/quantityAll", -60, "events[0].quantityAll:");
+  add("/events/0/quantityAll", nullptr, "events[0].quantityAll:");
+  add("/events/0/startTime", nullptr, "events[0].startTime:");
+  add("/events/0/startTime", "2035-01-01 00:00", "events[0].startTime:");
+  add("/events/0/startTime", "2026-02-30 08:00", "events[0].startTime:");
+  add("/events/0/startTime", "2026-03-02T08:00", "events[0].startTime:");
+  add("/events/0/assignments", json::array(), "events[0].assignments:");
+  add("/events/0/assignments/0/resource", "SixteenCharsLong", "events[0].assignments[0].resource:");
+  add("/events/0/assignments/0/usage", 101, "events[0].assignments[0].usage:");
+  add("/events/0/assignments/0/hours", 3, "events[0].assignments[0].hours:");
+  add("/events/1/predecessors/1", "Nobody", "events[1].predecessors[1]:");
+  add("/events/1/predecessors/1", "Weld, frame", "events[1].predecessors[1]:");
+  add("/events/0/predecessors", json::array({"Paint"}), "events[0].predecessors[0]:");
+  add("/events/2/predecessors", json::array({"Inspect"}), "events[2].predecessors[0]:");
+  add("/events/0/fixedCost", -1, "events[0].fixedCost:");
+  add("/events/0/eventFillColor", "red", "events[0].eventFillColor:");
+  add("/events/0/calcFlags", 4, "events[0].calcFlags:");
+  return r;
+}
+
+TEST_F(PlanToolTest, RefusalsNameTheFieldAndWriteNothing) {
+  json nine = json::parse(kBridge);
+  for (int i = 0; i < 9; ++i) nine["events"][0]["assignments"].push_back(nine["events"][0]["assignments"][0]);
+  PlanDocument doc;
+  std::string error;
+  EXPECT_EQ(PlanFromJson(nine.dump(), &doc, &error), 0);
+  EXPECT_EQ(error.rfind("events[0].assignments:", 0), 0u) << error;
+
+  const auto before = Snapshot(dir_);
+  for (const Refusal& refusal : Refusals()) {
+    json plan = json::parse(kBridge);
+    const json::json_pointer at(refusal.pointer);
+    if (refusal.value.is_null()) {
+      plan[at.parent_pointer()].erase(at.back());
+    } else {
+      plan[at] = refusal.value;
+    }
+    EXPECT_EQ(PlanFromJson(plan.dump(), &doc, &error), 0) << refusal.pointer;
+    EXPECT_EQ(error.rfind(refusal.field, 0), 0u) << refusal.pointer << " gave \"" << error << "\"";
+    const ToolRun run = Tool({"import", dir_, Write(plan.dump())});
+    EXPECT_EQ(run.status, 2) << refusal.pointer;
+    EXPECT_NE(run.err.find(refusal.field), std::string::npos) << run.err;
+  }
+  // A cycle is told as the chain that closes it.
+  json cycle = json::parse(kBridge);
+  cycle["events"][0]["predecessors"] = json::array({"Paint"});
+  EXPECT_EQ(PlanFromJson(cycle.dump(), &doc, &error), 0);
+  EXPECT_NE(error.find("Paint -> Weld, frame -> Paint"), std::string::npos) << error;
+
+  // Names the catalogs lack.
+  const std::vector<std::pair<std::string, std::pair<json, std::string>>> catalog_cases = {
+      {"/events/0/assignments/0/resource", {"Riveter", "events[0].assignments[0].resource:"}},
+      {"/events/2/assignments/0/calendar", {"Night", "events[2].assignments[0].calendar:"}},
+      {"/defaultCalendar", {"Night", "defaultCalendar:"}},
+      {"/defaultResource", {"Riveter", "defaultResource:"}},
+  };
+  for (const auto& [pointer, change] : catalog_cases) {
+    json plan = json::parse(kBridge);
+    plan[json::json_pointer(pointer)] = change.first;
+    const ToolRun run = Tool({"import", dir_, Write(plan.dump())});
+    EXPECT_EQ(run.status, 2) << pointer;
+    EXPECT_NE(run.err.find(change.second), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Snapshot(dir_), before);
+
+  // An existing plan is replaced only when asked.
+  Import(kBridge);
+  const auto imported = Snapshot(dir_);
+  const ToolRun again = Tool({"import", dir_, Write(kBridge)});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_NE(again.err.find("planName: plan \"Bridge\" already exists"), std::string::npos)
+      << again.err;
+  EXPECT_EQ(Snapshot(dir_), imported);
+}
+
+TEST_F(PlanToolTest, ReplaceTakesANewFileAndDropsTheOldOne) {
+  Import(kBridge);
+  json changed = json::parse(kBridge);
+  changed["events"][0]["quantityAll"] = 3600;
+  const ToolRun run = Tool({"import", dir_, Write(changed.dump()), "--replace"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(platform::FileExists(dir_ + "/ZT260301.001"));
+  EXPECT_TRUE(platform::FileExists(dir_ + "/ZT260301.002"));
+  const ToolRun compute = Tool({"compute", dir_, "Bridge"});
+  EXPECT_NE(compute.out.find("\"Weld, frame\",1,2026-03-02 08:00:00,2026-03-02 09:00:00,3600"),
+            std::string::npos)
+      << compute.out;
+}
+
+TEST_F(PlanToolTest, ReadingCommandsLeaveTheDirectoryAsItWas) {
+  Import(kBridge);
+  const auto before = Snapshot(dir_);
+  EXPECT_EQ(Tool({"compute", dir_, "Bridge"}).status, 0);
+  EXPECT_EQ(Tool({"export", dir_, "Bridge"}).status, 0);
+  EXPECT_EQ(Tool({"explain", dir_, "Bridge", "Paint"}).status, 0);
+  EXPECT_EQ(Tool({"compute", dir_, "Nobody"}).status, 2);
+  EXPECT_EQ(Tool({"explain", dir_, "Bridge", "Nobody"}).status, 2);
+  EXPECT_EQ(Tool({"compute", dir_ + "/missing", "Bridge"}).status, 2);
+  EXPECT_EQ(Tool({"compute", dir_}).status, 2);
+  EXPECT_EQ(Snapshot(dir_), before);
+}
+
+TEST_F(PlanToolTest, ExplainShowsEveryDayAndTheTotalsOfCompute) {
+  Import(kBridge);
+  const ToolRun run = Tool({"explain", dir_, "Bridge", "Paint"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string& text = run.out;
+  EXPECT_EQ(text.rfind("Event \"Paint\" on line 2 of plan \"Bridge\"\n", 0), 0u) << text;
+  EXPECT_NE(text.find("Method:  Time per Resource, 2 hours of work by each assignment"),
+            std::string::npos);
+  EXPECT_NE(text.find("Start:   Wed 2026-03-04 13:00:00 (the latest end of \"Weld, frame\", "
+                      "\"Inspect\")"),
+            std::string::npos);
+  EXPECT_NE(text.find("End:     Thu 2026-03-05 08:30:00"), std::string::npos);
+  // The first phase: 90 minutes worked of 180 available at 50 %, ending
+  // where 90 raw minutes have passed.
+  EXPECT_NE(text.find("2026-03-04  Wed  1  Welder          Office          Default"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("13:00  24:00    180      90  14:30"), std::string::npos) << text;
+  // The totals are the CSV's numbers.
+  for (const char* total : {"duration                    70200 s",
+                            "quantityAll                 76500 s",
+                            "resourceCost                 2187 cents  21.87",
+                            "resourceIncome               3500 cents  35.00"}) {
+    EXPECT_NE(text.find(total), std::string::npos) << total << "\n" << text;
+  }
+}
+
+TEST_F(PlanToolTest, UntimedEventsHaveNoStartInComputeAndExplainSaysWhy) {
+  // A plan file with a cycle and a missing predecessor, as no import makes.
+  ASSERT_EQ(CatalogOpen(dir_), 1);
+  {
+    PlanState plan;
+    ASSERT_EQ(PlanOpen(&plan, dir_, "UNTITLED"), 1);
+    auto event = [&](const char* name, std::vector<std::string> preds) {
+      EventRecordParts parts;
+      std::memset(&parts.fixed, 0, sizeof parts.fixed);
+      SetText(parts.fixed.name, name);
+      parts.fixed.calcMethod = kCalcDuration;
+      parts.fixed.duration = 3600;
+      parts.fixed.line = 1;
+      parts.fixed.startTime = 1772438400;  // 2026-03-02 08:00
+      ResourceAssignment a;
+      std::memset(&a, 0, sizeof a);
+      SetText(a.resourceName, "Welder");
+      SetText(a.calendarName, "Office");
+      a.usage = 100;
+      parts.assignments.push_back(a);
+      parts.predecessors = std::move(preds);
+      const std::vector<std::uint8_t> bytes = EventRecordBuild(parts);
+      ASSERT_GT(RecWrite(plan.slot, bytes.data(), static_cast<std::uint16_t>(bytes.size())), 0);
+    };
+    event("A", {"B"});
+    event("B", {"A"});
+    event("C", {"Ghost"});
+    event("D", {});
+    SetText(plan.header.planName, "Loops");
+    ASSERT_GT(PlanWriteHeader(&plan), 0);
+    ASSERT_EQ(RecFileClose(plan.slot, 1), 1);
+    plan.slot = 0;
+    PlanIndexEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    SetText(entry.indexPlanName, "Loops");
+    SetText(entry.indexFileName, plan.fileName);
+    ASSERT_EQ(RecWrite(PlanIndexSlot, &entry, sizeof entry), 170);
+  }
+  ASSERT_EQ(CatalogClose(), 1);
+
+  const ToolRun compute = Tool({"compute", dir_, "Loops"});
+  ASSERT_EQ(compute.status, 0) << compute.err;
+  EXPECT_NE(compute.out.find("\nA,1,,,3600,0,0,0,0,0,0\n"), std::string::npos) << compute.out;
+  EXPECT_NE(compute.out.find("\nC,1,,,3600,"), std::string::npos) << compute.out;
+  EXPECT_NE(compute.out.find("\nD,1,2026-03-02 08:00:00,2026-03-02 09:00:00,3600,3600,"),
+            std::string::npos)
+      << compute.out;
+  EXPECT_EQ(compute.out.find("Ghost"), std::string::npos);
+
+  const ToolRun a = Tool({"explain", dir_, "Loops", "A"});
+  EXPECT_EQ(a.status, 0);
+  EXPECT_NE(a.out.find("Not timed: its predecessor \"B\" has no start"), std::string::npos) << a.out;
+  const ToolRun c = Tool({"explain", dir_, "Loops", "C"});
+  EXPECT_NE(c.out.find("its predecessor \"Ghost\" is no event of the plan"), std::string::npos)
+      << c.out;
+  EXPECT_EQ(Tool({"explain", dir_, "Loops", "Ghost"}).status, 2);
+  // Export refuses what import would refuse, naming it.
+  const ToolRun exported = Tool({"export", dir_, "Loops"});
+  EXPECT_EQ(exported.status, 2);
+  EXPECT_NE(exported.err.find("predecessors"), std::string::npos) << exported.err;
+}
+
+TEST(PlanCsv, NamesAreQuotedOnlyWhenTheyMustBe) {
+  EXPECT_EQ(CsvField("Plain name"), "Plain name");
+  EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
+  EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(CsvField("two\nlines"), "\"two\nlines\"");
+}
+
+}  // namespace
+}  // namespace tavlin
