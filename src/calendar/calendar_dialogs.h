@@ -1,0 +1,35 @@
+// The calendar window's dialogs: the calendar header (9020), the new
+// schedule (9024), the rename (9025) and the profile scale (9032). Each is
+// run with the calendar window as its dialog parameter and works on that
+// window's record and state; each ends with 1 for OK and 2 for Cancel.
+#pragma once
+
+#include "platform/messages.h"
+#include "platform/types.h"
+
+namespace tavlin {
+
+platform::LResult CALDLGHDR(platform::WindowHandle dialog, unsigned message,
+                            platform::WParam wparam, platform::LParam lparam);
+platform::LResult CALDLGNEWSCHED(platform::WindowHandle dialog, unsigned message,
+                                 platform::WParam wparam, platform::LParam lparam);
+platform::LResult CALDLGRENAME(platform::WindowHandle dialog, unsigned message,
+                               platform::WParam wparam, platform::LParam lparam);
+platform::LResult CALDLGSCALE(platform::WindowHandle dialog, unsigned message,
+                              platform::WParam wparam, platform::LParam lparam);
+
+// What the new-schedule dialog hands to the window on OK: the name (up to
+// 15 characters, may be empty) and the type code.
+struct CalNewScheduleChoice {
+  char name[16] = {};
+  int type = 0;
+};
+const CalNewScheduleChoice& CalNewScheduleResult();
+
+// Runs a dialog for `window`; returns the dialog's result.
+int CalRunHeaderDialog(platform::WindowHandle window);
+int CalRunNewScheduleDialog(platform::WindowHandle window);
+int CalRunRenameDialog(platform::WindowHandle window);
+int CalRunScaleDialog(platform::WindowHandle window);
+
+}  // namespace tavlin
