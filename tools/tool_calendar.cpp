@@ -13,6 +13,7 @@
 #include "recfile/rec_file.h"
 #include "resources/string_table.h"
 #include "tool_common.h"
+#include "tool_json.h"
 
 namespace tavlin {
 namespace {
@@ -80,73 +81,27 @@ int DaysInMonth(int year, int month) {
 // ---------------------------------------------------------------------------
 // JSON to record. Every check names the field it refuses.
 
-class Importer {
+class Importer : public tool::JsonChecker {
  public:
   explicit Importer(CalendarRecord* cal) : cal_(cal) {}
 
   bool Run(std::string_view text) {
     nlohmann::json root;
-    try {
-      root = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-      // e.what() begins with the library's "[json.exception...] " tag.
-      std::string what = e.what();
-      const std::size_t tag_end = what.find("] ");
-      if (tag_end != std::string::npos) what.erase(0, tag_end + 2);
-      return Fail("", "not valid JSON: " + what);
-    }
-    return Calendar(root);
+    return Parse(text, &root) && Calendar(root);
   }
-
-  const std::string& error() const { return error_; }
 
  private:
-  bool Fail(const std::string& field, const std::string& problem) {
-    error_ = field.empty() ? problem : field + ": " + problem;
-    return false;
-  }
-
-  bool OnlyKeys(const nlohmann::json& object, const std::string& path,
-                std::initializer_list<std::string_view> keys) {
-    for (const auto& item : object.items()) {
-      bool known = false;
-      for (std::string_view key : keys) known = known || item.key() == key;
-      if (!known) {
-        return Fail(path.empty() ? item.key() : path + "." + item.key(),
-                    "is not a field here");
-      }
-    }
-    return true;
-  }
-
-  // A text of at most `limit` characters (bytes). Names and classes hold no
-  // control characters; no text holds a zero byte.
+  // Every text of a calendar is one line; a missing one is empty.
   bool Text(const nlohmann::json& object, const char* key, const std::string& field,
             std::size_t limit, bool required, std::string* out) {
     out->clear();
-    auto it = object.find(key);
-    if (it == object.end()) return required ? Fail(field, "is missing") : true;
-    if (!it->is_string()) return Fail(field, "must be a text");
-    *out = it->get<std::string>();
-    if (out->size() > limit) {
-      return Fail(field, "is longer than " + std::to_string(limit) + " characters");
-    }
-    for (char c : *out) {
-      if (static_cast<unsigned char>(c) < 0x20) return Fail(field, "holds a control character");
-    }
-    return true;
+    return JsonChecker::Text(object, key, field, limit, required, true, out);
   }
 
   bool Whole(const nlohmann::json& object, const char* key, const std::string& field, int low,
              int high, int* out) {
-    auto it = object.find(key);
-    if (it == object.end()) return Fail(field, "is missing");
-    if (!it->is_number_integer()) return Fail(field, "must be a whole number");
-    const auto value = it->get<std::int64_t>();
-    if (value < low || value > high) {
-      return Fail(field, "must be " + std::to_string(low) + " to " + std::to_string(high) +
-                             " (is " + std::to_string(value) + ")");
-    }
+    std::int64_t value = 0;
+    if (!JsonChecker::Whole(object, key, field, low, high, true, &value)) return false;
     *out = static_cast<int>(value);
     return true;
   }
@@ -230,11 +185,11 @@ class Importer {
 
     const bool dated = type == kSchedEveryMonth || type == kSchedEveryYear ||
                        type == kSchedDoNotRepeat;
-    bool keys_ok = dated ? OnlyKeys(item, path, {"schedType", "schedName", "month", "year", "first",
+    bool keys_ok = dated ? OnlyKeys(item, path + ".", {"schedType", "schedName", "month", "year", "first",
                                                  "count", "available"})
                    : type == kSchedPattern
-                       ? OnlyKeys(item, path, {"schedType", "schedName", "weekdays", "available"})
-                       : OnlyKeys(item, path, {"schedType", "schedName", "available"});
+                       ? OnlyKeys(item, path + ".", {"schedType", "schedName", "weekdays", "available"})
+                       : OnlyKeys(item, path + ".", {"schedType", "schedName", "available"});
     if (!keys_ok) return false;
 
     if (!Text(item, "schedName", path + ".schedName", 15, false, &text)) return false;
@@ -339,7 +294,6 @@ class Importer {
   }
 
   CalendarRecord* cal_;
-  std::string error_;
 };
 
 // Whether nlohmann can write `text` (it must be UTF-8).

@@ -9,70 +9,82 @@
 #include "recfile/rec_file.h"
 #include "resources/string_table.h"
 #include "tool_common.h"
+#include "tool_json.h"
 
 namespace tavlin::tool {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 
-// Reads a text field of at most `max` characters into `out`.
-bool TextField(const Json& j, const char* key, std::size_t max, bool required, std::string* out,
-               std::string* error) {
-  if (!j.contains(key)) {
-    if (required) *error = std::string(key) + ": missing";
-    return !required;
+// A resource from its JSON form; every text is one line but the notes.
+class ResourceChecker : public JsonChecker {
+ public:
+  std::optional<ResourceRecord> Run(const std::string& text) {
+    Json root;
+    if (!Parse(text, &root)) return std::nullopt;
+    if (!root.is_object()) {
+      Fail("", "a resource must be a JSON object");
+      return std::nullopt;
+    }
+    if (!OnlyKeys(root, "", {"rscName", "rscDescription", "rscNotes", "rscCalendar", "rscClass",
+                             "rscUsage", "costAmount", "costMinutes", "incomeAmount",
+                             "incomeMinutes"})) {
+      return std::nullopt;
+    }
+    ResourceRecord rsc;
+    RscMakeUntitled(&rsc);
+    std::string name, description, notes, calendar, cls;
+    std::int64_t usage = 100, cost_minutes = 0, income_minutes = 0;
+    double cost = 0.0, income = 0.0;
+    constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
+    if (!Text(root, "rscName", "rscName", 15, true, true, &name) ||
+        !Text(root, "rscDescription", "rscDescription", 59, false, true, &description) ||
+        !Text(root, "rscNotes", "rscNotes", 179, false, false, &notes) ||
+        !Text(root, "rscCalendar", "rscCalendar", 15, false, true, &calendar) ||
+        !Text(root, "rscClass", "rscClass", 15, false, true, &cls) ||
+        !Whole(root, "rscUsage", "rscUsage", 1, 100, false, &usage) ||
+        !Amount(root, "costAmount", &cost) ||
+        !Whole(root, "costMinutes", "costMinutes", kMin32, kMax32, false, &cost_minutes) ||
+        !Amount(root, "incomeAmount", &income) ||
+        !Whole(root, "incomeMinutes", "incomeMinutes", kMin32, kMax32, false, &income_minutes)) {
+      return std::nullopt;
+    }
+    if (name.empty()) {
+      Fail("rscName", "must not be empty");
+      return std::nullopt;
+    }
+    if (IsReservedName(name)) {
+      Fail("rscName", "the name \"" + name + "\" is reserved");
+      return std::nullopt;
+    }
+    SetText(rsc.rscName, name);
+    SetText(rsc.rscDescription, description);
+    SetText(rsc.rscNotes, notes);
+    SetText(rsc.rscCalendar, calendar);
+    SetText(rsc.rscClass, cls);
+    rsc.rscUsage = static_cast<std::uint16_t>(usage);
+    rsc.costAmount = cost;
+    rsc.costMinutes = static_cast<std::int32_t>(cost_minutes);
+    rsc.incomeAmount = income;
+    rsc.incomeMinutes = static_cast<std::int32_t>(income_minutes);
+    return rsc;
   }
-  if (!j[key].is_string()) {
-    *error = std::string(key) + ": must be text";
-    return false;
-  }
-  *out = j[key].get<std::string>();
-  if (out->size() > max) {
-    *error = std::string(key) + ": longer than " + std::to_string(max) + " characters";
-    return false;
-  }
-  if (out->find('\0') != std::string::npos) {
-    *error = std::string(key) + ": holds a NUL character";
-    return false;
-  }
-  return true;
-}
 
-bool IntegerField(const Json& j, const char* key, long long low, long long high, long long* out,
-                  std::string* error) {
-  if (!j.contains(key)) return true;
-  if (!j[key].is_number_integer()) {
-    *error = std::string(key) + ": must be a whole number";
-    return false;
+ private:
+  bool Amount(const Json& root, const char* key, double* out) {
+    auto it = root.find(key);
+    if (it == root.end()) return true;
+    if (!it->is_number() || !std::isfinite(it->get<double>())) return Fail(key, "must be a number");
+    *out = it->get<double>();
+    return true;
   }
-  long long value = j[key].is_number_unsigned()
-                        ? static_cast<long long>(std::min<unsigned long long>(
-                              j[key].get<unsigned long long>(),
-                              static_cast<unsigned long long>(std::numeric_limits<long long>::max())))
-                        : j[key].get<long long>();
-  if (value < low || value > high) {
-    *error = std::string(key) + ": must be from " + std::to_string(low) + " to " +
-             std::to_string(high);
-    return false;
-  }
-  *out = value;
-  return true;
-}
-
-bool AmountField(const Json& j, const char* key, double* out, std::string* error) {
-  if (!j.contains(key)) return true;
-  if (!j[key].is_number() || !std::isfinite(j[key].get<double>())) {
-    *error = std::string(key) + ": must be a number";
-    return false;
-  }
-  *out = j[key].get<double>();
-  return true;
-}
+};
 
 }  // namespace
 
 std::string ResourceToJson(const ResourceRecord& rsc) {
-  Json j;
+  nlohmann::ordered_json j;  // keys in the order of the record
   j["rscName"] = std::string(TextOf(rsc.rscName));
   j["rscDescription"] = std::string(TextOf(rsc.rscDescription));
   j["rscNotes"] = std::string(TextOf(rsc.rscNotes));
@@ -84,69 +96,13 @@ std::string ResourceToJson(const ResourceRecord& rsc) {
   j["costMinutes"] = static_cast<std::int32_t>(rsc.costMinutes);
   j["incomeAmount"] = static_cast<double>(rsc.incomeAmount);
   j["incomeMinutes"] = static_cast<std::int32_t>(rsc.incomeMinutes);
-  return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::optional<ResourceRecord> ResourceFromJson(const std::string& text, std::string* error) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    *error = "not valid JSON";
-    return std::nullopt;
-  }
-  if (!j.is_object()) {
-    *error = "a resource must be a JSON object";
-    return std::nullopt;
-  }
-  static const char* const kKeys[] = {"rscName",    "rscDescription", "rscNotes",
-                                      "rscCalendar", "rscClass",      "rscUsage",
-                                      "costAmount", "costMinutes",    "incomeAmount",
-                                      "incomeMinutes"};
-  for (const auto& item : j.items()) {
-    bool known = false;
-    for (const char* k : kKeys) known = known || item.key() == k;
-    if (!known) {
-      *error = item.key() + ": not a resource field";
-      return std::nullopt;
-    }
-  }
-
-  ResourceRecord rsc;
-  RscMakeUntitled(&rsc);
-  std::string name, description, notes, calendar, cls;
-  long long usage = 100, cost_minutes = 0, income_minutes = 0;
-  double cost = 0.0, income = 0.0;
-  constexpr long long kMin32 = std::numeric_limits<std::int32_t>::min();
-  constexpr long long kMax32 = std::numeric_limits<std::int32_t>::max();
-  if (!TextField(j, "rscName", 15, true, &name, error) ||
-      !TextField(j, "rscDescription", 59, false, &description, error) ||
-      !TextField(j, "rscNotes", 179, false, &notes, error) ||
-      !TextField(j, "rscCalendar", 15, false, &calendar, error) ||
-      !TextField(j, "rscClass", 15, false, &cls, error) ||
-      !IntegerField(j, "rscUsage", 1, 100, &usage, error) ||
-      !AmountField(j, "costAmount", &cost, error) ||
-      !IntegerField(j, "costMinutes", kMin32, kMax32, &cost_minutes, error) ||
-      !AmountField(j, "incomeAmount", &income, error) ||
-      !IntegerField(j, "incomeMinutes", kMin32, kMax32, &income_minutes, error)) {
-    return std::nullopt;
-  }
-  if (name.empty()) {
-    *error = "rscName: a name must be given";
-    return std::nullopt;
-  }
-  if (IsReservedName(name)) {
-    *error = "rscName: the name \"" + name + "\" is reserved";
-    return std::nullopt;
-  }
-  SetText(rsc.rscName, name);
-  SetText(rsc.rscDescription, description);
-  SetText(rsc.rscNotes, notes);
-  SetText(rsc.rscCalendar, calendar);
-  SetText(rsc.rscClass, cls);
-  rsc.rscUsage = static_cast<std::uint16_t>(usage);
-  rsc.costAmount = cost;
-  rsc.costMinutes = static_cast<std::int32_t>(cost_minutes);
-  rsc.incomeAmount = income;
-  rsc.incomeMinutes = static_cast<std::int32_t>(income_minutes);
+  ResourceChecker checker;
+  auto rsc = checker.Run(text);
+  if (!rsc) *error = checker.error();
   return rsc;
 }
 

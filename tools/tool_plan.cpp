@@ -18,6 +18,7 @@
 #include "resources/string_table.h"
 #include "timefmt/money_text.h"
 #include "tool_common.h"
+#include "tool_json.h"
 
 namespace tavlin {
 namespace {
@@ -168,62 +169,16 @@ std::vector<int> PredecessorOrder(const std::vector<std::vector<int>>& predecess
 // ---------------------------------------------------------------------------
 // JSON to document. Every check names the field it refuses.
 
-class Importer {
+class Importer : public tool::JsonChecker {
  public:
   explicit Importer(PlanDocument* doc) : doc_(doc) {}
 
   bool Run(std::string_view text) {
     nlohmann::json root;
-    try {
-      root = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-      std::string what = e.what();
-      const std::size_t tag_end = what.find("] ");
-      if (tag_end != std::string::npos) what.erase(0, tag_end + 2);
-      return Fail("", "not valid JSON: " + what);
-    }
-    return Plan(root);
+    return Parse(text, &root) && Plan(root);
   }
-
-  const std::string& error() const { return error_; }
 
  private:
-  bool Fail(const std::string& field, const std::string& problem) {
-    error_ = field.empty() ? problem : field + ": " + problem;
-    return false;
-  }
-
-  bool OnlyKeys(const nlohmann::json& object, const std::string& path,
-                std::initializer_list<std::string_view> keys) {
-    for (const auto& item : object.items()) {
-      bool known = false;
-      for (std::string_view key : keys) known = known || item.key() == key;
-      if (!known) return Fail(path + item.key(), "is not a field here");
-    }
-    return true;
-  }
-
-  // A text of at most `limit` bytes without zero bytes; names and classes
-  // (`single_line`) hold no control characters either.
-  bool Text(const nlohmann::json& object, const char* key, const std::string& field,
-            std::size_t limit, bool required, bool single_line, std::string* out) {
-    auto it = object.find(key);
-    if (it == object.end() || (it->is_null() && !required)) {
-      if (required) return Fail(field, "is missing");
-      return true;
-    }
-    if (!it->is_string()) return Fail(field, "must be a text");
-    *out = it->get<std::string>();
-    if (out->size() > limit) {
-      return Fail(field, "is longer than " + std::to_string(limit) + " characters");
-    }
-    for (char c : *out) {
-      const auto u = static_cast<unsigned char>(c);
-      if (u == 0 || (single_line && u < 0x20)) return Fail(field, "holds a control character");
-    }
-    return true;
-  }
-
   bool Name(const nlohmann::json& object, const char* key, const std::string& field,
             std::string* out) {
     if (!Text(object, key, field, 15, true, true, out)) return false;
@@ -540,7 +495,6 @@ class Importer {
 
   PlanDocument* doc_;
   std::map<std::string, int> names_;
-  std::string error_;
 };
 
 // Whether nlohmann can write `text` (it must be UTF-8).
