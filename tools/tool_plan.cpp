@@ -186,23 +186,6 @@ class Importer : public tool::JsonChecker {
     return true;
   }
 
-  bool Whole(const nlohmann::json& object, const char* key, const std::string& field,
-             std::int64_t low, std::int64_t high, bool required, std::int64_t* out) {
-    auto it = object.find(key);
-    if (it == object.end()) return required ? Fail(field, "is missing") : true;
-    if (!it->is_number_integer()) return Fail(field, "must be a whole number");
-    const std::int64_t value =
-        it->is_number_unsigned()
-            ? static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX))
-            : it->get<std::int64_t>();
-    if (value < low || value > high) {
-      return Fail(field, "must be " + std::to_string(low) + " to " + std::to_string(high) +
-                             " (is " + std::to_string(value) + ")");
-    }
-    *out = value;
-    return true;
-  }
-
   template <std::size_t N>
   bool Choice(const nlohmann::json& object, const char* key, const std::string& field,
               const Named (&table)[N], bool required, int* out) {
