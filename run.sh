@@ -10,6 +10,4 @@ cmake --build build -j "$(nproc)"
 
 export TAVLIN_DATA="${TAVLIN_DATA:-$HOME/Orvanta}"
 mkdir -p "$TAVLIN_DATA"
-# The window program comes with the frame; until then the companion tool
-# starts and prints its usage.
-exec build/tools/tavlin-tool "$@"
+exec build/src/app/tavlin "$@"

@@ -1,0 +1,444 @@
+#include "shell/catalog_dialogs.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "catalog/catalog.h"
+#include "catalog/records.h"
+#include "messages/notify.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "recfile/rec_file.h"
+#include "resources/shell_resources.h"
+#include "resources/string_table.h"
+#include "shell/child_kinds.h"
+#include "shell/option_dialogs.h"
+#include "shell/plan_scan.h"
+#include "shell/shell.h"
+
+namespace tavlin {
+namespace {
+
+using platform::LParam;
+using platform::LResult;
+using platform::WindowHandle;
+using platform::WParam;
+
+constexpr int kListId = 104;
+constexpr int kNameEdit = 105;
+constexpr int kStatusText = 303;
+constexpr int kRadioPlan = 311;
+constexpr int kRadioResource = 312;
+constexpr int kRadioCalendar = 313;
+constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
+
+// A 16-byte key holding `name`, zero-padded.
+struct NameKey {
+  char bytes[16] = {};
+  explicit NameKey(std::string_view name) { SetText(bytes, name); }
+};
+
+int KindOfRadio(int radio) {
+  switch (radio) {
+    case kRadioPlan:
+      return kKindPlan;
+    case kRadioResource:
+      return kKindResource;
+    case kRadioCalendar:
+      return kKindCalendar;
+    default:
+      return 0;
+  }
+}
+
+int CatalogSlotOfKind(int kind) {
+  return kind == kKindPlan ? PlanIndexSlot : kind == kKindCalendar ? CalendarSlot : ResourceSlot;
+}
+
+void PostCommand(WindowHandle dialog, int id) {
+  platform::PostMessage(dialog, platform::kWmCommand, platform::MakeWParam(id, platform::kBnClicked),
+                        0);
+}
+
+bool IsRadio(int id) { return id == kRadioPlan || id == kRadioResource || id == kRadioCalendar; }
+
+// The exact (case-sensitive) list entry equal to `text`, or -1.
+int FindExact(WindowHandle list, std::string_view text) {
+  const int count = platform::ListGetCount(list);
+  for (int i = 0; i < count; ++i) {
+    if (platform::ListGetText(list, i) == text) return i;
+  }
+  return -1;
+}
+
+std::string SelectedName(WindowHandle dialog) {
+  WindowHandle list = platform::GetDlgItem(dialog, kListId);
+  const int sel = platform::ListGetCurSel(list);
+  return sel < 0 ? std::string() : platform::ListGetText(list, sel);
+}
+
+// Reads the name edit and checks it against the catalog of the current
+// kind; ends the dialog with 1 when it may be used.
+void AcceptNewName(WindowHandle dialog) {
+  CurrentName = platform::GetDlgItemText(dialog, kNameEdit, 15);
+  if (NameCheck(dialog, CurrentKind, CurrentName) == 1) {
+    platform::EndDialog(dialog, 1);
+  } else {
+    platform::SetDlgItemFocus(dialog, kNameEdit);
+  }
+}
+
+LResult NameDialog(WindowHandle dialog, unsigned message, WParam wparam, bool save_new) {
+  if (message == platform::kWmInitDialog) {
+    platform::EditLimitText(platform::GetDlgItem(dialog, kNameEdit), 15);
+    platform::SetDlgItemFocus(dialog, kNameEdit);
+    return 0;
+  }
+  if (message != platform::kWmCommand) return 0;
+  switch (platform::CommandId(wparam)) {
+    case 1:
+      AcceptNewName(dialog);
+      return 1;
+    case 2:
+      platform::EndDialog(dialog, 2);
+      return 1;
+    case 23:
+      if (save_new) platform::EndDialog(dialog, 23);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// Whether an open window's data uses the resource or calendar `name`.
+bool WindowUses(WindowHandle child, int kind, std::string_view name) {
+  const ChildKindProcs* procs = GetChildKindProcs(ChildKind(child));
+  if (procs == nullptr) return false;
+  if (procs->uses != nullptr) return procs->uses(child, kind, name);
+  if (kind == kKindCalendar && ChildKind(child) == kKindResource) {
+    const char* record = platform::GetWindowPointer<const char>(child, 8);
+    if (record == nullptr) return false;
+    ResourceRecord rsc;
+    std::memcpy(&rsc, record, sizeof rsc);
+    return TextOf(rsc.rscCalendar) == name;
+  }
+  return false;
+}
+
+// The children of the MDI client (icon titles left out).
+template <class Visit>
+bool AnyChild(Visit visit) {
+  for (WindowHandle c = platform::GetWindow(MdiClientWindow, platform::kGwChild); c != nullptr;
+       c = platform::GetWindow(c, platform::kGwHwndNext)) {
+    if (platform::GetWindow(c, platform::kGwOwner) != nullptr) continue;
+    if (visit(c)) return true;
+  }
+  return false;
+}
+
+// Calls `visit(name)` for every record name of a catalog, in key order.
+template <class Visit>
+void ForEachName(int slot, Visit visit) {
+  char key[16] = {};
+  for (int guard = 0; guard < 65536; ++guard) {
+    char next[16] = {};
+    if (RecFind(slot, key, 'g', next) <= 0) return;
+    std::memcpy(key, next, sizeof key);
+    visit(std::string(TextOf(next)));
+  }
+}
+
+// Delete: the radio whose kind the list shows.
+int g_delete_radio = kRadioPlan;
+
+void EnableDeleteOk(WindowHandle dialog) {
+  platform::EnableDlgItem(dialog, 1,
+                          platform::ListGetCount(platform::GetDlgItem(dialog, kListId)) > 0);
+}
+
+void DeleteSelected(WindowHandle dialog) {
+  // Every refusal leaves the dialog open with the focus on the list.
+  const std::string name = SelectedName(dialog);
+  if (name.empty()) {
+    NotifyUser_(dialog, kWarning, 11, 12);
+    platform::SetDlgItemFocus(dialog, kListId);
+    return;
+  }
+  CurrentName = name;
+  const int kind = KindOfRadio(g_delete_radio);
+  if ((kind == kKindResource && name == "Time Only") || (kind == kKindCalendar && name == "Open")) {
+    NotifyUser_(dialog, kWarning, 24, 58, name);
+    platform::SetDlgItemFocus(dialog, kListId);
+    return;
+  }
+  int unused;
+  {
+    platform::SetCapture(dialog);
+    platform::ScopedHourglass hourglass;
+    unused = DeleteCheck(dialog, kind, name);
+    platform::ReleaseCapture();
+  }
+  platform::SetDlgItemText(dialog, kStatusText, "");
+  if (unused != 1) {
+    NotifyUser_(dialog, kWarning, 24, 57, name);
+    platform::SetDlgItemFocus(dialog, kListId);
+    return;
+  }
+  if (NotifyUser_(dialog, platform::kMbYesNo | platform::kMbIconQuestion, 24, 25, name) !=
+      platform::kIdYes) {
+    return;
+  }
+  const NameKey key(name);
+  const int slot = CatalogSlotOfKind(kind);
+  if (kind == kKindPlan) {
+    PlanIndexEntry entry{};
+    if (RecRead(slot, key.bytes, &entry, sizeof entry, 'e') > 0) {
+      // A plan file that cannot be deleted is left; its entry goes anyway.
+      PathOpenFile(DataDirectory, TextOf(entry.indexFileName), kOfDelete);
+    }
+  }
+  RecDelete(slot, key.bytes);
+  PostCommand(dialog, g_delete_radio);
+}
+
+}  // namespace
+
+int NameCheck(WindowHandle dialog, int slot, std::string_view name) {
+  if (name.empty()) {
+    NotifyUser_(dialog, kWarning, kStrError, 59);
+    return 0;
+  }
+  if (IsReservedName(name)) {
+    NotifyUser_(dialog, kWarning, kStrError, 60, "UNTITLED");
+    return 0;
+  }
+  const NameKey key(name);
+  if (RecFind(slot, key.bytes, 'e', nullptr) > 0) {
+    NotifyUser_(dialog, kWarning, kStrError, 61, name);
+    return 0;
+  }
+  return 1;
+}
+
+int IsOpen(int kind, std::string_view name) {
+  return AnyChild([&](WindowHandle c) { return ChildKind(c) == kind && ChildName(c) == name; })
+             ? 1
+             : 0;
+}
+
+int ListFill(WindowHandle dialog, int radio) {
+  WindowHandle list = platform::GetDlgItem(dialog, kListId);
+  platform::ListResetContent(list);
+  platform::CheckRadioButton(dialog, kRadioPlan, kRadioCalendar, radio);
+  const int kind = KindOfRadio(radio);
+  CurrentKind = kind;
+  platform::ScopedHourglass hourglass;
+  platform::SetRedraw(list, false);
+  ForEachName(CatalogSlotOfKind(kind), [&](const std::string& name) {
+    if (IsOpen(kind, name) == 0) platform::ListAddString(list, name);
+  });
+  platform::SetRedraw(list, true);
+  if (platform::ListGetCount(list) > 0) platform::ListSetCurSel(list, 0);
+  return 1;
+}
+
+int DeleteCheck(WindowHandle dialog, int kind, std::string_view name) {
+  if (IsOpen(kind, name) == 1) return 0;
+  if (kind == kKindPlan) return 1;
+  if (AnyChild([&](WindowHandle c) { return WindowUses(c, kind, name); })) return 0;
+  if (kind == kKindCalendar) {
+    bool used = false;
+    char key[16] = {};
+    for (int guard = 0; guard < 65536 && !used; ++guard) {
+      ResourceRecord rsc{};
+      char next[16] = {};
+      if (RecFind(ResourceSlot, key, 'g', next) <= 0) break;
+      std::memcpy(key, next, sizeof key);
+      if (RecRead(ResourceSlot, key, &rsc, sizeof rsc, 'e') <= 0) continue;
+      used = TextOf(rsc.rscCalendar) == name;
+    }
+    if (used) return 0;
+  }
+  bool used = false;
+  ForEachName(PlanIndexSlot, [&](const std::string& plan) {
+    if (used) return;
+    const NameKey key(plan);
+    PlanIndexEntry entry{};
+    if (RecRead(PlanIndexSlot, key.bytes, &entry, sizeof entry, 'e') <= 0) return;
+    char status[80];
+    std::snprintf(status, sizeof status, "Processing plan \"%s\"", plan.c_str());
+    platform::SetDlgItemText(dialog, kStatusText, status);
+    used = PlanFileUses(DataDirectory, TextOf(entry.indexFileName), kind, name) == 1;
+  });
+  return used ? 0 : 1;
+}
+
+int PathOpenFile(const std::string& directory, std::string_view name, int style) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+    return -1;
+  }
+  if (directory.size() + 1 + name.size() >= 260) return -1;
+  const std::string path = DataFilePath(directory, name);
+  if (style & kOfDelete) return platform::RemoveFile(path) ? 1 : -1;
+  if (style & kOfCreate) return platform::File::CreateNew(path).IsOpen() ? 1 : -1;
+  return platform::FileExists(path) ? 1 : -1;
+}
+
+int AskSaveNewNameIn(WindowHandle owner, int slot, std::string* name) {
+  CurrentKind = slot;
+  const int result = platform::DialogBox(kDlgSaveNew, owner, DLGSAVENEW);
+  if (result == 1 && name != nullptr) *name = CurrentName;
+  return result;
+}
+
+int SaveNewDialog(WindowHandle owner) {
+  return platform::DialogBox(kDlgSaveNew, owner, DLGSAVENEW);
+}
+
+int AskSaveNewName(WindowHandle owner, std::string* name) {
+  return AskSaveNewNameIn(owner, CurrentKind, name);
+}
+
+LResult DLGNEW(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
+  if (message == platform::kWmInitDialog) {
+    PostCommand(dialog, kRadioPlan);
+    return 1;
+  }
+  if (message != platform::kWmCommand) return 0;
+  const int id = platform::CommandId(wparam);
+  if (IsRadio(id)) {
+    CurrentKind = KindOfRadio(id);
+    platform::CheckRadioButton(dialog, kRadioPlan, kRadioCalendar, id);
+    return 1;
+  }
+  if (id == 1) {
+    CurrentName = "UNTITLED";
+    platform::EndDialog(dialog, 1);
+    return 1;
+  }
+  if (id == 2) {
+    platform::EndDialog(dialog, 2);
+    return 1;
+  }
+  return 0;
+}
+
+LResult DLGOPEN(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
+  if (message == platform::kWmInitDialog) {
+    PostCommand(dialog, kRadioPlan);
+    return 1;
+  }
+  if (message != platform::kWmCommand) return 0;
+  const int id = platform::CommandId(wparam);
+  if (IsRadio(id)) {
+    platform::EnableDlgItem(dialog, 35, id == kRadioPlan);
+    ListFill(dialog, id);
+    platform::SetDlgItemFocus(dialog, kListId);
+    if (id == kRadioPlan && AutoOpen.pending) {
+      AutoOpen.pending = false;
+      if (!AutoOpen.onStart.empty()) {
+        const std::string& target =
+            AutoOpen.onStart == "last" ? AutoOpen.lastClosedPlan : AutoOpen.name;
+        WindowHandle list = platform::GetDlgItem(dialog, kListId);
+        const int at = target.empty() ? -1 : FindExact(list, target);
+        // Only the plan asked for opens by itself, never another one.
+        if (at >= 0) {
+          platform::ListSetCurSel(list, at);
+          PostCommand(dialog, 1);
+        }
+      }
+    }
+    return 1;
+  }
+  switch (id) {
+    case kListId:
+      if (platform::CommandNotification(wparam) == platform::kLbnDblClk) PostCommand(dialog, 1);
+      return 1;
+    case 1: {
+      const std::string name = SelectedName(dialog);
+      if (name.empty()) {
+        NotifyUser_(dialog, kWarning, 11, 12);
+        platform::SetDlgItemFocus(dialog, kListId);
+        return 1;
+      }
+      CurrentName = name;
+      platform::EndDialog(dialog, 1);
+      return 1;
+    }
+    case 2:
+      platform::EndDialog(dialog, 2);
+      return 1;
+    case 35:
+      CurrentName = SelectedName(dialog);
+      platform::DialogBox(kDlgOpenOptions, dialog, DLGOPENOPTIONS);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+LResult DLGSAVEAS(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
+  return NameDialog(dialog, message, wparam, false);
+}
+
+LResult DLGSAVENEW(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
+  return NameDialog(dialog, message, wparam, true);
+}
+
+LResult DLGDELETE(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
+  if (message == platform::kWmInitDialog) {
+    g_delete_radio = kRadioPlan;
+    platform::SetDlgItemText(dialog, kStatusText, "");
+    PostCommand(dialog, kRadioPlan);
+    return 1;
+  }
+  if (message != platform::kWmCommand) return 0;
+  const int id = platform::CommandId(wparam);
+  if (IsRadio(id)) {
+    g_delete_radio = id;
+    ListFill(dialog, id);
+    EnableDeleteOk(dialog);
+    return 1;
+  }
+  if (id == 1) {
+    DeleteSelected(dialog);
+    return 1;
+  }
+  if (id == 2) {
+    platform::EndDialog(dialog, 2);
+    return 1;
+  }
+  return 0;
+}
+
+LResult DLGABOUT(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
+  if (message == platform::kWmInitDialog) {
+    platform::SetDlgItemText(dialog, 1002, StringText(kStrFrameCaption).value_or(""));
+    // Centred over the frame, and kept inside the screen.
+    const platform::Rect box = platform::GetWindowRect(dialog);
+    const platform::Rect frame =
+        FrameWindow != nullptr ? platform::GetWindowRect(FrameWindow) : box;
+    int x = frame.left + (frame.width() - box.width()) / 2;
+    int y = frame.top + (frame.height() - box.height()) / 2;
+    const int screen_w = platform::GetSystemMetrics(platform::kSmCxScreen);
+    const int screen_h = platform::GetSystemMetrics(platform::kSmCyScreen);
+    if (x + box.width() > screen_w) x = screen_w - box.width();
+    if (y + box.height() > screen_h) y = screen_h - box.height();
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    platform::MoveWindow(dialog, x, y, box.width(), box.height());
+    return 1;
+  }
+  if (message == platform::kWmCommand) {
+    const int id = platform::CommandId(wparam);
+    if (id == 1 || id == 2) {
+      platform::EndDialog(dialog, 1);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace tavlin

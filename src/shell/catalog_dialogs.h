@@ -1,0 +1,63 @@
+// The catalog dialogs: New, Open, Save As, Save New, Delete and About, and
+// the routines they share. They work on the frame's current kind and
+// current name ("catalog/catalog.h"): New and Open set both for the child
+// window the frame creates next; Save As and Save New check a new name
+// against the catalog whose slot is in the current kind; Delete removes a
+// calendar, resource or plan that nothing uses.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/messages.h"
+#include "platform/types.h"
+
+namespace tavlin {
+
+platform::LResult DLGNEW(platform::WindowHandle dialog, unsigned message, platform::WParam wparam,
+                         platform::LParam lparam);
+platform::LResult DLGOPEN(platform::WindowHandle dialog, unsigned message,
+                          platform::WParam wparam, platform::LParam lparam);
+platform::LResult DLGSAVEAS(platform::WindowHandle dialog, unsigned message,
+                            platform::WParam wparam, platform::LParam lparam);
+platform::LResult DLGSAVENEW(platform::WindowHandle dialog, unsigned message,
+                             platform::WParam wparam, platform::LParam lparam);
+platform::LResult DLGDELETE(platform::WindowHandle dialog, unsigned message,
+                            platform::WParam wparam, platform::LParam lparam);
+platform::LResult DLGABOUT(platform::WindowHandle dialog, unsigned message,
+                           platform::WParam wparam, platform::LParam lparam);
+
+// Asks for the name of an untitled object being closed (dialog "Save New")
+// against the catalog in record file slot `slot`. Returns 1 with `*name`
+// set to a valid new name, 2 for Cancel, 23 for "Do Not Save" (the caller
+// drops the object).
+int AskSaveNewNameIn(platform::WindowHandle owner, int slot, std::string* name);
+// The same with the slot taken from the current kind, which the caller has
+// set to the catalog's slot.
+int AskSaveNewName(platform::WindowHandle owner, std::string* name);
+// The same, leaving the name in CurrentName only.
+int SaveNewDialog(platform::WindowHandle owner);
+
+// 1 when `name` may be used as a new name in the catalog of `slot`;
+// otherwise 0 after telling the user why (empty, reserved, already used).
+int NameCheck(platform::WindowHandle dialog, int slot, std::string_view name);
+// 1 when a child window of `kind` shows `name` (exact comparison).
+int IsOpen(int kind, std::string_view name);
+// Fills list 104 with the names of the radio's kind (311 plans, 312
+// resources, 313 calendars) that are not open, checks the radio and sets
+// the current kind; selects the first name. Returns 1.
+int ListFill(platform::WindowHandle dialog, int radio);
+// 1 when nothing uses `name` of `kind`, 0 when something does: an open
+// window, a resource's calendar, or a plan file (each plan of the index is
+// read, its progress shown in text 303 of `dialog`).
+int DeleteCheck(platform::WindowHandle dialog, int kind, std::string_view name);
+
+// File operations on a plain file name inside a directory.
+inline constexpr int kOfDelete = 0x0200;
+inline constexpr int kOfCreate = 0x1000;
+// Deletes or creates (empty, never over an existing file) directory/name.
+// Returns 1, or -1 when the file operation failed, the name is not a plain
+// file name, or the path would reach 260 characters.
+int PathOpenFile(const std::string& directory, std::string_view name, int style);
+
+}  // namespace tavlin

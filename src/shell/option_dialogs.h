@@ -1,0 +1,15 @@
+// The option dialogs: Directories (the data and help directories) and Open
+// Options (which plan the first Open dialog opens by itself).
+#pragma once
+
+#include "platform/messages.h"
+#include "platform/types.h"
+
+namespace tavlin {
+
+platform::LResult DLGOPTDIRS(platform::WindowHandle dialog, unsigned message,
+                             platform::WParam wparam, platform::LParam lparam);
+platform::LResult DLGOPENOPTIONS(platform::WindowHandle dialog, unsigned message,
+                                 platform::WParam wparam, platform::LParam lparam);
+
+}  // namespace tavlin
