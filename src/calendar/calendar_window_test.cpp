@@ -37,19 +37,6 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Window
 
 WindowHandle g_client = nullptr;
 
-LResult FrameProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
-  if (m == kWmCreate) {
-    ClientCreateStruct ccs;
-    ccs.first_child_id = 205;
-    const Rect r = GetClientRect(w);
-    g_client = CreateWindow("mdiclient", "", kWsChild | kWsVisible | kWsClipChildren, 0, 0,
-                            r.width(), r.height(), w, 3244, PointerParam(&ccs));
-    return 0;
-  }
-  if (m == kWmDestroy) g_client = nullptr;
-  return DefFrameProc(w, g_client, m, wp, lp);
-}
-
 // The shell's child class in small: the kind in word 0, every message to
 // the calendar window's procedure, default processing when it asks.
 LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
@@ -84,7 +71,7 @@ class CalendarWindowTest : public ::testing::Test {
     RegisterAccelerators({"ACCTABLE_NODELETE", {{'N', kAccelControl, 1}, {'S', kAccelControl, 4}}});
     WindowClass frame;
     frame.name = "calTestFrame";
-    frame.procedure = FrameProc;
+    frame.procedure = TestFrameProc;
     frame.menu = "CALTESTMENU";
     RegisterWindowClass(frame);
     WindowClass child;
@@ -109,7 +96,8 @@ class CalendarWindowTest : public ::testing::Test {
     g_save_new_calls = 0;
     frame_ = CreateWindow("calTestFrame", "Frame", kWsOverlappedWindow | kWsVisible, kCwUseDefault,
                           kCwUseDefault, 1000, 700, nullptr, 0);
-    ASSERT_TRUE(frame_);
+    g_client = FindMdiClient(frame_);
+    ASSERT_TRUE(frame_ && g_client);
     RunPostedMessages();
   }
 

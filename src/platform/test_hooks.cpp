@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 
 #include "platform/dialog.h"
+#include "platform/mdi.h"
+#include "platform/menu.h"
 #include "platform/qt_window.h"
 
 namespace tavlin::platform {
@@ -155,6 +157,26 @@ bool CloseBox(WindowHandle window) {
   if (!IsLive(window) || !window->outer) return false;
   window->outer->close();
   return true;
+}
+
+LResult TestFrameProc(WindowHandle frame, unsigned message, WParam wparam, LParam lparam) {
+  if (message == kWmCreate) {
+    ClientCreateStruct ccs;
+    ccs.first_child_id = 205;
+    if (MenuHandle menu = GetMenu(frame)) {
+      const std::vector<MenuItemInfo> popups = GetMenuItems(menu);
+      for (std::size_t i = 0; i < popups.size(); ++i) {
+        if (popups[i].popup && popups[i].text == "&Window") {
+          ccs.window_menu = GetSubMenu(menu, static_cast<int>(i));
+        }
+      }
+    }
+    const Rect r = GetClientRect(frame);
+    CreateWindow("mdiclient", "", kWsChild | kWsVisible | kWsClipChildren, 0, 0, r.width(),
+                 r.height(), frame, 3244, PointerParam(&ccs));
+    return 0;
+  }
+  return DefFrameProc(frame, FindMdiClient(frame), message, wparam, lparam);
 }
 
 }  // namespace tavlin::platform

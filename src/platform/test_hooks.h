@@ -85,4 +85,11 @@ bool CloseBox(WindowHandle window);
 // controls included (pending painting is done first).
 Image RenderWindow(WindowHandle window);
 
+// A frame procedure for tests of MDI children: on creation it makes an MDI
+// client filling the frame (its Window list in the frame menu's popup
+// titled "&Window", when there is one; children numbered from 205); every
+// message then gets the frame default with that client. Register a frame
+// class with it and find the client with FindMdiClient.
+LResult TestFrameProc(WindowHandle frame, unsigned message, WParam wparam, LParam lparam);
+
 }  // namespace tavlin::platform

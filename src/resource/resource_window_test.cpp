@@ -37,20 +37,6 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Window
 
 WindowHandle g_client = nullptr;
 
-LResult FrameProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
-  if (m == kWmCreate) {
-    ClientCreateStruct ccs;
-    ccs.window_menu = GetSubMenu(GetMenu(w), 1);
-    ccs.first_child_id = 205;
-    const Rect r = GetClientRect(w);
-    g_client = CreateWindow("mdiclient", "", kWsChild | kWsVisible | kWsClipChildren, 0, 0,
-                            r.width(), r.height(), w, 3244, PointerParam(&ccs));
-    return 0;
-  }
-  if (m == kWmDestroy) g_client = nullptr;
-  return DefFrameProc(w, g_client, m, wp, lp);
-}
-
 // The shell's child class in small: the kind in word 0, every message to
 // the kind's procedure, non-zero answers to the MDI child default.
 LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
@@ -100,7 +86,7 @@ class ResourceWindowTest : public ::testing::Test {
     RegisterAccelerators({"ACCTABLE_NODELETE", {{'S', kAccelControl, 4}}});
     WindowClass frame;
     frame.name = "testRscFrame";
-    frame.procedure = FrameProc;
+    frame.procedure = TestFrameProc;
     frame.menu = "TESTMAINMENU";
     frame.background = kColorAppWorkspace + 1;
     RegisterWindowClass(frame);
@@ -129,6 +115,7 @@ class ResourceWindowTest : public ::testing::Test {
     RscSetSaveNewDialog(SaveNewStandIn);
     frame_ = CreateWindow("testRscFrame", "Frame", kWsOverlappedWindow | kWsVisible,
                           kCwUseDefault, kCwUseDefault, 900, 600, nullptr, 0);
+    g_client = FindMdiClient(frame_);
     ASSERT_TRUE(frame_ && g_client);
     RunPostedMessages();
   }
