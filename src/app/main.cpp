@@ -37,7 +37,7 @@ void InstallChildKinds() {
     return record ? std::string(TextOf(record->calName)) : std::string();
   };
   SetChildKindProcs(kKindCalendar, calendar);
-  CalSetSaveNewDialog(SaveNewDialog);
+  CalSetSaveNewDialog(AskSaveNewName);
 
   ChildKindProcs resource;
   resource.procedure = WNDPROCRSC;

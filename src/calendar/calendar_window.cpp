@@ -535,11 +535,13 @@ bool CalWndClose(WindowHandle window) {
   };
   if (IsReservedName(TextOf(cal->calName))) {
     CurrentKind = CalendarSlot;
-    const int answer = g_save_new_dialog ? g_save_new_dialog(window) : platform::kIdDialogCancel;
+    std::string name;
+    const int answer =
+        g_save_new_dialog ? g_save_new_dialog(window, &name) : platform::kIdDialogCancel;
     if (answer == platform::kIdDialogOk) {
       char previous[16];
       std::memcpy(previous, cal->calName, sizeof previous);
-      SetText(cal->calName, CurrentName);
+      SetText(cal->calName, name);
       if (save()) return true;
       std::memcpy(cal->calName, previous, sizeof previous);
       return false;

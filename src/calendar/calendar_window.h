@@ -15,6 +15,9 @@
 // start-up (tests install a stand-in).
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -114,10 +117,10 @@ int CalSaveAs(platform::WindowHandle window, std::string_view name);
 // Whether the window may close, after asking to save a modified calendar.
 bool CalWndClose(platform::WindowHandle window);
 
-// The Save New dialog: sets nothing but `CurrentName` and answers 1 (OK, the
-// name is in `CurrentName`), 2 (Cancel) or 23 ("Do Not Save"). The caller
-// has set `CurrentKind` to the catalog's slot.
-using CalSaveNewDialog = int (*)(platform::WindowHandle owner);
+// The Save New dialog: answers 1 (OK, with the new name in `*name`), 2
+// (Cancel) or 23 ("Do Not Save"). The caller has set `CurrentKind` to the
+// catalog's slot.
+using CalSaveNewDialog = std::function<int(platform::WindowHandle owner, std::string* name)>;
 // Installs the dialog; returns the one it replaces. Without one, an
 // untitled calendar's close is answered Cancel (nothing is lost).
 CalSaveNewDialog CalSetSaveNewDialog(CalSaveNewDialog dialog);

@@ -49,9 +49,9 @@ LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
 int g_save_new_answer = 2;
 std::string g_save_new_name;
 int g_save_new_calls = 0;
-int SaveNewStandIn(WindowHandle) {
+int SaveNewStandIn(WindowHandle, std::string* name) {
   ++g_save_new_calls;
-  if (g_save_new_answer == 1) CurrentName = g_save_new_name;
+  if (g_save_new_answer == 1) *name = g_save_new_name;
   return g_save_new_answer;
 }
 

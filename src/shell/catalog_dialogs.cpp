@@ -293,10 +293,6 @@ int AskSaveNewNameIn(WindowHandle owner, int slot, std::string* name) {
   return result;
 }
 
-int SaveNewDialog(WindowHandle owner) {
-  return platform::DialogBox(kDlgSaveNew, owner, DLGSAVENEW);
-}
-
 int AskSaveNewName(WindowHandle owner, std::string* name) {
   return AskSaveNewNameIn(owner, CurrentKind, name);
 }

@@ -35,8 +35,6 @@ int AskSaveNewNameIn(platform::WindowHandle owner, int slot, std::string* name);
 // The same with the slot taken from the current kind, which the caller has
 // set to the catalog's slot.
 int AskSaveNewName(platform::WindowHandle owner, std::string* name);
-// The same, leaving the name in CurrentName only.
-int SaveNewDialog(platform::WindowHandle owner);
 
 // 1 when `name` may be used as a new name in the catalog of `slot`;
 // otherwise 0 after telling the user why (empty, reserved, already used).
