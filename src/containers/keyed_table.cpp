@@ -3,8 +3,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "containers/slot_block.h"
 #include "messages/log.h"
@@ -25,6 +27,8 @@ struct KeyedState {
   KeyedTableDescriptor d{};
   SlotBlock block;  // capacity + 1 entries; entry 0 is the anchor
   bool locked = false;
+  bool deferring = false;               // inserts wait to be linked (KeyedTableDefer)
+  std::vector<std::uint16_t> deferred;  // entries inserted but not yet linked
 };
 
 std::array<KeyedState, kKeyedTableCount + 1> g_tables;  // [0] never used
@@ -231,16 +235,31 @@ class Tree {
     std::unique_ptr<std::uint16_t[]> pos(new (std::nothrow) std::uint16_t[count + 1]());
     if (!pos) return 0;
     std::uint32_t g = 0;
-    if (Right(0) != 0) {
-      for (std::uint16_t n = Leftmost(Right(0)); n != 0;) {
-        if (g == count) {
-          LogMessage(0, "*ERROR* TableKeyBalance() keys table corrupted.");
-          return 0;
-        }
-        pos[++g] = n;
-        n = Right(n) != 0 ? Leftmost(Right(n)) : ClimbToSuccessor(n);
-      }
+    if (!Gather(pos.get(), count, &g)) {
+      LogMessage(0, "*ERROR* TableKeyBalance() keys table corrupted.");
+      return 0;
     }
+    LinkShape(pos.get(), g, mid);
+    return static_cast<int>(mid);
+  }
+
+  // The tree's entries in key order into pos[1..*g]; false when there are
+  // more than `limit` of them.
+  bool Gather(std::uint16_t* pos, std::uint32_t limit, std::uint32_t* g) const {
+    *g = 0;
+    if (Right(0) == 0) return true;
+    for (std::uint16_t n = Leftmost(Right(0)); n != 0;) {
+      if (*g == limit) return false;
+      pos[++*g] = n;
+      n = Right(n) != 0 ? Leftmost(Right(n)) : ClimbToSuccessor(n);
+    }
+    return true;
+  }
+
+  // Links the entries at positions 1..g, in key order, into the shape
+  // described at TableKeyBalance with root position `mid`.
+  void LinkShape(const std::uint16_t* pos, std::uint32_t g, std::uint32_t mid) {
+    const std::uint32_t p = mid * 2;
     for (std::uint32_t i = 1; i <= g; ++i) {
       SetParent(pos[i], 0);
       SetLeft(pos[i], 0);
@@ -270,7 +289,77 @@ class Tree {
       }
     }
     if (g == p) link(g, g - 1, false);
-    return static_cast<int>(mid);
+  }
+
+  // Ends a deferral: links the deferred entries together with the tree's
+  // in one pass. A deferred key equal to one already in the tree, or to an
+  // earlier deferred one, frees its entry. Returns the entries linked.
+  int LinkDeferred() {
+    std::vector<std::uint16_t> batch;
+    batch.swap(s_.deferred);
+    s_.deferring = false;
+    // Stable: of equal keys the one inserted first stays (entry numbers do
+    // not follow the order of insertion once the table has grown).
+    std::stable_sort(batch.begin(), batch.end(), [this](std::uint16_t a, std::uint16_t b) {
+      return CompareKeys(Key(a), Key(b), d_.keyLength) < 0;
+    });
+
+    std::vector<std::uint16_t> pos(static_cast<std::size_t>(d_.count) + batch.size() + 1);
+    std::uint32_t in_tree = 0;
+    if (!Gather(pos.data(), static_cast<std::uint32_t>(pos.size() - 1), &in_tree)) {
+      // A damaged tree: link them one at a time, as inserts would have.
+      int linked = 0;
+      for (std::uint16_t n : batch) {
+        if (TableKeySearch(Key(n), kKeyedEqual) != 0) {
+          TableEntryFree(n);
+        } else {
+          TableKeyInsert(n, /*is_new=*/true);
+          ++linked;
+        }
+      }
+      return linked;
+    }
+    // Merge the tree's entries with the batch, dropping repeated keys.
+    std::vector<std::uint16_t> merged(1, 0);
+    merged.reserve(pos.size());
+    std::uint32_t t = 1;
+    int linked = 0;
+    for (std::uint16_t n : batch) {
+      while (t <= in_tree && Compare(pos[t], Key(n)) < 0) merged.push_back(pos[t++]);
+      const bool repeats = (t <= in_tree && Compare(pos[t], Key(n)) == 0) ||
+                           (merged.size() > 1 && Compare(merged.back(), Key(n)) == 0);
+      if (repeats || IsZeroKey(Key(n))) {
+        TableEntryFree(n);
+        continue;
+      }
+      merged.push_back(n);
+      ++linked;
+    }
+    while (t <= in_tree) merged.push_back(pos[t++]);
+
+    const auto g = static_cast<std::uint32_t>(merged.size() - 1);
+    d_.count = static_cast<std::uint16_t>(g);
+    std::uint32_t p = 1;
+    while (p < g) p *= 2;
+    // The shape needs a root in the middle; a tree of four or fewer keys is
+    // a chain whatever its order.
+    if (p / 2 <= 2) {
+      SetRight(0, 0);
+      for (std::uint32_t i = 1; i <= g; ++i) {
+        SetParent(merged[i], 0);
+        SetLeft(merged[i], 0);
+        SetRight(merged[i], 0);
+        if (i == 1) {
+          SetRight(0, merged[i]);
+        } else {
+          SetRight(merged[i - 1], merged[i]);
+          SetParent(merged[i], merged[i - 1]);
+        }
+      }
+      return linked;
+    }
+    LinkShape(merged.data(), g, p / 2);
+    return linked;
   }
 
  private:
@@ -351,6 +440,8 @@ TableResult KeyedTable(int op, int table, int entry, int a, int b, const void* p
     case kKeyedDestroy:
       s->block.Release();
       s->locked = false;
+      s->deferring = false;
+      s->deferred.clear();
       d = KeyedTableDescriptor{};
       return 1;
 
@@ -359,15 +450,22 @@ TableResult KeyedTable(int op, int table, int entry, int a, int b, const void* p
       const auto* data = static_cast<const std::uint8_t*>(pointer);
       const std::uint8_t* key = data + d.keyOffset;
       // The all-zero key is the anchor's: a stored copy could never be found.
-      if (t.IsZeroKey(key) || t.TableKeySearch(key, kKeyedEqual) != 0) return 0;
+      if (t.IsZeroKey(key)) return 0;
+      if (!s->deferring && t.TableKeySearch(key, kKeyedEqual) != 0) return 0;
       const std::uint16_t n = t.TableEntryAlloc();
       if (n == 0) return -1;
       std::memcpy(t.Data(n), data, d.dataSize);
-      t.TableKeyInsert(n, /*is_new=*/true);
+      if (s->deferring) {
+        s->deferred.push_back(n);
+      } else {
+        t.TableKeyInsert(n, /*is_new=*/true);
+      }
       return n;
     }
 
     case kKeyedDelete: {
+      // A deferred entry is in no tree yet to be unlinked from.
+      if (s->deferring) return -1;
       const TableResult n = Locate(t, d, entry, b, pointer, false);
       if (n > 0) t.TableKeyRemove(static_cast<std::uint16_t>(n));
       return n;
@@ -424,6 +522,18 @@ TableResult KeyedTable(int op, int table, int entry, int a, int b, const void* p
     default:
       return -1;
   }
+}
+
+TableResult KeyedTableDefer(int table, bool defer) {
+  KeyedState* s = StateOf(table);
+  if (s == nullptr) return -1;
+  if (defer) {
+    if (s->deferring) return -1;
+    s->deferring = true;
+    return 0;
+  }
+  if (!s->deferring) return -1;
+  return Tree(*s).LinkDeferred();
 }
 
 int TableKeyBalance(int table, int count) {

@@ -160,6 +160,20 @@ struct KeyedTableDescriptor {
 TableResult KeyedTable(int op, int table, int entry = 0, int a = 0, int b = 0,
                        const void* pointer = nullptr);
 
+// Enters many entries at once without rebuilding the tree as they come.
+// `KeyedTableDefer(table, true)` starts a deferral (0; -1 when one runs
+// already). Until it ends, insert (3) takes and fills entries exactly as it
+// otherwise would, so entry numbers are the same, but neither looks the key
+// up nor links the entry: searches by key do not see deferred entries (the
+// caller keeps its own index of them, and must not insert a key twice),
+// entries are reached by number, and delete (4) gives -1.
+// `KeyedTableDefer(table, false)` ends it: the deferred entries and the
+// tree's are linked in one pass into the shape `TableKeyBalance` gives, and
+// `count` becomes their number; a deferred key that repeats a key in the
+// tree or an earlier deferred one goes back to the free list. Returns the
+// number of entries linked, or -1 when no deferral runs.
+TableResult KeyedTableDefer(int table, bool defer);
+
 // Rebuilds the tree of table `table` in one pass over at most `count`
 // entries; returns the middle position used as root, or 0 when the tree
 // holds more than `count` entries (it is then left as it was and

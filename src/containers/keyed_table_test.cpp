@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -634,6 +635,78 @@ TEST_F(KeyedTableTest, KeysAtAnOffset) {
 // Key spaces of a few sizes keep the count near 8, 16, 32 and above, and
 // runs of consecutive keys make deep insertions, so rebuilds (also of a power
 // of two of entries) and removals that re-link a subtree all occur.
+TEST_F(KeyedTableTest, DeferredInsertsMatchOneByOne) {
+  // A batch of distinct keys entered under a deferral takes the same entry
+  // numbers as the same inserts one by one, into a table that already holds
+  // keys, and ends as a sound tree of the rebuilt height.
+  std::mt19937 rng(4711);
+  for (int batch : {1, 3, 4, 5, 8, 31, 200, 1500}) {
+    SCOPED_TRACE(batch);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 3000; ++i) {
+      if (i != 17 && i != 2999) keys.push_back(Name(i));
+    }
+    std::shuffle(keys.begin(), keys.end(), rng);
+    keys.resize(static_cast<std::size_t>(batch));
+    const int one = Make(16);
+    const int bulk = Make(16);
+    for (int t : {one, bulk}) {
+      Insert(t, Name(17));
+      Insert(t, Name(2999));
+    }
+    std::vector<TableResult> expected, numbers;
+    for (const auto& k : keys) expected.push_back(Insert(one, k, 7));
+    ASSERT_EQ(KeyedTableDefer(bulk, true), 0);
+    EXPECT_EQ(KeyedTableDefer(bulk, true), -1) << "one deferral at a time";
+    for (const auto& k : keys) numbers.push_back(Insert(bulk, k, 7));
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(Find(bulk, keys.front()), 0) << "deferred keys are not searched";
+    EXPECT_EQ(KeyedTable(kKeyedDelete, bulk, static_cast<int>(numbers.front())), -1);
+    EXPECT_EQ(KeyedTableDefer(bulk, false), batch);
+    EXPECT_EQ(KeyedTableDefer(bulk, false), -1);
+
+    const Shape a = Inspect(one);
+    const Shape b = Inspect(bulk);
+    ASSERT_EQ(b.error, "");
+    EXPECT_EQ(Keys(bulk, b), Keys(one, a));
+    EXPECT_EQ(Desc(bulk).count, Desc(one).count);
+    EXPECT_EQ(Desc(bulk).capacity, Desc(one).capacity);
+    EXPECT_EQ(b.free_list, a.free_list);
+    for (const auto& k : keys) EXPECT_EQ(Find(bulk, k), Find(one, k)) << k;
+    int height = 0;
+    for (const auto& [e, depth] : b.depth) height = std::max(height, depth);
+    int log2 = 0;
+    while ((1 << log2) < static_cast<int>(b.in_order.size())) ++log2;
+    EXPECT_LE(height, std::max(log2 + 1, 4));
+    // The depth rule still holds for inserts afterwards.
+    EXPECT_GT(Insert(bulk, "zzz"), 0);
+    EXPECT_EQ(Inspect(bulk).error, "");
+    KeyedTable(kKeyedDestroy, one);
+    KeyedTable(kKeyedDestroy, bulk);
+  }
+}
+
+TEST_F(KeyedTableTest, DeferredRepeatsGoBackToTheFreeList) {
+  // A key inserted twice in a batch, or already in the tree, keeps its
+  // first entry; the repeat's entry is free again afterwards.
+  const int t = Make(16);
+  const auto in_tree = Insert(t, Name(5));
+  ASSERT_EQ(KeyedTableDefer(t, true), 0);
+  const auto first = Insert(t, Name(9));
+  for (int i = 1; i <= 8; ++i) Insert(t, Name(100 + i));
+  const auto repeat = Insert(t, Name(9));
+  const auto tree_repeat = Insert(t, Name(5));
+  EXPECT_EQ(KeyedTableDefer(t, false), 9);
+  const Shape s = Inspect(t);
+  ASSERT_EQ(s.error, "");
+  EXPECT_EQ(s.in_order.size(), 10u);
+  EXPECT_EQ(Desc(t).count, 10);
+  EXPECT_EQ(Find(t, Name(9)), first);
+  EXPECT_EQ(Find(t, Name(5)), in_tree);
+  EXPECT_EQ(std::count(s.free_list.begin(), s.free_list.end(), static_cast<int>(repeat)), 1);
+  EXPECT_EQ(std::count(s.free_list.begin(), s.free_list.end(), static_cast<int>(tree_repeat)), 1);
+}
+
 TEST_F(KeyedTableTest, MatchesStdMapUnderRandomOperations) {
   for (int key_space : {14, 26, 50, 250}) {
     SCOPED_TRACE("key space " + std::to_string(key_space));

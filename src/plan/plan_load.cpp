@@ -1,8 +1,12 @@
 #include "plan/plan_load.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "calendar/calendar_store.h"
@@ -62,6 +66,7 @@ int LoadOneCalendar(PlanState* state, int entry) {
   if (name.empty()) return 0;
   CalendarRecord cal;
   if (CalReadRecord(PlanCalendarSlot(*state), name, &cal) <= 0) return 0;
+  state->dayCache.Clear();
   // Each schedule goes in front of the one before it, so the list runs in
   // reverse record order: the precedence order of schedule selection.
   const int count = CalScheduleCount(cal);
@@ -103,6 +108,7 @@ bool EnsureScheduleLists(PlanState* state) {
                                       static_cast<int>(sizeof(ScheduleEntry)));
   if (table <= 0) return false;
   ListTable(kListDestroy, state->schedulesTable, 0);
+  state->dayCache.Clear();
   state->schedulesTable = static_cast<int>(table);
   state->scheduleLists = lists;
   if (any_loaded) {
@@ -111,6 +117,46 @@ bool EnsureScheduleLists(PlanState* state) {
   }
   return true;
 }
+
+// The events of a load by name, while the events table defers linking its
+// tree (a plan's records come in key order, which would otherwise rebuild
+// the tree every few inserts).
+class EventNames {
+ public:
+  int Find(const char name[16]) const {
+    const auto it = entries_.find(KeyOf(name));
+    return it == entries_.end() ? 0 : it->second;
+  }
+  void Add(const char name[16], int entry) { entries_.emplace(KeyOf(name), entry); }
+
+ private:
+  using Key = std::array<char, 16>;
+  struct Hash {
+    std::size_t operator()(const Key& key) const {
+      return std::hash<std::string_view>()(std::string_view(key.data(), key.size()));
+    }
+  };
+  static Key KeyOf(const char name[16]) {
+    Key key;
+    std::memcpy(key.data(), name, key.size());
+    return key;
+  }
+  std::unordered_map<Key, int, Hash> entries_;
+};
+
+int FindEvent(const PlanState& state, const EventNames* names, const char name[16]) {
+  return names != nullptr ? names->Find(name) : PlanFindEntry(state, name);
+}
+
+int InsertEvent(PlanState* state, EventNames* names, const EventEntry& entry) {
+  const TableResult n = KeyedTable(kKeyedInsert, state->eventsTable, 0, 0, 0, &entry);
+  if (n <= 0) return 0;
+  if (names != nullptr) names->Add(entry.name, static_cast<int>(n));
+  return static_cast<int>(n);
+}
+
+int EnterEvent(PlanState* state, const std::uint8_t* record, std::size_t length,
+               EventNames* names);
 
 }  // namespace
 
@@ -295,6 +341,8 @@ int PlanReadEvents(PlanState* state) {
   const std::int32_t records = RecFileInfo(state->slot, 503, 0);
   if (allocation <= 0 || records <= 0) return 1;
   std::vector<std::uint8_t> buffer(kReadBufferSize);
+  EventNames names;
+  const bool deferred = KeyedTableDefer(state->eventsTable, true) == 0;
   int met = 0;
   // The key table's record count is exact, so the walk stops after the
   // last record instead of visiting the free entries after it.
@@ -318,10 +366,12 @@ int PlanReadEvents(PlanState* state) {
       }
       continue;
     }
-    if (PlanEnterEvent(state, buffer.data(), static_cast<std::size_t>(length)) <= 0) {
+    if (EnterEvent(state, buffer.data(), static_cast<std::size_t>(length),
+                   deferred ? &names : nullptr) <= 0) {
       ++state->skippedRecords;
     }
   }
+  if (deferred) KeyedTableDefer(state->eventsTable, false);
   return 1;
 }
 
@@ -415,6 +465,15 @@ int PlanEnterCalendar(PlanState* state, const char name[16], bool withSchedules)
 }
 
 int PlanEnterEvent(PlanState* state, const std::uint8_t* record, std::size_t length) {
+  return EnterEvent(state, record, length, nullptr);
+}
+
+namespace {
+
+// Enters one event record; with `names`, events are found and recorded
+// there instead of in the events table's tree.
+int EnterEvent(PlanState* state, const std::uint8_t* record, std::size_t length,
+               EventNames* names) {
   if (EventRecordCheck(record, length) != EventRecordFault::kNone) return 0;
   EventRecord r;
   std::memcpy(&r, record, sizeof r);
@@ -447,13 +506,12 @@ int PlanEnterEvent(PlanState* state, const std::uint8_t* record, std::size_t len
   for (int j = 0; j < r.predecessorCount; ++j) {
     char name[16];
     std::memcpy(name, record + predecessors_at + kPredecessorNameSize * j, sizeof name);
-    int entry = PlanFindEntry(*state, name);
+    int entry = FindEvent(*state, names, name);
     if (entry == 0 && !AllZero(name, sizeof name)) {
       EventEntry placeholder;
       std::memset(&placeholder, 0, sizeof placeholder);
       std::memcpy(placeholder.name, name, sizeof name);
-      const TableResult n = KeyedTable(kKeyedInsert, state->eventsTable, 0, 0, 0, &placeholder);
-      entry = n > 0 ? static_cast<int>(n) : 0;
+      entry = InsertEvent(state, names, placeholder);
     }
     // An entry number of 0 never gets a start: the event stays untimed.
     e.predecessors[j] = static_cast<std::uint16_t>(entry);
@@ -466,10 +524,12 @@ int PlanEnterEvent(PlanState* state, const std::uint8_t* record, std::size_t len
     e.usages[i] = a.usage;
   }
 
-  const int existing = PlanFindEntry(*state, e.name);
+  const int existing = FindEvent(*state, names, e.name);
   if (existing > 0) return PlanWriteEntry(*state, existing, e) > 0 ? existing : -1;
-  const TableResult n = KeyedTable(kKeyedInsert, state->eventsTable, 0, 0, 0, &e);
-  return n > 0 ? static_cast<int>(n) : -1;
+  const int n = InsertEvent(state, names, e);
+  return n > 0 ? n : -1;
 }
+
+}  // namespace
 
 }  // namespace tavlin

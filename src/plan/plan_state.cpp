@@ -41,7 +41,48 @@ int PlanIndexSlotOf(const PlanState& state) {
 
 void PlanCalcClear(PlanState* state) { state->calc = PlanCalc{}; }
 
+int PlanDayCache::DaySlot(const DateParts& parts) {
+  // Years 85-134 after 1900, 31 slots a month: unique for a normalised date.
+  if (parts.year < 85 || parts.year > 134 || parts.mon < 0 || parts.mon > 11 || parts.mday < 1 ||
+      parts.mday > 31) {
+    return -1;
+  }
+  return ((parts.year - 85) * 12 + parts.mon) * 31 + parts.mday - 1;
+}
+
+std::optional<const ScheduleEntry*> PlanDayCache::Find(int list, const DateParts& parts) const {
+  const int slot = DaySlot(parts);
+  if (slot < 0 || list <= 0 || static_cast<std::size_t>(list) >= days_.size()) return std::nullopt;
+  const std::vector<std::int32_t>& days = days_[static_cast<std::size_t>(list)];
+  if (days.empty()) return std::nullopt;
+  const std::int32_t known = days[static_cast<std::size_t>(slot)];
+  if (known == 0) return std::nullopt;
+  if (known < 0) return nullptr;
+  return &entries_[static_cast<std::size_t>(known - 1)];
+}
+
+void PlanDayCache::Store(int list, const DateParts& parts, const ScheduleEntry* entry) {
+  constexpr std::size_t kSlots = 50 * 12 * 31;
+  const int slot = DaySlot(parts);
+  if (slot < 0 || list <= 0) return;
+  if (static_cast<std::size_t>(list) >= days_.size()) days_.resize(static_cast<std::size_t>(list) + 1);
+  std::vector<std::int32_t>& days = days_[static_cast<std::size_t>(list)];
+  if (days.empty()) days.assign(kSlots, 0);
+  if (entry == nullptr) {
+    days[static_cast<std::size_t>(slot)] = -1;
+    return;
+  }
+  entries_.push_back(*entry);
+  days[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(entries_.size());
+}
+
+void PlanDayCache::Clear() {
+  days_.clear();
+  entries_.clear();
+}
+
 void PlanDestroyTables(PlanState* state) {
+  state->dayCache.Clear();
   for (int* table : {&state->eventsTable, &state->calendarsTable, &state->resourcesTable}) {
     if (*table > 0) KeyedTable(kKeyedDestroy, *table);
     *table = 0;

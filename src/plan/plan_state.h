@@ -27,8 +27,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "catalog/records.h"
 #include "plan/plan_records.h"
@@ -202,6 +205,28 @@ class PlanOwner {
   virtual void PlanScrollRange(PlanState& state);
 };
 
+// The schedule that governs each day of each calendar, as far as the
+// timing routines have asked since the schedules were last loaded: a load
+// walks the same days for many events. Keyed by schedule list and date
+// (1985-2034); the entries are copies, so they stay valid however the
+// schedules table moves.
+class PlanDayCache {
+ public:
+  // What is known of list `list` on the date of the normalised `parts`:
+  // nothing yet, or a copy of the governing schedule (nullptr when none).
+  std::optional<const ScheduleEntry*> Find(int list, const DateParts& parts) const;
+  // Records what governs that day (`entry` null: no schedule).
+  void Store(int list, const DateParts& parts, const ScheduleEntry* entry);
+  // Forgets everything; called whenever a schedule list changes.
+  void Clear();
+
+ private:
+  static int DaySlot(const DateParts& parts);
+  // days_[list][slot]: 0 unknown, -1 no schedule, k the schedule entries_[k - 1].
+  std::vector<std::vector<std::int32_t>> days_;
+  std::deque<ScheduleEntry> entries_;
+};
+
 // The state of one open plan. Not copyable: it owns its tables and its
 // record file slot, which the destructor releases (the slot is closed
 // without commit when the owner has not closed it).
@@ -267,6 +292,7 @@ struct PlanState {
   PlanCalc calc;
   // Sees every day and assignment the timing routines walk; empty = none.
   PlanDayObserver dayObserver;
+  PlanDayCache dayCache;
 };
 
 // The catalog slots a plan reads.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -115,7 +116,15 @@ class DayWalk {
     // offset in the schedule entry.
     const std::uint8_t* bytes = nullptr;
     if (list > 0 && list <= state_->scheduleLists) {
-      bytes = CalScheduleForDate(0, &parts, state_->schedulesTable, list);
+      const std::optional<const ScheduleEntry*> known = state_->dayCache.Find(list, parts);
+      if (known) {
+        if (*known != nullptr) bytes = reinterpret_cast<const std::uint8_t*>(*known) + offsetof(ScheduleEntry, segments);
+      } else {
+        bytes = CalScheduleForDate(0, &parts, state_->schedulesTable, list);
+        ScheduleEntry entry;
+        if (bytes != nullptr) std::memcpy(&entry, bytes - offsetof(ScheduleEntry, segments), sizeof entry);
+        state_->dayCache.Store(list, parts, bytes != nullptr ? &entry : nullptr);
+      }
     }
     std::uint16_t segments[kSegmentWords];
     if (bytes != nullptr) CalCopySegments(bytes, segments);
