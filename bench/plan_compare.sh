@@ -11,6 +11,8 @@
 #
 # Environment: TAVLIN_TOOL (default build/tools/tavlin-tool), RUNS (timed
 # runs of tavlin-tool, default 21), TJ_RUNS (timed runs of tj3, default 3).
+# The runs of the two programs are interleaved, and each side reports the
+# median of its runs.
 # tj3 comes from the Debian package "tj3", installed here when missing (as
 # root); without it only the tavlin-tool side is measured.
 set -euo pipefail
@@ -84,21 +86,40 @@ name() { printf 'C%03dE%02d' "$1" "$2"; }
 "$tool" plan import "$data" "$work/plan.json"
 "$tool" plan compute "$data" Compare > "$work/tavlin.csv"
 
-for (( r = 0; r < runs; r++ )); do run_us "$tool" plan compute "$data" Compare; done | median > "$work/tavlin.us"
-tavlin_us=$(cat "$work/tavlin.us")
-for (( r = 0; r < runs; r++ )); do run_us /bin/true; done | median > "$work/floor.us"
-floor_us=$(cat "$work/floor.us")
-printf 'tavlin-tool plan compute, %d events: %d.%03d ms (median of %d runs)\n' \
-  "$events" $(( tavlin_us / 1000 )) $(( tavlin_us % 1000 )) "$runs"
-printf 'starting a process here (/bin/true):   %d.%03d ms\n' \
-  $(( floor_us / 1000 )) $(( floor_us % 1000 ))
+# Runs of both programs are interleaved (below), so that a change in the
+# machine's load during the script falls on both alike.
+report_tavlin() {
+  tavlin_us=$(median < "$work/tavlin.us")
+  floor_us=$(median < "$work/floor.us")
+  printf 'tavlin-tool plan compute, %d events: %d.%03d ms (median of %d runs)\n' \
+    "$events" $(( tavlin_us / 1000 )) $(( tavlin_us % 1000 )) "$(wc -l < "$work/tavlin.us")"
+  printf 'starting a process here (/bin/true):   %d.%03d ms\n' \
+    $(( floor_us / 1000 )) $(( floor_us % 1000 ))
+}
+: > "$work/tavlin.us"
+: > "$work/floor.us"
+: > "$work/tj3.us"
+# One round: `runs / tj_runs` runs of tavlin-tool and of /bin/true, each
+# timed alone, then one run of tj3 when it is there.
+round() {
+  local per=$(( (runs + tj_runs - 1) / tj_runs )) k
+  for (( k = 0; k < per; k++ )); do
+    run_us "$tool" plan compute "$data" Compare >> "$work/tavlin.us"
+    run_us /bin/true >> "$work/floor.us"
+  done
+  if [[ ${1:-} == tj3 ]]; then
+    (cd "$work" && run_us tj3 --silent --no-reports compare.tjp) >> "$work/tj3.us"
+  fi
+}
 
 # --- The same project for TaskJuggler.
 if ! command -v tj3 > /dev/null; then
   echo "plan_compare: installing tj3 (Debian package \"tj3\")" >&2
   if ! { apt-get install -y tj3 > "$work/apt.log" 2>&1 || { apt-get update > /dev/null 2>&1 && apt-get install -y tj3 > "$work/apt.log" 2>&1; }; }; then
-    echo "plan_compare: tj3 cannot be installed; only tavlin-tool was measured" >&2
+    echo "plan_compare: tj3 cannot be installed; only tavlin-tool is measured" >&2
     tail -3 "$work/apt.log" >&2 || true
+    for (( r = 0; r < tj_runs; r++ )); do round; done
+    report_tavlin
     exit 0
   fi
 fi
@@ -142,12 +163,14 @@ else
   head -3 "$work/tavlin.ends" "$work/tj3.ends" >&2
 fi
 
-for (( r = 0; r < tj_runs; r++ )); do (cd "$work" && run_us tj3 --silent --no-reports compare.tjp); done | median > "$work/tj3.us"
-tj3_us=$(cat "$work/tj3.us")
+for (( r = 0; r < tj_runs; r++ )); do round tj3; done
+report_tavlin
+tj3_us=$(median < "$work/tj3.us")
 printf 'tj3 --no-reports, same project:          %d.%03d ms (median of %d runs)\n' \
   $(( tj3_us / 1000 )) $(( tj3_us % 1000 )) "$tj_runs"
-awk -v a="$tj3_us" -v b="$tavlin_us" 'BEGIN {
+target=$(( events > 1000 ? 500 : 600 ))
+awk -v a="$tj3_us" -v b="$tavlin_us" -v target="$target" 'BEGIN {
   ratio = a / b
-  verdict = (ratio >= 500) ? "met" : "NOT met"
-  printf "tavlin-tool is %.0f times faster (target: at least 500): %s\n", ratio, verdict
+  verdict = (ratio >= target) ? "met" : "NOT met"
+  printf "tavlin-tool is %.0f times faster by the medians (target: at least %d): %s\n", ratio, target, verdict
 }'

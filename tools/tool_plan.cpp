@@ -1,6 +1,7 @@
 #include "tool_plan.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -1255,10 +1256,42 @@ std::string CsvField(std::string_view text) {
   return quoted + "\"";
 }
 
+namespace {
+
+// Appends `value` in decimal.
+void AppendNumber(std::string* out, std::int64_t value) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, value);
+  out->append(digits, r.ptr);
+}
+
+// Appends `value` as "YYYY-MM-DD HH:MM:SS", the digits placed directly: the
+// CSV of a large plan holds thousands of them.
+void AppendWallTime(std::string* out, TimeValue value) {
+  const DateParts p = TimeToParts(value);
+  char text[19];
+  auto put = [&text](int at, int width, int v) {
+    for (int i = at + width - 1; i >= at; --i, v /= 10) text[i] = static_cast<char>('0' + v % 10);
+  };
+  put(0, 4, p.year + 1900);
+  put(5, 2, p.mon + 1);
+  put(8, 2, p.mday);
+  put(11, 2, p.hour);
+  put(14, 2, p.min);
+  put(17, 2, p.sec);
+  text[4] = text[7] = '-';
+  text[10] = ' ';
+  text[13] = text[16] = ':';
+  out->append(text, sizeof text);
+}
+
+}  // namespace
+
 std::string PlanComputeCsv(const PlanState& state) {
   std::string csv =
       "name,line,start,end,duration,quantityAll,quantityPerResource,resourceCost,"
       "resourceIncome,fixedCost,fixedIncome\n";
+  csv.reserve(csv.size() + 128 * static_cast<std::size_t>(PlanTableCapacity(state.eventsTable)));
   // A read in key order copies the entry found over the search key, which
   // is the next search key then.
   EventEntry e;
@@ -1270,18 +1303,25 @@ std::string PlanComputeCsv(const PlanState& state) {
     const TimeValue start = e.start;
     const std::int32_t duration = e.duration;
     const std::int64_t end = static_cast<std::int64_t>(start) + duration;
-    std::string row = CsvField(TextOf(e.name)) + "," + std::to_string(e.line) + ",";
+    csv += CsvField(TextOf(e.name));
+    csv += ',';
+    AppendNumber(&csv, e.line);
+    csv += ',';
     if (start != 0) {
-      row += WallTime(start, true) + "," +
-             (end >= INT32_MIN && end <= INT32_MAX ? WallTime(static_cast<TimeValue>(end), true) : "");
+      AppendWallTime(&csv, start);
+      csv += ',';
+      if (end >= INT32_MIN && end <= INT32_MAX) AppendWallTime(&csv, static_cast<TimeValue>(end));
     } else {
-      row += ",";
+      csv += ',';
     }
     const std::int64_t values[] = {duration,        e.quantityAll,  e.quantityPerResource,
                                    e.resourceCost,  e.resourceIncome, e.fixedCost,
                                    e.fixedIncome};
-    for (std::int64_t v : values) row += "," + std::to_string(v);
-    csv += row + "\n";
+    for (std::int64_t v : values) {
+      csv += ',';
+      AppendNumber(&csv, v);
+    }
+    csv += '\n';
   }
   return csv;
 }
