@@ -13,6 +13,7 @@
 #include "containers/list_table.h"
 #include "messages/format_text.h"
 #include "messages/notify.h"
+#include "plan/plan_change.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
 #include "platform/files.h"
@@ -64,11 +65,7 @@ Key KeyOf(std::string_view name) {
 
 bool IsEmptyKey(const Key& key) { return key[0] == '\0'; }
 
-// A record write that took: the whole length, or a write-back of the key
-// table that failed but stands in memory and reaches the file later.
-bool Wrote(std::int32_t result, std::size_t length) {
-  return result == static_cast<std::int32_t>(length) || result == kRecErrorWriteBack;
-}
+bool Wrote(std::int32_t result, std::size_t length) { return PlanRecordWrote(result, length); }
 
 // Calls `visit(bytes, length)` for every record of the file, by entry
 // number. Walking the entries rather than the keys also passes records
@@ -144,17 +141,34 @@ std::vector<Key> LineEventNames(const PlanState& state, int line) {
   return names;
 }
 
+int DeleteEventIn(PlanView& view, PlanState* state, const char name[16], PlanRecordChange* change);
+int ShiftLinesIn(PlanState* state, int firstLine, int lastLine, int offset,
+                 PlanRecordChange* change);
+
 // Deletes the events of `line` in list order until one is refused or
 // fails. Returns the number deleted, or that refusal or failure.
-int DeleteLineEvents(PlanView& view, PlanState* state, int line) {
+int DeleteLineEvents(PlanView& view, PlanState* state, int line, PlanRecordChange* change) {
   int deleted = 0;
   for (const Key& name : LineEventNames(*state, line)) {
-    const int result = PlanDeleteEvent(view, state, name.data());
+    const int result = DeleteEventIn(view, state, name.data(), change);
     if (result < 0) return result;
     deleted += result;
   }
   return deleted;
 }
+
+// One operation's change of several records: a file error puts every
+// record, and the modified flag, back as they were before it.
+struct ChangeScope {
+  explicit ChangeScope(PlanState* s) : change(s->slot), state(s), wasModified(s->modified) {}
+  int Finish(int result) {
+    if (result == kPlanOpFileError && change.Rollback()) state->modified = wasModified;
+    return result;
+  }
+  PlanRecordChange change;
+  PlanState* state;
+  bool wasModified;
+};
 
 void EndLineCommand(PlanView& view, PlanState* state) {
   state->selectedLine = 0;
@@ -334,6 +348,19 @@ int SaveAsUntitled(PlanView& view, PlanState* state, const Key& name) {
 }  // namespace
 
 int PlanShiftLines(PlanState* state, int firstLine, int lastLine, int offset) {
+  ChangeScope scope(state);
+  return scope.Finish(ShiftLinesIn(state, firstLine, lastLine, offset, &scope.change));
+}
+
+int PlanDeleteEvent(PlanView& view, PlanState* state, const char name[16]) {
+  ChangeScope scope(state);
+  return scope.Finish(DeleteEventIn(view, state, name, &scope.change));
+}
+
+namespace {
+
+int ShiftLinesIn(PlanState* state, int firstLine, int lastLine, int offset,
+                 PlanRecordChange* change) {
   firstLine = std::max(firstLine, 1);
   lastLine = std::min(lastLine, kPlanMaxLine);
   std::vector<Key> names;
@@ -349,15 +376,14 @@ int PlanShiftLines(PlanState* state, int firstLine, int lastLine, int offset) {
     if (moved < 1 || moved > kPlanMaxLine) continue;
     line = static_cast<std::uint16_t>(moved);
     std::memcpy(record.data() + offsetof(EventRecord, line), &line, sizeof line);
-    const std::int32_t written =
-        RecWrite(state->slot, record.data(), static_cast<std::uint16_t>(record.size()));
-    if (!Wrote(written, record.size())) return kPlanOpFileError;
+    if (!change->Write(record.data(), record.size())) return kPlanOpFileError;
     state->modified = true;
   }
   return 1;
 }
 
-int PlanDeleteEvent(PlanView& view, PlanState* state, const char name[16]) {
+int DeleteEventIn(PlanView& view, PlanState* state, const char name[16],
+                  PlanRecordChange* change) {
   const Key key = KeyOf(NameText(name));
   if (IsEmptyKey(key)) return 0;
   bool referred = false;
@@ -382,12 +408,14 @@ int PlanDeleteEvent(PlanView& view, PlanState* state, const char name[16]) {
                 NameText(referrer.data()));
     return kPlanOpRefused;
   }
-  const int deleted = RecDelete(state->slot, key.data());
+  const int deleted = change->Delete(key.data());
   if (deleted == 0) return 0;
-  if (deleted != 1 && deleted != kRecErrorWriteBack) return kPlanOpFileError;
+  if (deleted != 1) return kPlanOpFileError;
   state->modified = true;
   return 1;
 }
+
+}  // namespace
 
 int PlanRenameReferences(PlanState* state, const char oldName[16], const char newName[16]) {
   const Key from = KeyOf(NameText(oldName));
@@ -411,10 +439,9 @@ int PlanRenameReferences(PlanState* state, const char oldName[16], const char ne
     }
     if (renamed) changed.push_back(std::move(record));
   });
+  ChangeScope scope(state);
   for (const std::vector<std::uint8_t>& record : changed) {
-    const std::int32_t written =
-        RecWrite(state->slot, record.data(), static_cast<std::uint16_t>(record.size()));
-    if (!Wrote(written, record.size())) return kPlanOpFileError;
+    if (!scope.change.Write(record.data(), record.size())) return scope.Finish(kPlanOpFileError);
     state->modified = true;
   }
   return 1;
@@ -423,7 +450,10 @@ int PlanRenameReferences(PlanState* state, const char oldName[16], const char ne
 int PlanClearLine(PlanView& view, PlanState* state) {
   int result = 0;
   const int line = state->selectedLine;
-  if (line >= 1 && line <= kPlanMaxLine) result = DeleteLineEvents(view, state, line);
+  if (line >= 1 && line <= kPlanMaxLine) {
+    ChangeScope scope(state);
+    result = scope.Finish(DeleteLineEvents(view, state, line, &scope.change));
+  }
   EndLineCommand(view, state);
   return result;
 }
@@ -433,8 +463,11 @@ int PlanDeleteLine(PlanView& view, PlanState* state) {
   const int line = state->selectedLine;
   const Key selected = KeyOf(NameText(state->selectedName));
   if (line >= 1 && line <= kPlanMaxLine) {
-    result = DeleteLineEvents(view, state, line);
-    if (result >= 0) result = PlanShiftLines(state, line + 1, kPlanMaxLine, -1);
+    // The deletions and the shift are one change.
+    ChangeScope scope(state);
+    result = DeleteLineEvents(view, state, line, &scope.change);
+    if (result >= 0) result = ShiftLinesIn(state, line + 1, kPlanMaxLine, -1, &scope.change);
+    result = scope.Finish(result);
   } else if (!IsEmptyKey(selected)) {
     result = PlanDeleteEvent(view, state, selected.data());
   }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -252,6 +253,80 @@ TEST_F(FileOpsTest, LineCommandsMoveAndDeleteWholeLines) {
     EXPECT_EQ(view.invalidated, 1);
     EXPECT_EQ(view.reloads, std::vector<bool>({false}));
     ASSERT_EQ(PlanLoad(plan.get(), false), 1);
+  }
+}
+
+// Every record of the plan file by key, for before/after comparisons.
+std::map<std::string, std::vector<std::uint8_t>> AllRecords(int slot) {
+  std::map<std::string, std::vector<std::uint8_t>> records;
+  char key[16] = {};
+  for (;;) {
+    const std::int32_t length = RecFind(slot, key, kRecNext, key);
+    if (length <= 0) break;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    RecRead(slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
+    records[std::string(key, 16)] = bytes;
+  }
+  return records;
+}
+
+TEST_F(FileOpsTest, ChangesOfManyRecordsAreAllOrNothing) {
+  // Each operation is run with its n-th write failing, for every n until
+  // it gets through: a failure leaves every record and the modified flag
+  // as they were.
+  struct Case {
+    const char* what;
+    std::function<int(PlanState*)> run;
+  } const cases[] = {
+      {"rename references",
+       [](PlanState* plan) {
+         char from[16], to[16];
+         SetText(from, "A");
+         SetText(to, "Renamed");
+         return PlanRenameReferences(plan, from, to);
+       }},
+      {"insert line", [](PlanState* plan) {
+         Select(*plan, 2, "");
+         TestView view;
+         return PlanInsertLine(view, plan);
+       }},
+      {"delete line", [](PlanState* plan) {
+         Select(*plan, 4, "");
+         TestView view;
+         return PlanDeleteLine(view, plan);
+       }},
+      {"clear line", [](PlanState* plan) {
+         Select(*plan, 4, "");
+         TestView view;
+         return PlanClearLine(view, plan);
+       }},
+  };
+  for (const Case& c : cases) {
+    bool got_through = false;
+    for (int n = 1; !got_through && n < 200; ++n) {
+      SCOPED_TRACE(std::string(c.what) + ", write " + std::to_string(n));
+      auto plan = Plan({EventOn("A", 2), EventOn("B", 3, {"A"}), EventOn("C", 4, {"A"}),
+                        EventOn("D", 4), EventOn("E", 4), EventOn("F", 6, {"A", "B"})});
+      const auto before = AllRecords(plan->slot);
+      int writes = 0;
+      int result = 0;
+      {
+        FaultGuard faults({[&](std::int64_t, std::int64_t) -> std::optional<std::int64_t> {
+                             if (++writes == n) return -1;
+                             return std::nullopt;
+                           },
+                           nullptr});
+        result = c.run(plan.get());
+      }
+      got_through = writes < n;
+      if (result == kPlanOpFileError) {
+        EXPECT_EQ(AllRecords(plan->slot), before);
+        EXPECT_FALSE(plan->modified);
+      } else {
+        EXPECT_GE(result, 0);
+      }
+    }
+    EXPECT_TRUE(got_through) << c.what;
   }
 }
 

@@ -1,0 +1,53 @@
+// A change of several records of a plan's working copy, all or nothing.
+//
+// Every record written or deleted through a `PlanRecordChange` has its
+// image before the change kept (the first time the change touches it) and
+// its image after. When a later write of the same change fails, `Rollback`
+// writes the before-images back, newest first, and deletes the records
+// that did not exist before, so a rename of references or a shift of lines
+// that fails half-way leaves the plan as it was. The images are also what
+// a step of undo keeps.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tavlin {
+
+// A record write that took: the whole length, or a write-back of the key
+// table that failed but stands in memory and reaches the file with the
+// next change or the commit.
+bool PlanRecordWrote(std::int32_t result, std::size_t length);
+
+struct PlanRecordImage {
+  std::array<char, 16> key{};
+  std::vector<std::uint8_t> before;  // empty: the record did not exist
+  std::vector<std::uint8_t> after;   // empty: the change deleted it
+};
+
+class PlanRecordChange {
+ public:
+  explicit PlanRecordChange(int slot) : slot_(slot) {}
+
+  // Writes `record` (its key is its first 16 bytes); false when the write
+  // did not take.
+  bool Write(const std::uint8_t* record, std::size_t length);
+  // Deletes record `key`: 1 deleted, 0 there was none, negative the
+  // engine's failure.
+  int Delete(const char key[16]);
+  // Puts every record the change touched back as it was; true when all
+  // went back.
+  bool Rollback();
+
+  const std::vector<PlanRecordImage>& images() const { return images_; }
+
+ private:
+  PlanRecordImage& ImageOf(const char key[16]);
+
+  int slot_;
+  std::vector<PlanRecordImage> images_;
+};
+
+}  // namespace tavlin
