@@ -150,11 +150,10 @@ int PlanCopyHeader(PlanState* state, const PlanHeader& header, PlanScaleCopy* sc
   std::memcpy(state->colors[kPlanEventFillColor], header.eventFillColor, 3);
   std::memcpy(state->colors[kPlanEventBorderColor], header.eventBorderColor, 3);
   std::memcpy(state->colors[kPlanEventTextColor], header.eventTextColor, 3);
-  if (scale != nullptr) {
-    scale->columnScale = header.columnScale;
-    scale->resolution = header.resolutionSeconds;
-    scale->resolutionUnit = header.resolutionUnit;
-  }
+  state->scale.columnScale = header.columnScale;
+  state->scale.resolution = header.resolutionSeconds;
+  state->scale.resolutionUnit = header.resolutionUnit;
+  if (scale != nullptr) *scale = state->scale;
   return 1;
 }
 

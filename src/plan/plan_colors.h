@@ -159,14 +159,9 @@ PlanEventColors PlanEventColorsFor(const PlanState& state, const EventEntry& eve
 // --- The header's display settings ---------------------------------------
 
 // The scale fields of the header that the plan window keeps with its view.
-struct PlanScaleCopy {
-  std::uint16_t columnScale = 0;
-  std::int32_t resolution = 0;  // `resolutionSeconds`
-  std::uint16_t resolutionUnit = 0;
-};
-
-// Copies `defaultUsage`, `colorFlags` and the six color triples of `header`
-// into the state, and the scale fields into `scale` when given. Returns 1.
+// Copies `defaultUsage`, `colorFlags`, the six color triples and the scale
+// fields of `header` into the state, and the scale fields into `scale` too
+// when given. Returns 1.
 int PlanCopyHeader(PlanState* state, const PlanHeader& header, PlanScaleCopy* scale = nullptr);
 
 // --- Fonts ---------------------------------------------------------------

@@ -293,6 +293,9 @@ TEST_F(PlanFontsTest, TheStateTakesTheHeaderAndItsEventsKeepTheirOwnColors) {
   EXPECT_EQ(scale.columnScale, kScaleMonth);
   EXPECT_EQ(scale.resolution, 3600);
   EXPECT_EQ(scale.resolutionUnit, kResolutionHours);
+  EXPECT_EQ(plan->scale.columnScale, kScaleMonth);
+  EXPECT_EQ(plan->scale.resolution, 3600);
+  EXPECT_EQ(plan->scale.resolutionUnit, kResolutionHours);
 
   const PlanStandardColors standard;
   const PlanDesktopColors desktop;

@@ -227,6 +227,13 @@ class PlanDayCache {
   std::deque<ScheduleEntry> entries_;
 };
 
+// The scale fields of the header, as the window works with them.
+struct PlanScaleCopy {
+  std::uint16_t columnScale = 0;
+  std::int32_t resolution = 0;  // `resolutionSeconds`
+  std::uint16_t resolutionUnit = 0;
+};
+
 // The state of one open plan. Not copyable: it owns its tables and its
 // record file slot, which the destructor releases (the slot is closed
 // without commit when the owner has not closed it).
@@ -284,6 +291,7 @@ struct PlanState {
   // deleted by it; the record is kept here while the fonts dialog is open.
   std::uint8_t colorFlags = 0;
   std::uint8_t colors[6][3] = {};  // the six header triples, in header order
+  PlanScaleCopy scale;
   std::array<platform::Font*, kPlanFontSlots> fonts{};
   bool fontRecordKept = false;
   PlanFontRecord fontRecord{};
