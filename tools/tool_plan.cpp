@@ -536,7 +536,7 @@ class Command {
       case 1: return 0;
       case kPlanErrorNotInIndex: return Error("no plan " + Quoted(name));
       case kPlanErrorBadIndexEntry:
-        return Error("the plan index names no plain file name for " + Quoted(name));
+        return Error("the plan index names no plan file name for " + Quoted(name));
       case kPlanErrorNoHeader: return Error("the file of plan " + Quoted(name) + " has no header");
       default: return Error("cannot open the file of plan " + Quoted(name));
     }
@@ -1095,9 +1095,7 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
   // The replaced plan's file is no one's now.
   if (had_plan) {
     const std::string_view old_file = TextOf(old_entry.indexFileName);
-    if (!old_file.empty() && old_file.size() < sizeof old_entry.indexFileName &&
-        old_file.find('/') == std::string_view::npos && old_file != "." && old_file != ".." &&
-        old_file != plan.fileName) {
+    if (IsPlanFileName(old_file) && old_file != plan.fileName) {
       platform::RemoveFile(DataFilePath(dir, old_file));
     }
   }

@@ -130,6 +130,16 @@ void CatalogDiscard() {
   }
 }
 
+bool IsPlanFileName(std::string_view name) {
+  constexpr std::string_view kForm = "ZT999999.999";  // 9: a digit; anything else: itself
+  if (name.size() != kForm.size()) return false;
+  for (std::size_t i = 0; i < kForm.size(); ++i) {
+    const char c = name[i];
+    if (kForm[i] == '9' ? (c < '0' || c > '9') : c != kForm[i]) return false;
+  }
+  return true;
+}
+
 int PlanFileName(const std::string& directory, std::string_view prefix, int start,
                  std::string* out) {
   if (start < 1) return 0;

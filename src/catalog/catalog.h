@@ -52,6 +52,12 @@ void CatalogDiscard();
 // The full path of a file of the data directory.
 std::string DataFilePath(const std::string& dataDirectory, std::string_view name);
 
+// Whether `name` has the form of a plan file name: "ZT", six digits, ".",
+// three digits ("ZT940218.001"). A file name read from the plan index is
+// used only when it has this form, so an index entry can never name a
+// catalog, the log, or a file outside the data directory.
+bool IsPlanFileName(std::string_view name);
+
 // A free plan file name of today: prefix, yymmdd, ".", and the lowest
 // three-digit number from `start` to 999 that no file in `directory` has.
 // Returns the number, or 0 (nothing in `out`) when `start` is below 1 or

@@ -33,15 +33,11 @@ bool AllZero(const char* bytes, std::size_t n) {
   return true;
 }
 
-// A file name taken from the plan index: a plain name, zero-terminated in
-// its field; empty when it is not one.
-std::string PlainFileName(const char (&field)[13]) {
+// A file name taken from the plan index: a plan file name, zero-terminated
+// in its field; empty when it is not one.
+std::string IndexFileName(const char (&field)[13]) {
   const std::string_view name = TextOf(field);
-  if (name.empty() || name.size() >= sizeof field || name == "." || name == ".." ||
-      name.find('/') != std::string_view::npos) {
-    return {};
-  }
-  return std::string(name);
+  return IsPlanFileName(name) ? std::string(name) : std::string();
 }
 
 TimeValue TodayAtMidnight() {
@@ -150,7 +146,7 @@ int PlanOpen(PlanState* state, const std::string& dataDirectory, std::string_vie
     const std::int32_t read =
         RecRead(PlanIndexSlotOf(*state), key, &entry, sizeof entry, kRecEqual);
     if (read <= 0) return kPlanErrorNotInIndex;
-    file_name = PlainFileName(entry.indexFileName);
+    file_name = IndexFileName(entry.indexFileName);
     if (file_name.empty()) return kPlanErrorBadIndexEntry;
   }
   const std::string path = DataFilePath(dataDirectory, file_name);

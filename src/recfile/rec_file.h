@@ -45,6 +45,13 @@ constexpr std::uint16_t kRecOpenWorkingCopy = 0x0001;  // changes go to a workin
 // Open for reading only: no working copy is made and every operation that
 // would change the file fails with kRecErrorReadOnly (used by the dump).
 constexpr std::uint16_t kRecOpenReadOnly = 0x0002;
+// With kRecOpenReadOnly: the file opened here stays open until
+// RecFileClose, and every operation reads through that one handle instead
+// of re-opening the file by its path. A sequence of reads then sees one
+// version of the file from first to last, even when another process
+// commits a new version in between (a commit renames a new file over the
+// name; the held handle still reads the file that was there at open).
+constexpr std::uint16_t kRecOpenHoldHandle = 0x0004;
 
 // RecFileCreate flags.
 constexpr std::uint16_t kRecCreateReplace = 0x0001;  // replace an existing file
