@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "catalog/records.h"
 #include "messages/log.h"
@@ -128,6 +129,15 @@ void CatalogDiscard() {
     if (*slot > 0) RecFileClose(*slot, 0);
     *slot = 0;
   }
+}
+
+int DataDirectoryLock::Take(const std::string& dataDirectory, int waitMs) {
+  file_.Close();
+  platform::File f = platform::File::OpenOrCreateRegular(DataFilePath(dataDirectory, kDataDirectoryLockFile));
+  if (!f.IsOpen()) return -1;
+  if (!f.LockExclusive(waitMs)) return 0;
+  file_ = std::move(f);
+  return 1;
 }
 
 bool IsPlanFileName(std::string_view name) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace tavlin {
 
 // The kinds of catalog objects, which are also the kinds of the child
@@ -48,6 +50,27 @@ int CatalogClose();
 // Closes the three catalogs without commit: every change since they were
 // opened is dropped.
 void CatalogDiscard();
+
+// The writer's lock of a data directory: an advisory lock (flock) on the
+// file "tavlin.LCK" in it. There is one writer at a time: the program for as
+// long as it has the directory attached, a changing tavlin-tool command for
+// as long as it runs. The lock goes with the object (or the process).
+constexpr const char* kDataDirectoryLockFile = "tavlin.LCK";
+constexpr int kDataDirectoryLockWaitMs = 2000;
+
+class DataDirectoryLock {
+ public:
+  // Takes the lock of `dataDirectory`, waiting up to `waitMs` for another
+  // holder to let it go. Returns 1 held; 0 another copy holds it; -1 the
+  // lock file cannot be opened or created (it is never followed through a
+  // symbolic link).
+  int Take(const std::string& dataDirectory, int waitMs = kDataDirectoryLockWaitMs);
+  void Release() { file_.Close(); }
+  bool Held() const { return file_.IsOpen(); }
+
+ private:
+  platform::File file_;
+};
 
 // The full path of a file of the data directory.
 std::string DataFilePath(const std::string& dataDirectory, std::string_view name);

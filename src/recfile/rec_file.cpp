@@ -199,6 +199,28 @@ int RecFileOpen(const RecFileOwner* owner, const std::string& path, std::uint16_
   return number;
 }
 
+int RecFileOpenWorkingCopy(const std::string& path, const std::string& workingPath) {
+  const std::string record_path = platform::AbsolutePath(path);
+  const std::string working_path = platform::AbsolutePath(workingPath);
+  if (working_path == record_path || platform::DirectoryOf(working_path) != platform::DirectoryOf(record_path)) {
+    return -3;
+  }
+  {
+    platform::File record = platform::File::OpenReadWrite(record_path);
+    if (!record.IsOpen() || platform::IsDirectory(record_path)) return -3;
+    RecTable check;
+    if (const int rc = LoadRecTable(record, check); rc < 0) return rc;
+  }
+  // Opened as a plain file, then pointed at the record file.
+  const int number = RecFileOpen(nullptr, working_path, 0);
+  if (number < 0) return number;
+  RecSlot& slot = (*Slots())[number];
+  slot.flags = kRecOpenWorkingCopy;
+  slot.record_path = record_path;
+  slot.working_path = working_path;
+  return number;
+}
+
 int RecFileClose(int number, int commit) {
   RecSlot* slot = OpenSlot(number);
   if (slot == nullptr) return 0;

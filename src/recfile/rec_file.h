@@ -111,6 +111,15 @@ int RecFileCreate(const std::string& path, std::uint16_t blockSize, std::uint16_
 // or the file). A failed open takes no slot.
 int RecFileOpen(const RecFileOwner* owner, const std::string& path, std::uint16_t flags);
 
+// Opens the record file `path` with an existing working copy, one left
+// behind by an earlier run: the slot works on `workingPath` as if this open
+// had made it, so closing with commit makes its changes the record file's
+// and closing without commit deletes it. Both must be record files;
+// `workingPath` must lie in the record file's directory. Returns the slot,
+// or RecFileOpen's codes (-3 either file cannot be opened for reading and
+// writing, -8 either is not a readable record file).
+int RecFileOpenWorkingCopy(const std::string& path, const std::string& workingPath);
+
 // Closes a slot. With a working copy: `commit` non-zero replaces the record
 // file by the working copy, zero deletes the working copy. Without one,
 // nothing is renamed or deleted. Returns 1; 0 when `slot` is outside 1 to 16
