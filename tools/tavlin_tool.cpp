@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/records.h"
 #include "recfile/rec_file.h"
 #include "tool_calendar.h"
 #include "tool_catalog.h"
@@ -24,6 +25,8 @@ constexpr const char* kUsage =
     "\n"
     "commands:\n"
     "  init DIR                          attach DIR as the data directory and release it\n"
+    "  check DIR [--repair]              stray working copies, orphan plan files, index entries\n"
+    "                                    without a file, unreadable records; --repair mends\n"
     "  list DIR calendars|resources|plans\n"
     "                                    the names in a catalog, in key order\n"
     "  calendar days DIR NAME FROM TO    the governing schedule of each date (YYYY-MM-DD)\n"
@@ -49,10 +52,10 @@ int Usage(std::FILE* to, int status) {
 int Dump(const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage(stderr, kExitFailure);
   const std::string& path = args[0];
-  const int slot = tavlin::RecFileOpen(nullptr, path, tavlin::kRecOpenReadOnly);
+  const int slot = tavlin::RecFileOpen(nullptr, path, tavlin::kRecOpenReadOnly | tavlin::kRecOpenHoldHandle);
   if (slot < 0) {
     const char* why = slot == -3 ? "cannot be opened for reading" : "not a readable record file";
-    std::fprintf(stderr, "tavlin-tool: %s: %s (%d)\n", path.c_str(), why, slot);
+    std::fprintf(stderr, "tavlin-tool: %s: %s (%d)\n", tavlin::EscapeControls(path).c_str(), why, slot);
     return kExitFailure;
   }
   auto print = [](std::string_view line) {
@@ -65,7 +68,7 @@ int Dump(const std::vector<std::string>& args) {
   }
   tavlin::RecFileClose(slot, 0);
   if (rc < 0) {
-    std::fprintf(stderr, "tavlin-tool: %s: cannot be read (%d)\n", path.c_str(), rc);
+    std::fprintf(stderr, "tavlin-tool: %s: cannot be read (%d)\n", tavlin::EscapeControls(path).c_str(), rc);
     return kExitFailure;
   }
   return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
@@ -84,6 +87,7 @@ int Plan(const std::vector<std::string>& args) { return tavlin::ToolPlan(args, s
 
 constexpr Command kCommands[] = {
     {"init", tavlin::tool::InitCommand},
+    {"check", tavlin::tool::CheckCommand},
     {"list", tavlin::tool::ListCommand},
     {"calendar", Calendar},
     {"resource", tavlin::tool::ResourceCommand},
@@ -99,6 +103,6 @@ int main(int argc, char** argv) {
   for (const Command& command : kCommands) {
     if (std::strcmp(argv[1], command.name) == 0) return command.run(args);
   }
-  std::fprintf(stderr, "tavlin-tool: unknown command \"%s\"\n", argv[1]);
+  std::fprintf(stderr, "tavlin-tool: unknown command \"%s\"\n", tavlin::EscapeControls(argv[1]).c_str());
   return kExitFailure;
 }

@@ -1,5 +1,6 @@
 #include "tool_calendar.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -350,7 +351,8 @@ class Command {
   }
 
   int Error(const std::string& message) {
-    std::fprintf(err_, "tavlin-tool: calendar %s: %s\n", name_, message.c_str());
+    // Names and paths in the line are shown with control characters escaped.
+    std::fprintf(err_, "tavlin-tool: calendar %s: %s\n", name_, EscapeControls(message).c_str());
     return kExitBadInput;
   }
 
@@ -360,7 +362,7 @@ class Command {
     if (!platform::IsDirectory(dir)) return Error("\"" + dir + "\" is not a directory");
     const std::string path = CalendarCatalogPath(dir);
     if (!platform::FileExists(path)) return Error("no calendar catalog in \"" + dir + "\"");
-    const int slot = RecFileOpen(nullptr, path, kRecOpenReadOnly);
+    const int slot = RecFileOpen(nullptr, path, kRecOpenReadOnly | kRecOpenHoldHandle);
     if (slot <= 0) {
       return Error("\"" + path + "\" is not a readable record file (error " +
                    std::to_string(slot) + ")");
@@ -382,8 +384,15 @@ class Command {
   // Attaches `dir` for a change; whatever is not committed is dropped.
   int AttachForWriting(const std::string& dir) {
     if (!platform::IsDirectory(dir)) return Error("\"" + dir + "\" is not a directory");
+    const std::string absolute = tool::DataDirArgument(dir, false);
+    if (std::string refused = tool::TakeWriterLock(absolute, &lock_); !refused.empty()) {
+      return Error(refused);
+    }
     attached_ = true;
-    if (!tool::AttachForWriting(dir)) return Error("cannot attach the catalogs of \"" + dir + "\"");
+    errno = 0;
+    if (!tool::AttachForWriting(dir)) {
+      return Error("cannot attach the catalogs of \"" + dir + "\"" + tool::SystemCause());
+    }
     return 0;
   }
 
@@ -395,7 +404,8 @@ class Command {
 
   // Commits the attached catalogs.
   int Commit() {
-    if (CatalogClose() != 1) return Error("the catalogs could not be saved");
+    errno = 0;
+    if (CatalogClose() != 1) return Error("the catalogs could not be saved" + tool::SystemCause());
     attached_ = false;
     return kExitOk;
   }
@@ -409,6 +419,7 @@ class Command {
   std::FILE* err_;
   int read_slot_ = 0;
   bool attached_ = false;
+  DataDirectoryLock lock_;  // let go after the destructor has dropped the catalogs
 };
 
 int Days(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -461,11 +472,11 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
   const std::string& dir = words[0];
   const std::string& file = words[1];
 
-  auto text = tool::ReadTextFile(file);
-  if (!text) return command.Error("cannot read \"" + file + "\"");
+  std::string error;
+  auto text = tool::ReadTextFile(file, &error);
+  if (!text) return command.Error(error);
 
   CalendarRecord cal;
-  std::string error;
   if (!CalendarFromJson(*text, &cal, &error)) return command.Error(file + ": " + error);
 
   if (int code = command.AttachForWriting(dir)) return code;
@@ -479,10 +490,11 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
   if (found > 0 && !replace) {
     return command.Error("calendar \"" + name + "\" already exists (--replace overwrites it)");
   }
+  errno = 0;
   const int written = CalWriteRecord(CalendarSlot, cal);
   if (written != CalRecordLength(cal)) {
     return command.Error("calendar \"" + name + "\" could not be written (error " +
-                         std::to_string(written) + ")");
+                         std::to_string(written) + tool::SystemCause() + ")");
   }
   return command.Commit();
 }

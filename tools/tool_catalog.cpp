@@ -1,11 +1,13 @@
 #include "tool_catalog.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "catalog/catalog.h"
+#include "plan/data_check.h"
 #include "recfile/rec_file.h"
 #include "resources/string_table.h"
 #include "tool_common.h"
@@ -44,9 +46,9 @@ class ResourceChecker : public JsonChecker {
         !Text(root, "rscCalendar", "rscCalendar", 15, false, true, &calendar) ||
         !Text(root, "rscClass", "rscClass", 15, false, true, &cls) ||
         !Whole(root, "rscUsage", "rscUsage", 1, 100, false, &usage) ||
-        !Amount(root, "costAmount", &cost) ||
+        !Number(root, "costAmount", "costAmount", -kMaxRate, kMaxRate, false, &cost) ||
         !Whole(root, "costMinutes", "costMinutes", kMin32, kMax32, false, &cost_minutes) ||
-        !Amount(root, "incomeAmount", &income) ||
+        !Number(root, "incomeAmount", "incomeAmount", -kMaxRate, kMaxRate, false, &income) ||
         !Whole(root, "incomeMinutes", "incomeMinutes", kMin32, kMax32, false, &income_minutes)) {
       return std::nullopt;
     }
@@ -72,13 +74,8 @@ class ResourceChecker : public JsonChecker {
   }
 
  private:
-  bool Amount(const Json& root, const char* key, double* out) {
-    auto it = root.find(key);
-    if (it == root.end()) return true;
-    if (!it->is_number() || !std::isfinite(it->get<double>())) return Fail(key, "must be a number");
-    *out = it->get<double>();
-    return true;
-  }
+  // A rate's amount: what 32-bit money in hundredths can hold.
+  static constexpr double kMaxRate = 21474836.47;
 };
 
 }  // namespace
@@ -110,12 +107,58 @@ int InitCommand(const std::vector<std::string>& args) {
   if (args.size() != 1) return Fail("usage: tavlin-tool init DIR");
   std::string dir = DataDirArgument(args[0], true);
   if (dir.empty()) return Fail("\"" + args[0] + "\" is not a directory and cannot be created");
+  DataDirectoryLock lock;
+  if (const std::string refused = TakeWriterLock(dir, &lock); !refused.empty()) return Fail(refused);
+  errno = 0;
   int opened = CatalogOpen(dir);
   int committed = CatalogClose();
   if (opened != 1 || committed != 1) {
-    return Fail("cannot attach \"" + dir + "\" as the data directory (see its tavlin.LOG)");
+    return Fail("cannot attach \"" + dir + "\" as the data directory" + SystemCause() +
+                " (see its tavlin.LOG)");
   }
   return kExitOk;
+}
+
+int CheckCommand(const std::vector<std::string>& args) {
+  const bool repair = args.size() == 2 && args[1] == "--repair";
+  if (args.size() != 1 && !repair) return Fail("usage: tavlin-tool check DIR [--repair]");
+  const std::string dir = DataDirArgument(args[0], false);
+  if (dir.empty()) return Fail("\"" + args[0] + "\" is not a directory");
+  // Without the lock a working copy may be a running copy's: even a check
+  // waits for the writer, so that it does not report a live copy as stray.
+  DataDirectoryLock lock;
+  if (const std::string refused = TakeWriterLock(dir, &lock); !refused.empty()) return Fail(refused);
+
+  const DataCheckReport report = DataCheck(dir);
+  auto say = [](const std::string& line) { std::printf("%s\n", EscapeControls(line).c_str()); };
+  auto quoted = [](const std::string& name) { return "\"" + name + "\""; };
+  for (const WorkingCopyLeftover& copy : report.copies) {
+    std::string what = copy.kind == LeftoverKind::kUnreadable    ? "an unfinished temporary file"
+                       : copy.kind == LeftoverKind::kCatalogCopy ? "a catalog's working copy"
+                                                                 : "a working copy of plan " + quoted(copy.planName);
+    if (copy.kind == LeftoverKind::kPlanCopy) what += copy.changed ? ", with unsaved changes" : ", no changes";
+    say("stray working copy " + copy.file + ": " + what);
+  }
+  for (const auto& orphan : report.orphans) {
+    say("plan file " + orphan.file + " has no index entry: " +
+        (orphan.empty      ? std::string("it holds no record")
+         : orphan.readable ? "plan " + quoted(orphan.planName)
+                           : std::string("not a readable plan file")));
+  }
+  for (const auto& missing : report.missing) {
+    say("index entry " + quoted(missing.planName) + (missing.malformed ? " names no plan file name: " : " names a missing file: ") +
+        quoted(missing.file));
+  }
+  for (const auto& bad : report.bad) {
+    say("record " + (bad.name.empty() ? std::string("file") : quoted(bad.name)) + " of " + bad.file +
+        " cannot be read: " + bad.why);
+  }
+  if (!repair) return report.Clean() ? kExitOk : kExitWarnings;
+
+  const DataRepairResult result = DataRepair(dir, report);
+  for (const std::string& line : result.done) say(line);
+  for (const std::string& line : result.failed) say(line);
+  return result.failed.empty() && report.bad.empty() ? kExitOk : kExitWarnings;
 }
 
 int ListCommand(const std::vector<std::string>& args) {
@@ -152,9 +195,9 @@ int ResourceCommand(const std::vector<std::string>& args) {
     if (replace && args[3] != "--replace") return Fail(usage);
     std::string dir = DataDirArgument(args[1], false);
     if (dir.empty()) return Fail("\"" + args[1] + "\" is not a directory");
-    auto text = ReadTextFile(args[2]);
-    if (!text) return Fail("cannot read \"" + args[2] + "\"");
     std::string error;
+    auto text = ReadTextFile(args[2], &error);
+    if (!text) return Fail(error);
     auto rsc = ResourceFromJson(*text, &error);
     if (!rsc) return Fail(args[2] + ": " + error);
     std::string name(TextOf(rsc->rscName));
@@ -164,15 +207,27 @@ int ResourceCommand(const std::vector<std::string>& args) {
         return Fail("rscName: resource \"" + name + "\" already exists (use --replace)");
       }
     }
+    DataDirectoryLock lock;
+    if (const std::string refused = TakeWriterLock(dir, &lock); !refused.empty()) return Fail(refused);
+    errno = 0;
     if (!AttachForWriting(dir)) {
-      return Fail("cannot attach \"" + dir + "\" as the data directory (see its tavlin.LOG)");
+      return Fail("cannot attach \"" + dir + "\" as the data directory" + SystemCause() +
+                  " (see its tavlin.LOG)");
     }
+    // Checked again under the lock: another writer may have stored it since.
+    if (!replace && RecFind(ResourceSlot, NameKey(name).data(), kRecEqual, nullptr) > 0) {
+      CatalogDiscard();
+      return Fail("rscName: resource \"" + name + "\" already exists (use --replace)");
+    }
+    errno = 0;
     std::int32_t written = RecWrite(ResourceSlot, &*rsc, sizeof *rsc);
     if (written != static_cast<std::int32_t>(sizeof *rsc)) {
       CatalogDiscard();
-      return Fail("cannot write resource \"" + name + "\" (" + std::to_string(written) + ")");
+      return Fail("cannot write resource \"" + name + "\" (error " + std::to_string(written) +
+                  SystemCause() + ")");
     }
-    if (CatalogClose() != 1) return Fail("cannot save the resource catalog");
+    errno = 0;
+    if (CatalogClose() != 1) return Fail("cannot save the resource catalog" + SystemCause());
     return kExitOk;
   }
   return Fail(usage);

@@ -1,5 +1,6 @@
 // tavlin-tool commands on the data directory and its resources:
 //   init DIR
+//   check DIR [--repair]
 //   list DIR calendars|resources|plans
 //   resource export DIR NAME
 //   resource import DIR FILE [--replace]
@@ -14,6 +15,12 @@
 namespace tavlin::tool {
 
 int InitCommand(const std::vector<std::string>& args);
+// check DIR [--repair]: what a run that was killed left behind, and records
+// that cannot be read; with --repair (under the writer's lock) removes the
+// stray working copies, links orphan plan files into the index, drops
+// index entries without a file. Exit 0 nothing (left) to report, 3 findings
+// remain, 2 failure.
+int CheckCommand(const std::vector<std::string>& args);
 int ListCommand(const std::vector<std::string>& args);
 int ResourceCommand(const std::vector<std::string>& args);
 

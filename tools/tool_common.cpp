@@ -1,8 +1,14 @@
 #include "tool_common.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "catalog/records.h"
+#include "tool_json.h"
 
 #include "catalog/catalog.h"
 #include "platform/files.h"
@@ -12,7 +18,9 @@
 namespace tavlin::tool {
 
 int Fail(std::string_view message) {
-  std::fprintf(stderr, "tavlin-tool: %.*s\n", static_cast<int>(message.size()), message.data());
+  // Names and paths in the line are shown with control characters escaped.
+  const std::string line = EscapeControls(message);
+  std::fprintf(stderr, "tavlin-tool: %s\n", line.c_str());
   return kExitBadInput;
 }
 
@@ -25,18 +33,59 @@ std::string DataDirArgument(const std::string& arg, bool create) {
   return path;
 }
 
-std::optional<std::string> ReadTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ss.str();
+std::optional<std::string> ReadTextFile(const std::string& path, std::string* error_out) {
+  std::string ignored;
+  std::string* error = error_out != nullptr ? error_out : &ignored;
+  const std::string shown = "\"" + EscapeControls(path) + "\"";
+  errno = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    *error = "cannot read " + shown + SystemCause();
+    return std::nullopt;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(kMaxJsonBytes)) {
+    *error = shown + " is larger than 16 MB";
+    return std::nullopt;
+  }
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    *error = "cannot read " + shown + ": " + std::strerror(EISDIR);
+    return std::nullopt;
+  }
+  // Blocking reads from here on (a pipe waits for its writer).
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string text;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = "cannot read " + shown + SystemCause();
+      return std::nullopt;
+    }
+    if (n == 0) return text;
+    if (text.size() + static_cast<std::size_t>(n) > kMaxJsonBytes) {
+      *error = shown + " is larger than 16 MB";
+      return std::nullopt;
+    }
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+std::string SystemCause() {
+  const int cause = errno;
+  if (cause == 0) return {};
+  return std::string(": ") + std::strerror(cause);
 }
 
 ReadOnlyCatalog::ReadOnlyCatalog(const std::string& directory, int name_string_id)
     : path_(DataFilePath(directory, StringText(name_string_id).value_or(""))) {
-  int slot = RecFileOpen(nullptr, path_, kRecOpenReadOnly);
+  // One handle for every read: a commit meanwhile cannot mix two versions.
+  int slot = RecFileOpen(nullptr, path_, kRecOpenReadOnly | kRecOpenHoldHandle);
   slot_ = slot > 0 ? slot : 0;
 }
 
@@ -74,6 +123,15 @@ bool AttachForWriting(const std::string& directory) {
     return false;
   }
   return true;
+}
+
+std::string TakeWriterLock(const std::string& directory, DataDirectoryLock* lock) {
+  const int taken = lock->Take(directory);
+  if (taken == 1) return {};
+  if (taken == 0) return "data directory " + directory + " is in use by another copy of the program";
+  const int cause = errno;
+  return "cannot lock data directory " + directory + " (" + kDataDirectoryLockFile +
+         "): " + std::strerror(cause);
 }
 
 std::vector<char> NameKey(std::string_view name) {

@@ -1,5 +1,6 @@
 #include "tool_plan.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -503,12 +504,13 @@ class Command {
   }
 
   int Error(const std::string& message) {
-    std::fprintf(err_, "tavlin-tool: plan %s: %s\n", name_, message.c_str());
+    // Names and paths in the line are shown with control characters escaped.
+    std::fprintf(err_, "tavlin-tool: plan %s: %s\n", name_, EscapeControls(message).c_str());
     return kExitBadInput;
   }
 
   void Warn(const std::string& message) {
-    std::fprintf(err_, "tavlin-tool: plan %s: warning: %s\n", name_, message.c_str());
+    std::fprintf(err_, "tavlin-tool: plan %s: warning: %s\n", name_, EscapeControls(message).c_str());
   }
 
   // The data directory argument; empty after reporting when it is none.
@@ -532,12 +534,12 @@ class Command {
     plan_->calendarSlot = calendars_->slot();
     plan_->resourceSlot = resources_->slot();
     plan_->planIndexSlot = index_->slot();
-    const int opened = PlanOpen(plan_.get(), dir, name, kRecOpenReadOnly);
+    const int opened = PlanOpen(plan_.get(), dir, name, kRecOpenReadOnly | kRecOpenHoldHandle);
     switch (opened) {
       case 1: return 0;
       case kPlanErrorNotInIndex: return Error("no plan " + Quoted(name));
       case kPlanErrorBadIndexEntry:
-        return Error("the plan index names no plain file name for " + Quoted(name));
+        return Error("the plan index names no plan file name for " + Quoted(name));
       case kPlanErrorNoHeader: return Error("the file of plan " + Quoted(name) + " has no header");
       default: return Error("cannot open the file of plan " + Quoted(name));
     }
@@ -549,7 +551,16 @@ class Command {
       Warn(std::to_string(plan_->skippedRecords) +
            " event record(s) whose lengths do not fit their counts were left out");
     }
+    for (const std::string& line : PlanUnreadLines(*plan_)) Warn(line);
     return 0;
+  }
+
+  // The exit code of a command that produced its output: 3 when the load
+  // left out records it could not read (the figures are not the data's).
+  int Finished(std::FILE* out) {
+    const int code = Flushed(out);
+    if (code != kExitOk) return code;
+    return plan_ && !plan_->unreadRecords.empty() ? tool::kExitWarnings : kExitOk;
   }
 
   PlanState& plan() { return *plan_; }
@@ -557,6 +568,12 @@ class Command {
   int Flushed(std::FILE* out) {
     if (std::fflush(out) != 0 || std::ferror(out)) return Error("cannot write the output");
     return kExitOk;
+  }
+
+  // The writer's lock of `dir`, held until the command has gone.
+  int LockForWriting(const std::string& dir) {
+    const std::string refused = tool::TakeWriterLock(dir, &lock_);
+    return refused.empty() ? 0 : Error(refused);
   }
 
   void Attached() { attached_ = true; }
@@ -568,6 +585,7 @@ class Command {
   std::unique_ptr<tool::ReadOnlyCatalog> calendars_, resources_, index_;
   std::unique_ptr<PlanState> plan_;
   bool attached_ = false;
+  DataDirectoryLock lock_;  // let go after the destructor has dropped the catalogs
 };
 
 // The event records of an open plan file, in key order.
@@ -620,7 +638,7 @@ int Compute(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
   if (int code = command.Load()) return code;
   const std::string csv = PlanComputeCsv(command.plan());
   std::fwrite(csv.data(), 1, csv.size(), out);
-  return command.Flushed(out);
+  return command.Finished(out);
 }
 
 // ---------------------------------------------------------------------------
@@ -834,7 +852,7 @@ int Explain(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
     std::fprintf(out, "Method:  %s\n", method_name != nullptr ? method_name : "(unknown)");
     if (!preds.empty()) std::fprintf(out, "After:   %s\n", preds.c_str());
     std::fprintf(out, "\nNot timed: %s\n", Untimed(plan, entry).c_str());
-    return command.Flushed(out);
+    return command.Finished(out);
   }
 
   Ledger ledger(plan, out);
@@ -905,7 +923,7 @@ int Explain(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
   total("resourceIncome", c.resourceIncome, "cents", Money(c.resourceIncome));
   total("fixedCost", fixed_cost, "cents", Money(fixed_cost));
   total("fixedIncome", fixed_income, "cents", Money(fixed_income));
-  return command.Flushed(out);
+  return command.Finished(out);
 }
 
 // ---------------------------------------------------------------------------
@@ -960,10 +978,12 @@ bool StoreEvent(PlanState* plan, EventRecordParts parts, std::string* error) {
   r.quantityAll = c.quantityAll;
   r.quantityPerResource = c.quantityPerResource;
   const std::vector<std::uint8_t> bytes = EventRecordBuild(parts);
+  errno = 0;
   const std::int32_t written =
       RecWrite(plan->slot, bytes.data(), static_cast<std::uint16_t>(bytes.size()));
   if (written != static_cast<std::int32_t>(bytes.size())) {
-    *error = "event " + Quoted(name) + " could not be written (error " + std::to_string(written) + ")";
+    *error = "event " + Quoted(name) + " could not be written (error " + std::to_string(written) +
+             tool::SystemCause() + ")";
     return false;
   }
   if (PlanPutEvent(plan, bytes.data(), bytes.size()) != 1) {
@@ -998,10 +1018,10 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
   const std::string dir = command.Directory(words[0]);
   if (dir.empty()) return kExitBadInput;
   const std::string& file = words[1];
-  auto text = tool::ReadTextFile(file);
-  if (!text) return command.Error("cannot read " + Quoted(file));
-  PlanDocument doc;
   std::string error;
+  auto text = tool::ReadTextFile(file, &error);
+  if (!text) return command.Error(error);
+  PlanDocument doc;
   if (!PlanFromJson(*text, &doc, &error)) return command.Error(file + ": " + error);
   const std::string plan_name(TextOf(doc.header.planName));
 
@@ -1038,8 +1058,15 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
     }
   }
 
+  // The writer's lock from here to the end; a refusal above writes nothing
+  // at all. Whatever the checks above found that another writer could have
+  // changed since (the plan name) is checked again under the lock.
+  if (int code = command.LockForWriting(dir)) return code;
   command.Attached();
-  if (!tool::AttachForWriting(dir)) return command.Error("cannot attach the catalogs of " + Quoted(dir));
+  errno = 0;
+  if (!tool::AttachForWriting(dir)) {
+    return command.Error("cannot attach the catalogs of " + Quoted(dir) + tool::SystemCause());
+  }
   char key[16];
   SetText(key, plan_name);
   PlanIndexEntry old_entry;
@@ -1060,9 +1087,11 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
   const std::string path = DataFilePath(dir, plan.fileName);
   guard.Set(path);
   std::memcpy(&plan.header, &doc.header, sizeof plan.header);
+  errno = 0;
   const std::int32_t header_written = PlanWriteHeader(&plan);
   if (header_written != PlanHeaderLength(plan.header)) {
-    return command.Error("the plan header could not be written (error " + std::to_string(header_written) + ")");
+    return command.Error("the plan header could not be written (error " + std::to_string(header_written) +
+                         tool::SystemCause() + ")");
   }
   if (PlanLoad(&plan, true) != 1) return command.Error("not enough memory to load the plan");
 
@@ -1078,27 +1107,29 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
     if (!StoreEvent(&plan, doc.events[static_cast<std::size_t>(i)], &error)) return command.Error(error);
   }
 
+  errno = 0;
   const int closed = RecFileClose(plan.slot, 1);
-  if (closed != 1) return command.Error("the plan file could not be saved");
+  if (closed != 1) return command.Error("the plan file could not be saved" + tool::SystemCause());
   plan.slot = 0;
   PlanIndexEntry entry;
   std::memset(&entry, 0, sizeof entry);
   SetText(entry.indexPlanName, plan_name);
   SetText(entry.indexFileName, plan.fileName);
+  errno = 0;
   const std::int32_t indexed = RecWrite(PlanIndexSlot, &entry, sizeof entry);
   if (indexed != static_cast<std::int32_t>(sizeof entry)) {
-    return command.Error("the plan index could not be written (error " + std::to_string(indexed) + ")");
+    return command.Error("the plan index could not be written (error " + std::to_string(indexed) +
+                         tool::SystemCause() + ")");
   }
-  if (CatalogClose() != 1) return command.Error("the catalogs could not be saved");
+  errno = 0;
+  if (CatalogClose() != 1) return command.Error("the catalogs could not be saved" + tool::SystemCause());
   command.Committed();
   guard.Keep();
 
   // The replaced plan's file is no one's now.
   if (had_plan) {
     const std::string_view old_file = TextOf(old_entry.indexFileName);
-    if (!old_file.empty() && old_file.size() < sizeof old_entry.indexFileName &&
-        old_file.find('/') == std::string_view::npos && old_file != "." && old_file != ".." &&
-        old_file != plan.fileName) {
+    if (IsPlanFileName(old_file) && old_file != plan.fileName) {
       platform::RemoveFile(DataFilePath(dir, old_file));
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "catalog/records.h"
 #include "messages/log.h"
@@ -128,6 +129,25 @@ void CatalogDiscard() {
     if (*slot > 0) RecFileClose(*slot, 0);
     *slot = 0;
   }
+}
+
+int DataDirectoryLock::Take(const std::string& dataDirectory, int waitMs) {
+  file_.Close();
+  platform::File f = platform::File::OpenOrCreateRegular(DataFilePath(dataDirectory, kDataDirectoryLockFile));
+  if (!f.IsOpen()) return -1;
+  if (!f.LockExclusive(waitMs)) return 0;
+  file_ = std::move(f);
+  return 1;
+}
+
+bool IsPlanFileName(std::string_view name) {
+  constexpr std::string_view kForm = "ZT999999.999";  // 9: a digit; anything else: itself
+  if (name.size() != kForm.size()) return false;
+  for (std::size_t i = 0; i < kForm.size(); ++i) {
+    const char c = name[i];
+    if (kForm[i] == '9' ? (c < '0' || c > '9') : c != kForm[i]) return false;
+  }
+  return true;
 }
 
 int PlanFileName(const std::string& directory, std::string_view prefix, int start,

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace tavlin {
 
 // The kinds of catalog objects, which are also the kinds of the child
@@ -49,8 +51,35 @@ int CatalogClose();
 // opened is dropped.
 void CatalogDiscard();
 
+// The writer's lock of a data directory: an advisory lock (flock) on the
+// file "tavlin.LCK" in it. There is one writer at a time: the program for as
+// long as it has the directory attached, a changing tavlin-tool command for
+// as long as it runs. The lock goes with the object (or the process).
+constexpr const char* kDataDirectoryLockFile = "tavlin.LCK";
+constexpr int kDataDirectoryLockWaitMs = 2000;
+
+class DataDirectoryLock {
+ public:
+  // Takes the lock of `dataDirectory`, waiting up to `waitMs` for another
+  // holder to let it go. Returns 1 held; 0 another copy holds it; -1 the
+  // lock file cannot be opened or created (it is never followed through a
+  // symbolic link).
+  int Take(const std::string& dataDirectory, int waitMs = kDataDirectoryLockWaitMs);
+  void Release() { file_.Close(); }
+  bool Held() const { return file_.IsOpen(); }
+
+ private:
+  platform::File file_;
+};
+
 // The full path of a file of the data directory.
 std::string DataFilePath(const std::string& dataDirectory, std::string_view name);
+
+// Whether `name` has the form of a plan file name: "ZT", six digits, ".",
+// three digits ("ZT940218.001"). A file name read from the plan index is
+// used only when it has this form, so an index entry can never name a
+// catalog, the log, or a file outside the data directory.
+bool IsPlanFileName(std::string_view name);
 
 // A free plan file name of today: prefix, yymmdd, ".", and the lowest
 // three-digit number from `start` to 999 that no file in `directory` has.

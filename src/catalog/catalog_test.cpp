@@ -194,5 +194,20 @@ TEST(CalendarRecordTest, NewCalendarsAndLengths) {
   EXPECT_EQ(CalRecordLength(cal), 260 + 48 * 64);
 }
 
+TEST(PlanFileNameForm, OnlyTheFormOfAPlanFileName) {
+  struct Case {
+    const char* name;
+    bool ok;
+  } const cases[] = {
+      {"ZT940218.001", true}, {"ZT000000.000", true},  {"ZT991231.999", true},
+      {"ztcal.dat", false},   {"ztidx.dat", false},    {"ztrsc.dat", false},
+      {"tavlin.LOG", false},  {"zt940218.001", false}, {"ZT94021.001", false},
+      {"ZT940218.0011", false}, {"ZT940218001", false}, {"ZT9402180001", false},
+      {"ZT94021a.001", false}, {"ZT940218.00/", false}, {"../T940218.001", false},
+      {"", false},            {".", false},            {"~ZT0A1B.TMP", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPlanFileName(c.name), c.ok) << c.name;
+}
+
 }  // namespace
 }  // namespace tavlin

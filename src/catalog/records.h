@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tavlin {
@@ -150,11 +151,26 @@ static_assert(offsetof(PlanIndexEntry, indexFileName) == 18);
 
 #pragma pack(pop)
 
-// Copies `text` into a fixed text field, cut to leave the terminator, the
-// rest zero.
+// The length of `text` cut to at most `bytes` bytes, never inside a UTF-8
+// character (a cut character is left out whole).
+constexpr std::size_t Utf8CutLength(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text.size();
+  std::size_t n = bytes;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+// `text` fit to be shown in a message or an error line: control characters
+// (C0, DEL, and the C1 controls U+0080 to U+009F) and bytes that are not
+// UTF-8 are written as "\xNN", so a name can neither break a line nor send
+// a terminal an escape sequence.
+std::string EscapeControls(std::string_view text);
+
+// Copies `text` into a fixed text field, cut to leave the terminator (never
+// inside a UTF-8 character), the rest zero.
 template <std::size_t N>
 void SetText(char (&field)[N], std::string_view text) {
-  std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+  const std::size_t n = Utf8CutLength(text, N - 1);
   for (std::size_t i = 0; i < N; ++i) field[i] = i < n ? text[i] : '\0';
 }
 

@@ -55,7 +55,9 @@ int LogMessageV(int msg_class, std::string_view format, std::span<const FormatAr
   message.resize(std::strlen(message.c_str()));
   if (message.empty()) return -1;
 
-  platform::File file = platform::File::OpenOrCreate(settings.path);
+  // Never through a symbolic link: the log is appended to, and a link could
+  // point it at any file the user may write.
+  platform::File file = platform::File::OpenOrCreateRegular(settings.path);
   if (!file.IsOpen() || !file.LockExclusive(kLockWaitMs)) return -2;
   std::int64_t end = file.Size();
   if (end < 0) return -2;

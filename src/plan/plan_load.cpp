@@ -13,6 +13,7 @@
 #include "catalog/catalog.h"
 #include "containers/keyed_table.h"
 #include "containers/list_table.h"
+#include "plan/data_check.h"
 #include "platform/files.h"
 #include "plan/plan_timing.h"
 #include "resources/string_table.h"
@@ -37,15 +38,23 @@ bool AllZero(const char* bytes, std::size_t n) {
   return true;
 }
 
-// A file name taken from the plan index: a plain name, zero-terminated in
-// its field; empty when it is not one.
-std::string PlainFileName(const char (&field)[13]) {
+// A file name taken from the plan index: a plan file name, zero-terminated
+// in its field; empty when it is not one.
+std::string IndexFileName(const char (&field)[13]) {
   const std::string_view name = TextOf(field);
-  if (name.empty() || name.size() >= sizeof field || name == "." || name == ".." ||
-      name.find('/') != std::string_view::npos) {
-    return {};
-  }
-  return std::string(name);
+  return IsPlanFileName(name) ? std::string(name) : std::string();
+}
+
+std::string NameText(const char* field) {
+  std::size_t n = 0;
+  while (n < 16 && field[n] != '\0') ++n;
+  return std::string(field, n);
+}
+
+void NoteUnread(PlanState* state, PlanUnreadRecord::Kind kind, std::string name, std::string why) {
+  PlanUnreadRecord record{kind, std::move(name), std::move(why)};
+  auto& list = state->unreadRecords;
+  if (std::find(list.begin(), list.end(), record) == list.end()) list.push_back(std::move(record));
 }
 
 TimeValue TodayAtMidnight() {
@@ -65,7 +74,15 @@ int LoadOneCalendar(PlanState* state, int entry) {
   const std::string name = PlanCalendarName(*state, entry);
   if (name.empty()) return 0;
   CalendarRecord cal;
-  if (CalReadRecord(PlanCalendarSlot(*state), name, &cal) <= 0) return 0;
+  const int read = CalReadRecord(PlanCalendarSlot(*state), name, &cal);
+  if (read <= 0) {
+    // Its events are timed without its schedules: the user must know.
+    NoteUnread(state, PlanUnreadRecord::kCalendar, name,
+               read == 0 ? "is not in the calendar catalog"
+               : read == kCalErrorMalformed ? "cannot be read (its length and schedule count disagree)"
+                                            : "cannot be read (error " + std::to_string(read) + ")");
+    return 0;
+  }
   state->dayCache.Clear();
   // Each schedule goes in front of the one before it, so the list runs in
   // reverse record order: the precedence order of schedule selection.
@@ -196,7 +213,7 @@ int PlanOpen(PlanState* state, const std::string& dataDirectory, std::string_vie
     const std::int32_t read =
         RecRead(PlanIndexSlotOf(*state), key, &entry, sizeof entry, kRecEqual);
     if (read <= 0) return kPlanErrorNotInIndex;
-    file_name = PlainFileName(entry.indexFileName);
+    file_name = IndexFileName(entry.indexFileName);
     if (file_name.empty()) return kPlanErrorBadIndexEntry;
   }
   const std::string path = DataFilePath(dataDirectory, file_name);
@@ -206,11 +223,18 @@ int PlanOpen(PlanState* state, const std::string& dataDirectory, std::string_vie
     return code;
   };
 
-  const int slot = RecFileOpen(state->fileOwner, path, openFlags);
+  // A working copy left by an earlier run, whose recovery the user chose,
+  // becomes this open's working copy: its changes are unsaved edits.
+  std::string recovered;
+  if ((openFlags & kRecOpenWorkingCopy) && !(openFlags & kRecOpenReadOnly)) {
+    recovered = PlanTakeRecovered(dataDirectory, untitled ? std::string_view("UNTITLED") : planName);
+  }
+  const int slot = recovered.empty() ? RecFileOpen(state->fileOwner, path, openFlags)
+                                     : RecFileOpenWorkingCopy(path, recovered);
   if (slot <= 0) return fail(0, kPlanErrorOpen);
 
   PlanHeader header;
-  if (untitled) {
+  if (untitled && recovered.empty()) {
     PlanMakeNewHeader(&header, planName);
     const std::uint16_t length = PlanHeaderLength(header);
     if (RecWrite(slot, &header, length) != length) return fail(slot, kPlanErrorWrite);
@@ -228,7 +252,7 @@ int PlanOpen(PlanState* state, const std::string& dataDirectory, std::string_vie
   state->slot = slot;
   state->fileName = file_name;
   state->newPlan = untitled;
-  state->modified = false;
+  state->modified = !recovered.empty();
   return 1;
 }
 
@@ -251,6 +275,7 @@ int PlanLoad(PlanState* state, bool reset, PlanOwner* owner) {
   if (owner == nullptr) owner = &plain;
 
   PlanDestroyTables(state);
+  state->unreadRecords.clear();
   const int events = std::max(PlanCountEvents(state->slot), 0);
   const int capacity = std::min(events + kEventsExtra, kMaxTableEntries);
   state->eventsTable = static_cast<int>(KeyedTable(
@@ -335,6 +360,17 @@ int PlanLoad(PlanState* state, bool reset, PlanOwner* owner) {
   return 1;
 }
 
+std::vector<std::string> PlanUnreadLines(const PlanState& state) {
+  std::vector<std::string> lines;
+  for (const PlanUnreadRecord& r : state.unreadRecords) {
+    const char* kind = r.kind == PlanUnreadRecord::kCalendar   ? "calendar"
+                       : r.kind == PlanUnreadRecord::kResource ? "resource"
+                                                               : "event";
+    lines.push_back(std::string(kind) + " \"" + EscapeControls(r.name) + "\" " + r.why);
+  }
+  return lines;
+}
+
 int PlanReadEvents(PlanState* state) {
   state->skippedRecords = 0;
   const std::int32_t allocation = RecFileInfo(state->slot, 504, 0);
@@ -350,12 +386,17 @@ int PlanReadEvents(PlanState* state) {
     char key[16] = {};
     const std::uint16_t number = static_cast<std::uint16_t>(n);
     std::memcpy(key, &number, sizeof number);
+    char found[16] = {};
+    const std::int32_t stored = RecFind(state->slot, key, kRecByEntry, found);
+    if (stored <= 0) continue;
+    ++met;
     const std::int32_t length = RecRead(state->slot, key, buffer.data(),
                                         static_cast<std::uint16_t>(buffer.size()), kRecByEntry);
-    if (length <= 0) continue;
-    ++met;
-    if (length < static_cast<std::int32_t>(kPlanFileKeyLength)) {
+    if (length != stored || length < static_cast<std::int32_t>(kPlanFileKeyLength)) {
       ++state->skippedRecords;
+      NoteUnread(state, PlanUnreadRecord::kEvent, NameText(found),
+                 length < 0 ? "cannot be read (error " + std::to_string(length) + ")"
+                            : "cannot be read (its blocks hold less than its length)");
       continue;
     }
     if (std::memcmp(buffer.data(), kPlanFontKey, sizeof kPlanFontKey) == 0) continue;
@@ -369,6 +410,8 @@ int PlanReadEvents(PlanState* state) {
     if (EnterEvent(state, buffer.data(), static_cast<std::size_t>(length),
                    deferred ? &names : nullptr) <= 0) {
       ++state->skippedRecords;
+      NoteUnread(state, PlanUnreadRecord::kEvent, NameText(found),
+                 "cannot be read (its counts do not fit its length)");
     }
   }
   if (deferred) KeyedTableDefer(state->eventsTable, false);
@@ -441,13 +484,19 @@ int PlanEnterResource(PlanState* state, const char name[16]) {
   std::memcpy(entry.name, name, sizeof entry.name);
   ResourceRecord rsc;
   std::memset(&rsc, 0, sizeof rsc);
-  // A resource missing from the catalog charges nothing.
-  if (RecRead(PlanResourceSlot(*state), name, &rsc, sizeof rsc, kRecEqual) ==
-      static_cast<std::int32_t>(sizeof rsc)) {
+  // A resource missing from the catalog charges nothing; one that cannot
+  // be read charges nothing too, and the user is told.
+  const std::int32_t read = RecRead(PlanResourceSlot(*state), name, &rsc, sizeof rsc, kRecEqual);
+  if (read == static_cast<std::int32_t>(sizeof rsc)) {
     entry.costRate = rsc.costAmount;
     entry.costPeriod = rsc.costMinutes;
     entry.incomeRate = rsc.incomeAmount;
     entry.incomePeriod = rsc.incomeMinutes;
+  } else if (read != 0) {
+    NoteUnread(state, PlanUnreadRecord::kResource, NameText(name),
+               read < 0 ? "cannot be read (error " + std::to_string(read) + ")"
+                        : "cannot be read (it holds " + std::to_string(read) + " bytes, not " +
+                              std::to_string(sizeof rsc) + ")");
   }
   const TableResult n = KeyedTable(kKeyedInsert, state->resourcesTable, 0, 0, 0, &entry);
   return n > 0 ? static_cast<int>(n) : 0;

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plan/plan_state.h"
 
@@ -48,7 +49,7 @@ constexpr int kPlanErrorNoFileName = -1;    // every plan file name of today is 
 constexpr int kPlanErrorCreate = -2;        // the new plan file cannot be created
 constexpr int kPlanErrorOpen = -3;          // the plan file cannot be opened
 constexpr int kPlanErrorNotInIndex = -4;    // the plan index has no such plan
-constexpr int kPlanErrorBadIndexEntry = -5; // the entry names no plain file name
+constexpr int kPlanErrorBadIndexEntry = -5; // the entry names no plan file name
 constexpr int kPlanErrorNoHeader = -6;      // the file holds no readable header
 constexpr int kPlanErrorWrite = -7;         // the new plan's header cannot be written
 constexpr int kPlanErrorNoTables = -8;      // no table numbers or memory for the load
@@ -62,6 +63,9 @@ bool PlanIsUntitled(std::string_view name);
 // `openFlags` are those of RecFileOpen (kRecOpenReadOnly only for a named
 // plan). Returns 1 or a kPlanError code; on failure nothing stays open and
 // a file created here is removed again.
+// A working copy marked for the plan with PlanSetRecovered (data_check.h)
+// is taken over when the plan is opened on a working copy: the plan opens
+// with the copy's changes, modified.
 // REQUIRES: `state` has no plan open.
 int PlanOpen(PlanState* state, const std::string& dataDirectory, std::string_view planName,
              std::uint16_t openFlags = kRecOpenWorkingCopy);
@@ -77,6 +81,12 @@ int PlanCountEvents(int slot);
 // The load sequence above. Returns 1, or kPlanErrorNoTables (the tables are
 // then all destroyed).
 int PlanLoad(PlanState* state, bool reset, PlanOwner* owner = nullptr);
+
+// One line for each record the last load could not read, as
+// `calendar "Office" cannot be read (...)`, names with control characters
+// escaped; empty when every record was read. The program shows them in a
+// message, tavlin-tool as warnings.
+std::vector<std::string> PlanUnreadLines(const PlanState& state);
 
 // Step 3 of the load. Returns 1.
 int PlanReadEvents(PlanState* state);

@@ -124,19 +124,26 @@ TEST_F(LoadTest, ANamedPlanOpensTheFileItsIndexEntryNames) {
   ASSERT_EQ(PlanLoad(&reader, true), 1);
   EXPECT_GT(Find(reader, "A"), 0);
 
-  // Index entries that name no plain file, a missing file, a file without
-  // a header.
+  // Index entries that name no plan file name (a catalog, the log, a path),
+  // a missing file, a file without a header.
   AddIndexEntry("Up", "../ztcal.dat");
   AddIndexEntry("Dot", "..");
   AddIndexEntry("Empty", "");
   AddIndexEntry("Gone", "ZT990101.001");
   AddIndexEntry("Calendars", "ztcal.dat");
+  AddIndexEntry("Log", "tavlin.LOG");
+  AddIndexEntry("Lower", "zt990101.001");
+  AddIndexEntry("Short", "ZT99010.001");
+  AddIndexEntry("Headless", "ZT990101.002");
+  ASSERT_EQ(RecFileCreate(DataFilePath(dir_, "ZT990101.002"), 256, 2048, 256, 16, 0, 128, 4, 0), 1);
   struct Case {
     const char* name;
     int result;
   } const cases[] = {{"Nobody", kPlanErrorNotInIndex}, {"Up", kPlanErrorBadIndexEntry},
                      {"Dot", kPlanErrorBadIndexEntry}, {"Empty", kPlanErrorBadIndexEntry},
-                     {"Gone", kPlanErrorOpen},          {"Calendars", kPlanErrorNoHeader}};
+                     {"Gone", kPlanErrorOpen},          {"Calendars", kPlanErrorBadIndexEntry},
+                     {"Log", kPlanErrorBadIndexEntry},  {"Lower", kPlanErrorBadIndexEntry},
+                     {"Short", kPlanErrorBadIndexEntry}, {"Headless", kPlanErrorNoHeader}};
   for (const Case& c : cases) {
     PlanState failed;
     EXPECT_EQ(PlanOpen(&failed, dir_, c.name), c.result) << c.name;

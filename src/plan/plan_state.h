@@ -234,6 +234,15 @@ struct PlanScaleCopy {
   std::uint16_t resolutionUnit = 0;
 };
 
+// A record a load needed and could not read; its figures are then not
+// what the plan's data would give, and the user is told.
+struct PlanUnreadRecord {
+  enum Kind { kCalendar, kResource, kEvent } kind;
+  std::string name;  // the record's name (an event without one: "#" and its entry number)
+  std::string why;   // "cannot be read", "is not in the calendar catalog", ...
+  friend bool operator==(const PlanUnreadRecord&, const PlanUnreadRecord&) = default;
+};
+
 // The state of one open plan. Not copyable: it owns its tables and its
 // record file slot, which the destructor releases (the slot is closed
 // without commit when the owner has not closed it).
@@ -274,6 +283,9 @@ struct PlanState {
   TimeValue planStart = 0;
   TimeValue planEnd = 0;
   int skippedRecords = 0;       // event records the last load could not take
+  // Calendar, resource and event records the last load could not read, in
+  // the order met, each once.
+  std::vector<PlanUnreadRecord> unreadRecords;
 
   // --- Selection.
   std::uint16_t selectedLine = 0;

@@ -58,6 +58,15 @@ File File::CreateNew(const std::string& path) {
   return File(OpenFd(path, O_RDWR | O_CREAT | O_EXCL));
 }
 File File::OpenOrCreate(const std::string& path) { return File(OpenFd(path, O_RDWR | O_CREAT)); }
+File File::OpenOrCreateRegular(const std::string& path) {
+  // O_NONBLOCK: opening a planted pipe must not wait for a writer.
+  File f(OpenFd(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK));
+  struct stat st {};
+  if (!f.IsOpen() || ::fstat(f.fd_, &st) != 0 || !S_ISREG(st.st_mode)) return File();
+  const int flags = ::fcntl(f.fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(f.fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return File();
+  return f;
+}
 
 std::int64_t File::ReadAt(std::int64_t offset, void* buffer, std::int64_t length) {
   if (fd_ < 0 || length < 0) return -1;

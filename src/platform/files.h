@@ -30,6 +30,9 @@ class File {
   static File CreateNew(const std::string& path);
   // Opens the file for reading and writing, creating it when missing.
   static File OpenOrCreate(const std::string& path);
+  // As OpenOrCreate, but never through a symbolic link and only a regular
+  // file (a link, a pipe or a device planted under the name is refused).
+  static File OpenOrCreateRegular(const std::string& path);
 
   bool IsOpen() const { return fd_ >= 0; }
 

@@ -232,5 +232,37 @@ TEST_F(KeyTable, GrowthNeedsAKeySegmentAndBlocksForTheWholeTable) {
   EXPECT_EQ(RecFileInfo(slot, 501, 0), 15);
 }
 
+TEST_F(KeyTable, GrowthTakesTheRecordsBlocksBeforeTheTables) {
+  // A table of one entry (entry 0): the first record grows it. The record's
+  // block comes first (block 1), then the grown table's 20 blocks (65 entries
+  // of 20 bytes = 1300 bytes over 64-byte blocks): blocks 2 to 21.
+  const std::string path = Path("order.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 400, 1, 2, 1, 8, 2, 0), 1);
+  const int slot = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+  ASSERT_GT(slot, 0);
+  std::string record(10, '\x07');
+  record[1] = record[2] = '\x01';
+  ASSERT_EQ(Write(slot, record), 10);
+  ASSERT_EQ(RecFileClose(slot, 1), 1);
+
+  rectest::DiskImage image;
+  rectest::CheckDiskFile(path, &image);
+  EXPECT_EQ(image.head.keyTableAlloc, 65);
+  ASSERT_EQ(image.head.keySegmentsUsed, 2);
+  auto key_segment = [&](int i) {
+    return std::pair{rectest::Get16(image.header, image.head.keySegmentsOffset + 4 * i),
+                     rectest::Get16(image.header, image.head.keySegmentsOffset + 4 * i + 2)};
+  };
+  EXPECT_EQ(key_segment(0), (std::pair<std::uint16_t, std::uint16_t>{0, 1}));
+  EXPECT_EQ(key_segment(1), (std::pair<std::uint16_t, std::uint16_t>{2, 20}));
+  // Entry 1 (the first new one) holds the record: one run, block 1.
+  const std::size_t entry = image.head.keyEntrySize;
+  EXPECT_EQ(static_cast<std::uint8_t>(image.keys[entry + 1]), 1) << "segmentCount";
+  const std::size_t runs = entry + kKeyEntryHeadSize + image.head.keyLength;
+  EXPECT_EQ(rectest::Get16(image.keys, runs), 1) << "firstBlock";
+  EXPECT_EQ(rectest::Get16(image.keys, runs + 2), 1) << "blockCount";
+  EXPECT_EQ(image.records.at(std::string("\x01\x01", 2)), record);
+}
+
 }  // namespace
 }  // namespace tavlin

@@ -221,6 +221,7 @@ struct RecSlot {
   RecTable table;
   platform::File file;    // the file of the operation in progress
   platform::File handle;  // RecFileHandle .. RecFileRelease
+  platform::File held;    // kRecOpenHoldHandle: the file read at open, until close
 };
 
 // One operation on a slot: RecFileBegin when made, RecFileEnd when gone.
@@ -234,10 +235,11 @@ class RecSession {
   int status() const { return status_; }  // 1, or the negative code to return
   RecSlot& slot() { return *slot_; }
   RecTable& table() { return slot_->table; }
-  platform::File& file() { return slot_->file; }
+  platform::File& file() { return *file_; }
 
  private:
   RecSlot* slot_ = nullptr;
+  platform::File* file_ = nullptr;
   int status_;
 };
 

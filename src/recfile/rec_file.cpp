@@ -195,6 +195,29 @@ int RecFileOpen(const RecFileOwner* owner, const std::string& path, std::uint16_
   slot.record_path = record_path;
   slot.working_path = working_path;
   slot.table = std::move(table);
+  if (read_only && (flags & kRecOpenHoldHandle)) slot.held = std::move(file);
+  return number;
+}
+
+int RecFileOpenWorkingCopy(const std::string& path, const std::string& workingPath) {
+  const std::string record_path = platform::AbsolutePath(path);
+  const std::string working_path = platform::AbsolutePath(workingPath);
+  if (working_path == record_path || platform::DirectoryOf(working_path) != platform::DirectoryOf(record_path)) {
+    return -3;
+  }
+  {
+    platform::File record = platform::File::OpenReadWrite(record_path);
+    if (!record.IsOpen() || platform::IsDirectory(record_path)) return -3;
+    RecTable check;
+    if (const int rc = LoadRecTable(record, check); rc < 0) return rc;
+  }
+  // Opened as a plain file, then pointed at the record file.
+  const int number = RecFileOpen(nullptr, working_path, 0);
+  if (number < 0) return number;
+  RecSlot& slot = (*Slots())[number];
+  slot.flags = kRecOpenWorkingCopy;
+  slot.record_path = record_path;
+  slot.working_path = working_path;
   return number;
 }
 
@@ -226,6 +249,7 @@ int RecFileClose(int number, int commit) {
 platform::File* RecFileHandle(int number) {
   RecSlot* slot = OpenSlot(number);
   if (slot == nullptr) return nullptr;
+  if (slot->held.IsOpen()) return &slot->held;  // the version the slot reads
   const bool read_only = (slot->flags & kRecOpenReadOnly) != 0;
   platform::File f = read_only ? platform::File::OpenRead(slot->working_path)
                                : platform::File::OpenReadWrite(slot->working_path);
@@ -263,6 +287,12 @@ RecSession::RecSession(int number, bool for_change) {
     status_ = kRecErrorReadOnly;
     return;
   }
+  if (slot.held.IsOpen()) {
+    slot_ = &slot;
+    file_ = &slot.held;
+    status_ = 1;
+    return;
+  }
   slot.file = read_only ? platform::File::OpenRead(slot.working_path)
                         : platform::File::OpenReadWrite(slot.working_path);
   if (!slot.file.IsOpen()) {
@@ -270,11 +300,12 @@ RecSession::RecSession(int number, bool for_change) {
     return;
   }
   slot_ = &slot;
+  file_ = &slot.file;
   status_ = 1;
 }
 
 RecSession::~RecSession() {
-  if (slot_ != nullptr) slot_->file.Close();
+  if (slot_ != nullptr && file_ == &slot_->file) slot_->file.Close();
 }
 
 RecTable* RecFileTableForTest(int number) {

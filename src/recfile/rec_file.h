@@ -45,6 +45,13 @@ constexpr std::uint16_t kRecOpenWorkingCopy = 0x0001;  // changes go to a workin
 // Open for reading only: no working copy is made and every operation that
 // would change the file fails with kRecErrorReadOnly (used by the dump).
 constexpr std::uint16_t kRecOpenReadOnly = 0x0002;
+// With kRecOpenReadOnly: the file opened here stays open until
+// RecFileClose, and every operation reads through that one handle instead
+// of re-opening the file by its path. A sequence of reads then sees one
+// version of the file from first to last, even when another process
+// commits a new version in between (a commit renames a new file over the
+// name; the held handle still reads the file that was there at open).
+constexpr std::uint16_t kRecOpenHoldHandle = 0x0004;
 
 // RecFileCreate flags.
 constexpr std::uint16_t kRecCreateReplace = 0x0001;  // replace an existing file
@@ -103,6 +110,15 @@ int RecFileCreate(const std::string& path, std::uint16_t blockSize, std::uint16_
 // short, or a header, key table, bitmap or run list that contradicts itself
 // or the file). A failed open takes no slot.
 int RecFileOpen(const RecFileOwner* owner, const std::string& path, std::uint16_t flags);
+
+// Opens the record file `path` with an existing working copy, one left
+// behind by an earlier run: the slot works on `workingPath` as if this open
+// had made it, so closing with commit makes its changes the record file's
+// and closing without commit deletes it. Both must be record files;
+// `workingPath` must lie in the record file's directory. Returns the slot,
+// or RecFileOpen's codes (-3 either file cannot be opened for reading and
+// writing, -8 either is not a readable record file).
+int RecFileOpenWorkingCopy(const std::string& path, const std::string& workingPath);
 
 // Closes a slot. With a working copy: `commit` non-zero replaces the record
 // file by the working copy, zero deletes the working copy. Without one,

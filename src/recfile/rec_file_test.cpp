@@ -304,5 +304,44 @@ TEST_F(RecFileLifecycle, HandleGivesTheWholeWorkingFile) {
   EXPECT_FALSE(file->IsOpen());
 }
 
+TEST_F(RecFileLifecycle, AHeldHandleReadsOneVersionAcrossACommit) {
+  // A reader holds the file; a writer commits a new version in between two
+  // reads. The reader goes on seeing the version it opened, whole.
+  const std::string path = Path("held.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 256, 16, 16, 0, 8, 4, 0), 1);
+  {
+    const int w = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+    ASSERT_EQ(Write(w, MakeRecord("alpha", 100, 'a')), 100);
+    ASSERT_EQ(Write(w, MakeRecord("bravo", 100, 'b')), 100);
+    ASSERT_EQ(RecFileClose(w, 1), 1);
+  }
+  const int reader = RecFileOpen(nullptr, path, kRecOpenReadOnly | kRecOpenHoldHandle);
+  ASSERT_GT(reader, 0);
+  std::string buffer(300, '\0');
+  ASSERT_EQ(RecRead(reader, rectest::Key("alpha").data(), buffer.data(), 300, kRecEqual), 100);
+
+  const int w = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+  ASSERT_EQ(RecDelete(w, rectest::Key("alpha").data()), 1);
+  ASSERT_EQ(Write(w, MakeRecord("charlie", 250, 'c')), 250);  // takes alpha's blocks and more
+  ASSERT_EQ(Write(w, MakeRecord("bravo", 200, 'B')), 200);
+  ASSERT_EQ(RecFileClose(w, 1), 1);
+
+  EXPECT_EQ(RecRead(reader, rectest::Key("alpha").data(), buffer.data(), 300, kRecEqual), 100);
+  EXPECT_EQ(buffer.substr(0, 100), MakeRecord("alpha", 100, 'a'));
+  EXPECT_EQ(RecRead(reader, rectest::Key("bravo").data(), buffer.data(), 300, kRecEqual), 100);
+  EXPECT_EQ(buffer.substr(0, 100), MakeRecord("bravo", 100, 'b'));
+  platform::File* handle = RecFileHandle(reader);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(RecFileRelease(reader), 1);
+  EXPECT_EQ(RecRead(reader, rectest::Key("charlie").data(), buffer.data(), 300, kRecEqual), 0);
+  ASSERT_EQ(RecFileClose(reader, 0), 1);
+
+  // Opened again, the reader sees the new version.
+  const int again = RecFileOpen(nullptr, path, kRecOpenReadOnly | kRecOpenHoldHandle);
+  EXPECT_EQ(RecRead(again, rectest::Key("bravo").data(), buffer.data(), 300, kRecEqual), 200);
+  EXPECT_EQ(RecRead(again, rectest::Key("alpha").data(), buffer.data(), 300, kRecEqual), 0);
+  RecFileClose(again, 0);
+}
+
 }  // namespace
 }  // namespace tavlin

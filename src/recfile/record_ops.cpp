@@ -11,14 +11,18 @@
 namespace tavlin {
 namespace {
 
-// Grows a full key table by 64 entries for a new record of `length` bytes.
-// Returns the first new entry, to be used at once; the other 63 go on the
-// free list in increasing order. Fails with kRecErrorTableFull when no key
-// segment is left, when there is no usable free block for the record, when
-// the table would reach 65536 bytes, or when its new blocks cannot all be
-// found within the key segments left (the enlarged table must reach the
-// disk in full); with kRecErrorNoMemory when the memory cannot grow. On
-// failure nothing has changed.
+// Grows a full key table by 64 entries, in memory only, for a new record of
+// `length` bytes. Returns the first new entry, to be used at once; the
+// other 63 go on the free list in increasing order. The grown table's
+// blocks are taken later, after the record's own blocks
+// (KeySegmentsCover, at the write-back), so this checks beforehand, on a
+// copy of the bitmap, that the record's blocks and then the table's blocks
+// will both be found. Fails with kRecErrorTableFull when no key segment is
+// left, when there is no usable free block for the record, when the table
+// would reach 65536 bytes, or when its new blocks cannot all be found
+// within the key segments left once the record has its blocks (the enlarged
+// table must reach the disk in full); with kRecErrorNoMemory when the
+// memory cannot grow. On failure nothing has changed.
 std::int32_t KeyTableGrow(RecTable& t, std::uint32_t length) {
   const std::uint32_t used = t.KeySegmentsUsed();
   if (used >= t.keySegmentsMax) return kRecErrorTableFull;
@@ -31,19 +35,44 @@ std::int32_t KeyTableGrow(RecTable& t, std::uint32_t length) {
   const std::uint32_t new_bytes = new_alloc * t.keyEntrySize;
   if (new_bytes > kRecMaxTableBytes) return kRecErrorTableFull;
 
-  std::span<SegmentDesc> segments = t.LoadKeySegments();
+  // The rehearsal: the record's runs first, then the table's, on a copy of
+  // the header (which holds the bitmap).
+  RecTable trial;
+  trial.header = t.header;
+  trial.TakeGeometry();
+  std::vector<SegmentDesc> record_runs(t.recordSegmentsMax);
+  const int record_taken = SegmentsExtend(trial, length, record_runs, 0);
+  if (length > 0 && record_taken <= 0) return kRecErrorTableFull;
+  std::span<const SegmentDesc> segments = t.LoadKeySegments();
   const std::uint64_t have = std::uint64_t{BlockCountSegs(segments, used)} * t.blockSize;
-  int added = 0;
   if (have < new_bytes) {
     const auto blocks = static_cast<std::uint32_t>((new_bytes - have + t.blockSize - 1) / t.blockSize);
-    added = BlockFindFree(t, 0, t.bitmapWords - 1, blocks, segments.data() + used,
-                          static_cast<int>(t.keySegmentsMax - used));
-    if (added <= 0 || BlockCountSegs(segments.subspan(used), static_cast<std::uint32_t>(added)) < blocks) {
+    std::vector<SegmentDesc> table_runs(t.keySegmentsMax - used);
+    const int added = BlockFindFree(trial, 0, trial.bitmapWords - 1, blocks, table_runs.data(),
+                                    static_cast<int>(table_runs.size()));
+    if (added <= 0 || BlockCountSegs(table_runs, static_cast<std::uint32_t>(added)) < blocks) {
       return kRecErrorTableFull;
     }
   }
   if (!t.GrowKeys(kRecKeyTableGrowth)) return kRecErrorNoMemory;
+  t.SetHeaderField(offsetof(RecFileHeader, keyTableAlloc), static_cast<std::uint16_t>(new_alloc));
+  for (std::uint32_t j = alloc + 1; j < new_alloc; ++j) KeyEntryFree(t, j);
+  return static_cast<std::int32_t>(alloc);
+}
 
+// Takes the blocks of a key table that has grown beyond its key segments:
+// new runs after the last one, first fit, until the segments hold the whole
+// table. KeyTableGrow checked that they will be found.
+void KeySegmentsCover(RecTable& t) {
+  const std::uint32_t used = t.KeySegmentsUsed();
+  std::span<SegmentDesc> segments = t.LoadKeySegments();
+  const std::uint64_t bytes = std::uint64_t{t.KeyTableAlloc()} * t.keyEntrySize;
+  const std::uint64_t have = std::uint64_t{BlockCountSegs(segments, used)} * t.blockSize;
+  if (have >= bytes) return;
+  const auto blocks = static_cast<std::uint32_t>((bytes - have + t.blockSize - 1) / t.blockSize);
+  int added = BlockFindFree(t, 0, t.bitmapWords - 1, blocks, segments.data() + used,
+                            static_cast<int>(t.keySegmentsMax - used));
+  if (added < 0) added = -added;
   for (int i = 0; i < added; ++i) {
     const SegmentDesc run = segments[used + static_cast<std::uint32_t>(i)];
     for (std::uint32_t b = run.firstBlock; b < std::uint32_t{run.firstBlock} + run.blockCount; ++b) {
@@ -51,9 +80,6 @@ std::int32_t KeyTableGrow(RecTable& t, std::uint32_t length) {
     }
   }
   t.StoreKeySegments(segments, used + static_cast<std::uint32_t>(added));
-  t.SetHeaderField(offsetof(RecFileHeader, keyTableAlloc), static_cast<std::uint16_t>(new_alloc));
-  for (std::uint32_t j = alloc + 1; j < new_alloc; ++j) KeyEntryFree(t, j);
-  return static_cast<std::int32_t>(alloc);
 }
 
 bool AllZero(const std::uint8_t* bytes, std::uint32_t n) {
@@ -105,11 +131,15 @@ std::int32_t RecWrite(int slot, const void* record, std::uint16_t length) {
     return t.Length(e);
   }
 
+  // An insert writes the record's blocks first; a grown key table takes its
+  // blocks after them, at the write-back.
   e = KeyEntryAlloc(t);
+  bool grown = false;
   if (e == 0) {
-    const std::int32_t grown = KeyTableGrow(t, length);
-    if (grown < 0) return grown;
-    e = static_cast<std::uint32_t>(grown);
+    const std::int32_t first_new = KeyTableGrow(t, length);
+    if (first_new < 0) return first_new;
+    e = static_cast<std::uint32_t>(first_new);
+    grown = true;
   }
   t.SetKey(e, key);
   std::span<SegmentDesc> runs = t.LoadRuns(e);
@@ -120,10 +150,12 @@ std::int32_t RecWrite(int slot, const void* record, std::uint16_t length) {
   if (KeyInsert(t, e) == 0) {
     BlocksFree(t, runs, w.used);
     KeyEntryFree(t, e);
+    if (grown) KeySegmentsCover(t);
     t.WriteBack(s.file());
     return kRecErrorCorrupt;
   }
   t.SetHeaderField(offsetof(RecFileHeader, recordCount), static_cast<std::uint16_t>(t.RecordCount() + 1));
+  if (grown) KeySegmentsCover(t);
   if (t.WriteBack(s.file()) != 1) return kRecErrorWriteBack;
   return t.Length(e);
 }

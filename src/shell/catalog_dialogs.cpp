@@ -196,7 +196,11 @@ void DeleteSelected(WindowHandle dialog) {
     PlanIndexEntry entry{};
     if (RecRead(slot, key.bytes, &entry, sizeof entry, 'e') > 0) {
       // A plan file that cannot be deleted is left; its entry goes anyway.
-      PathOpenFile(DataDirectory, TextOf(entry.indexFileName), kOfDelete);
+      // Only a plan file name is deleted: an entry naming anything else (a
+      // catalog, the log) loses its entry and nothing more.
+      if (IsPlanFileName(TextOf(entry.indexFileName))) {
+        PathOpenFile(DataDirectory, TextOf(entry.indexFileName), kOfDelete);
+      }
     }
   }
   RecDelete(slot, key.bytes);

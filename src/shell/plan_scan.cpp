@@ -44,11 +44,11 @@ struct SlotCloser {
 
 int PlanFileUses(const std::string& directory, std::string_view file_name, int kind,
                  std::string_view name) {
-  if (file_name.empty() || file_name == "." || file_name == ".." ||
-      file_name.find('/') != std::string_view::npos) {
-    return -1;
-  }
-  const int slot = RecFileOpen(nullptr, DataFilePath(directory, file_name), kRecOpenReadOnly);
+  if (!IsPlanFileName(file_name)) return -1;
+  // One handle from the first read to the last: a plan saved meanwhile
+  // cannot mix two versions of the file.
+  const int slot = RecFileOpen(nullptr, DataFilePath(directory, file_name),
+                               kRecOpenReadOnly | kRecOpenHoldHandle);
   if (slot <= 0) return -1;
   const SlotCloser closer{slot};
 

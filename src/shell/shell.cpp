@@ -25,6 +25,7 @@
 #include "shell/catalog_dialogs.h"
 #include "shell/child_kinds.h"
 #include "shell/option_dialogs.h"
+#include "shell/recovery.h"
 #include "shell/self_check.h"
 #include "timefmt/time_service.h"
 
@@ -62,6 +63,13 @@ constexpr ColorDefault kColorDefaults[kDefaultColorCount] = {
 // The directory whose catalogs are open now (empty: none). It differs from
 // DataDirectory while the Directories dialog's choice waits for the close.
 std::string g_attached;
+// The writer's lock of g_attached, held for as long as it is attached.
+DataDirectoryLock g_directory_lock;
+
+void DetachDirectory() {
+  g_attached.clear();
+  g_directory_lock.Release();
+}
 // Classes of other modules registered at start-up.
 std::vector<platform::WindowClass> g_extra_classes;
 // The name of the plan window closed last.
@@ -119,6 +127,12 @@ std::optional<platform::ChannelMessage> OnChannelMessage(const platform::PeerId&
 
 void OpenChannel() {
   if (g_channel) return;
+  // The shared place of the sockets may be unusable (another user made it
+  // first): the channel then lives in our own settings directory instead of
+  // running without a check.
+  if (platform::InstanceRuntimeDirectory().empty() && !SettingsDirectory().empty()) {
+    platform::SetInstanceRuntimeDirectory(SettingsDirectory() + "/channel");
+  }
   g_channel = std::make_unique<platform::InstanceChannel>();
   if (!g_channel->Open(OnChannelMessage)) {
     LogMessage(0, "*ERROR* Unable to open the instance channel in {%s}",
@@ -184,15 +198,31 @@ void AttachDataDirectory() {
       DataDirectory.clear();
     }
   }
+  int locked = 1;
+  std::vector<std::string> recovered;
+  if (!DataDirectory.empty() && PathCheck(DataDirectory, true) == 1) {
+    // The lock is the guard: a copy the channel did not reach (or a
+    // tavlin-tool command changing the directory) holds it.
+    locked = g_directory_lock.Take(DataDirectory);
+    if (locked == 0) {
+      NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconHand, kStrProductTitle, 75,
+                  DataDirectory, " Use the Options menu to change to a different directory.");
+      DataDirectory.clear();
+    } else if (locked == 1) {
+      // Before the catalogs make working copies of their own.
+      recovered = ShellRecoverLeftovers(FrameWindow, DataDirectory);
+    }
+  }
   if (!DataDirectory.empty()) {
     if (PathCheck(DataDirectory, true) != 1) {
       NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconExclamation, kStrError, 84,
                   DataDirectory);
       DataDirectory.clear();
-    } else if (CatalogOpen(DataDirectory) != 1) {
+    } else if (locked != 1 || CatalogOpen(DataDirectory) != 1) {
       // Let the directory go whole: the catalogs that did open are closed
       // without change, and the log returns to the start directory.
       CatalogDiscard();
+      g_directory_lock.Release();
       MoveLogTo(StartDirectory);
       LogMessage(0, "*ERROR* Unable to connect to {%s}", DataDirectory);
       Warn(FrameWindow, "The catalog files in \"" + DataDirectory +
@@ -202,6 +232,11 @@ void AttachDataDirectory() {
     } else {
       g_attached = DataDirectory;
       platform::SetPrintOutputDirectory(DataDirectory);
+      for (const std::string& plan : recovered) {
+        CurrentKind = kKindPlan;
+        CurrentName = plan;
+        ShellCreateChild(kKindPlan);
+      }
     }
   }
   SetCaption();
@@ -267,7 +302,7 @@ LResult OnClose(WindowHandle frame) {
       SetCaption();
       return 0;
     }
-    g_attached.clear();
+    DetachDirectory();
     platform::PostMessage(frame, kMsgAttachDirectory, 0, 0);
     return 0;
   }
@@ -284,7 +319,7 @@ LResult OnClose(WindowHandle frame) {
       return 0;
     }
   }
-  g_attached.clear();
+  DetachDirectory();
   return platform::DefFrameProc(frame, MdiClientWindow, platform::kWmClose, 0, 0);
 }
 
@@ -292,7 +327,7 @@ LResult OnQueryEndSession() {
   if (!CloseAllChildren()) return 0;
   AfterChildrenClosed();
   if (CatalogClose() != 1) return 0;
-  g_attached.clear();
+  DetachDirectory();
   return 1;
 }
 
@@ -639,7 +674,7 @@ LResult WNDPROCFRAME(WindowHandle window, unsigned message, WParam wparam, LPara
       return OnQueryEndSession();
     case platform::kWmDestroy:
       CatalogClose();
-      g_attached.clear();
+      DetachDirectory();
       if (FrameWindow == window) FrameWindow = nullptr;
       MdiClientWindow = nullptr;
       platform::PostQuitMessage(0);
