@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <utility>
@@ -44,6 +46,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    image_ = std::move(other.image_);
     other.fd_ = -1;
   }
   return *this;
@@ -68,8 +71,25 @@ File File::OpenOrCreateRegular(const std::string& path) {
   return f;
 }
 
+bool File::Preload(std::int64_t limit) {
+  if (image_) return true;
+  const std::int64_t size = Size();
+  if (size < 0 || size > limit) return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (ReadAt(0, bytes.data(), size) != size) return false;
+  image_ = std::move(bytes);
+  return true;
+}
+
 std::int64_t File::ReadAt(std::int64_t offset, void* buffer, std::int64_t length) {
   if (fd_ < 0 || length < 0) return -1;
+  if (image_) {
+    if (offset < 0) return -1;
+    const auto size = static_cast<std::int64_t>(image_->size());
+    const std::int64_t n = offset >= size ? 0 : std::min(length, size - offset);
+    if (n > 0) std::memcpy(buffer, image_->data() + offset, static_cast<std::size_t>(n));
+    return n;
+  }
   auto* out = static_cast<char*>(buffer);
   std::int64_t done = 0;
   while (done < length) {
@@ -87,7 +107,7 @@ std::int64_t File::ReadAt(std::int64_t offset, void* buffer, std::int64_t length
 }
 
 std::int64_t File::WriteAt(std::int64_t offset, const void* data, std::int64_t length) {
-  if (fd_ < 0 || length < 0) return -1;
+  if (fd_ < 0 || length < 0 || image_) return -1;
   if (Faults().write) {
     if (auto answer = Faults().write(offset, length)) return *answer;
   }
@@ -108,13 +128,14 @@ std::int64_t File::WriteAt(std::int64_t offset, const void* data, std::int64_t l
 }
 
 std::int64_t File::Size() const {
+  if (image_) return static_cast<std::int64_t>(image_->size());
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
   return static_cast<std::int64_t>(st.st_size);
 }
 
 bool File::Truncate(std::int64_t length) {
-  return fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
+  return fd_ >= 0 && !image_ && ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
 }
 
 bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
@@ -131,6 +152,7 @@ bool File::LockExclusive(int timeout_ms) {
 }
 
 void File::Close() {
+  image_.reset();
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavlin::platform {
 
@@ -15,7 +16,9 @@ class File {
  public:
   File() = default;
   ~File() { Close(); }
-  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  File(File&& other) noexcept : fd_(other.fd_), image_(std::move(other.image_)) {
+    other.fd_ = -1;
+  }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -42,6 +45,12 @@ class File {
   std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t length);
   std::int64_t WriteAt(std::int64_t offset, const void* data, std::int64_t length);
 
+  // Reads the whole file into memory when it holds at most `limit` bytes;
+  // from then on reads are served from that copy and writes fail. For a
+  // file opened for reading that is read in many small pieces. False when
+  // the file is larger or cannot be read (it is then read as before).
+  bool Preload(std::int64_t limit);
+
   std::int64_t Size() const;  // -1 on error
   bool Truncate(std::int64_t length);
   bool Sync();
@@ -52,6 +61,7 @@ class File {
  private:
   explicit File(int fd) : fd_(fd) {}
   int fd_ = -1;
+  std::optional<std::vector<std::uint8_t>> image_;  // the contents, after Preload
 };
 
 bool FileExists(const std::string& path);

@@ -127,6 +127,28 @@ TEST(FilesTest, PositionedTransfersAndWriteFaults) {
   EXPECT_EQ(f.Size(), 13);
 }
 
+TEST(FilesTest, PreloadedFileKeepsTheContentsItWasOpenedWith) {
+  const std::string path = TempDir() + "/preload.bin";
+  WriteText(path, "0123456789");
+  File f = File::OpenRead(path);
+  ASSERT_TRUE(f.IsOpen());
+  EXPECT_FALSE(f.Preload(9)) << "larger than the limit";
+  ASSERT_TRUE(f.Preload(10));
+  // Another writer replaces the file; the preloaded reader still sees its version.
+  WriteText(path + ".new", "abcdefghijklmnop");
+  ASSERT_TRUE(ReplaceFile(path + ".new", path));
+  char buffer[8] = {};
+  EXPECT_EQ(f.ReadAt(6, buffer, 8), 4);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_EQ(f.ReadAt(10, buffer, 8), 0);
+  EXPECT_EQ(f.ReadAt(-1, buffer, 1), -1);
+  EXPECT_EQ(f.Size(), 10);
+  EXPECT_EQ(f.WriteAt(0, "x", 1), -1);
+  File moved = std::move(f);
+  EXPECT_EQ(moved.ReadAt(0, buffer, 2), 2);
+  EXPECT_EQ(std::string(buffer, 2), "01");
+}
+
 TEST(FilesTest, PathHelpers) {
   EXPECT_EQ(DirectoryOf("/a/b/c.dat"), "/a/b");
   EXPECT_EQ(DirectoryOf("/c.dat"), "/");
