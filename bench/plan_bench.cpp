@@ -8,8 +8,8 @@
 // Monday to Friday 08:00-16:00, the first of each chain starting on a
 // Monday at 08:00. Files live in a fresh directory under the system's
 // temporary directory. After the benchmarks a summary prints each plan's
-// times beside the target: the largest plan opened, loaded and timed in
-// under 25 ms.
+// times beside the targets: the largest plan opened, loaded and timed in
+// under 3 ms, and reloaded in under 2 ms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -34,7 +34,8 @@ namespace {
 
 constexpr int kSizes[] = {100, 500, 1500};
 constexpr int kChain = 10;
-constexpr double kTargetMs = 25.0;
+constexpr double kTargetMs = 3.0;        // open, load and time the largest plan
+constexpr double kReloadTargetMs = 2.0;  // reload it after an edit
 
 std::string& Dir() {
   static std::string dir;
@@ -198,6 +199,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     const double largest = Get("BM_OpenAndLoad/events:1500");
     std::printf("\n1,500 events opened, loaded and timed in %.2f ms (target: under %.0f ms): %s\n",
                 largest, kTargetMs, largest > 0 && largest < kTargetMs ? "met" : "NOT met");
+    const double reload = Get("BM_Reload/events:1500");
+    std::printf("1,500 events reloaded in %.2f ms (target: under %.0f ms): %s\n", reload,
+                kReloadTargetMs, reload > 0 && reload < kReloadTargetMs ? "met" : "NOT met");
   }
 
  private:

@@ -276,6 +276,7 @@ int PlanLoad(PlanState* state, bool reset, PlanOwner* owner) {
 
   PlanDestroyTables(state);
   state->unreadRecords.clear();
+  RecFileHold hold(state->slot);  // every record through one handle
   const int events = std::max(PlanCountEvents(state->slot), 0);
   const int capacity = std::min(events + kEventsExtra, kMaxTableEntries);
   state->eventsTable = static_cast<int>(KeyedTable(

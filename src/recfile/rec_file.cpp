@@ -274,6 +274,16 @@ int RecFileRelease(int number) {
   return 1;
 }
 
+RecFileHold::RecFileHold(int number) {
+  RecSlot* slot = OpenSlot(number);
+  if (slot == nullptr || slot->held.IsOpen() || slot->handle.IsOpen()) return;
+  if (RecFileHandle(number) != nullptr) slot_ = number;
+}
+
+RecFileHold::~RecFileHold() {
+  if (slot_ != 0) RecFileRelease(slot_);
+}
+
 RecSession::RecSession(int number, bool for_change) {
   auto& slots = Slots();
   if (number < 1 || number > kRecFileSlots) {
@@ -294,9 +304,11 @@ RecSession::RecSession(int number, bool for_change) {
     status_ = kRecErrorReadOnly;
     return;
   }
-  if (slot.held.IsOpen()) {
+  if (slot.held.IsOpen() || slot.handle.IsOpen()) {
+    // One handle for the whole run: the held version, or the working file
+    // kept open by RecFileHandle.
     slot_ = &slot;
-    file_ = &slot.held;
+    file_ = slot.held.IsOpen() ? &slot.held : &slot.handle;
     status_ = 1;
     return;
   }

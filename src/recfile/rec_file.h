@@ -136,6 +136,21 @@ int RecFileClose(int slot, int commit);
 platform::File* RecFileHandle(int slot);
 int RecFileRelease(int slot);
 
+// Keeps a slot's working file open for a scope (RecFileHandle ...
+// RecFileRelease), so that a run of operations goes through one handle
+// instead of opening the file by its path for each. Does nothing for a slot
+// whose file is held open already.
+class RecFileHold {
+ public:
+  explicit RecFileHold(int slot);
+  ~RecFileHold();
+  RecFileHold(const RecFileHold&) = delete;
+  RecFileHold& operator=(const RecFileHold&) = delete;
+
+ private:
+  int slot_ = 0;
+};
+
 // Every record operation below returns -1 for a slot outside 1 to 16, -2
 // when no file is open at all, -3 when the slot's working file cannot be
 // re-opened (also for a slot that is not open), before anything else.
