@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 #include "recfile/rec_engine.h"
@@ -341,6 +343,32 @@ TEST_F(RecFileLifecycle, AHeldHandleReadsOneVersionAcrossACommit) {
   EXPECT_EQ(RecRead(again, rectest::Key("bravo").data(), buffer.data(), 300, kRecEqual), 200);
   EXPECT_EQ(RecRead(again, rectest::Key("alpha").data(), buffer.data(), 300, kRecEqual), 0);
   RecFileClose(again, 0);
+}
+
+TEST_F(RecFileLifecycle, AHoldRunsEveryOperationThroughOneHandle) {
+  // While held, the working file is not opened by its path again: with its
+  // name gone for a moment, reads and writes still reach it.
+  const std::string path = Path("hold.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 256, 16, 16, 0, 8, 4, 0), 1);
+  const int slot = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+  ASSERT_GT(slot, 0);
+  ASSERT_EQ(Write(slot, MakeRecord("alpha", 100, 'a')), 100);
+  const std::string working = RecFileWorkingPathForTest(slot);
+  const std::string aside = working + ".aside";
+  std::string buffer(300, '\0');
+  {
+    RecFileHold hold(slot);
+    RecFileHold nested(slot);  // does nothing: the outer hold keeps the file
+    ASSERT_EQ(std::rename(working.c_str(), aside.c_str()), 0);
+    EXPECT_EQ(RecRead(slot, rectest::Key("alpha").data(), buffer.data(), 300, kRecEqual), 100);
+    EXPECT_EQ(Write(slot, MakeRecord("bravo", 120, 'b')), 120);
+  }
+  EXPECT_EQ(RecRead(slot, rectest::Key("alpha").data(), buffer.data(), 300, kRecEqual), -3)
+      << "without the hold the file is opened by its name";
+  ASSERT_EQ(std::rename(aside.c_str(), working.c_str()), 0);
+  EXPECT_EQ(RecRead(slot, rectest::Key("bravo").data(), buffer.data(), 300, kRecEqual), 120);
+  EXPECT_EQ(buffer.substr(0, 120), MakeRecord("bravo", 120, 'b'));
+  ASSERT_EQ(RecFileClose(slot, 0), 1);
 }
 
 }  // namespace
