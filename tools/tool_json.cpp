@@ -158,9 +158,9 @@ bool JsonChecker::Number(const nlohmann::json& object, const char* key, const st
   const double value = it->get<double>();
   if (!(value >= low && value <= high)) {  // NaN fails too
     auto text = [](double v) {
-      char out[40];
-      std::snprintf(out, sizeof out, "%.15g", v);
-      return std::string(out);
+      char shown[40];
+      std::snprintf(shown, sizeof shown, "%.15g", v);
+      return std::string(shown);
     };
     return Fail(field, "must be " + text(low) + " to " + text(high) + " (is " + text(value) + ")");
   }
