@@ -163,6 +163,10 @@ TEST_F(DataDirTest, CheckReportsWhatKilledRunsLeftAndRepairMendsOnlyThat) {
       SetText(entry.indexFileName, file);
       ASSERT_EQ(RecWrite(idx, &entry, sizeof entry), 170);
     }
+    PlanIndexEntry full{};  // a crafted key of 16 bytes, no terminator
+    std::memcpy(full.indexPlanName, "SixteenBytesLong", 16);
+    SetText(full.indexFileName, "ZT990101.008");
+    ASSERT_EQ(RecWrite(idx, &full, sizeof full), 170);
     ASSERT_EQ(RecFileClose(idx, 1), 1);
   }
 
@@ -173,7 +177,8 @@ TEST_F(DataDirTest, CheckReportsWhatKilledRunsLeftAndRepairMendsOnlyThat) {
                            "plan file ZT990101.001 has no index entry: plan \"Bridge\"",
                            "plan file ZT990101.002 has no index entry: it holds no record",
                            "index entry \"Gone\" names a missing file: \"ZT990101.009\"",
-                           "index entry \"Sneaky\" names no plan file name: \"ztcal.dat\""}) {
+                           "index entry \"Sneaky\" names no plan file name: \"ztcal.dat\"",
+                           "index entry \"SixteenBytesLong\" names a missing file: \"ZT990101.008\""}) {
     EXPECT_NE(found.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << found.out;
   }
 
