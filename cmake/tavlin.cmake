@@ -12,6 +12,11 @@ if(TAVLIN_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(tavlin_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(TAVLIN_FUZZ)
+  # Coverage for libFuzzer in every library; the fuzzer's own main is linked
+  # into the fuzz targets alone.
+  target_compile_options(tavlin_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # tavlin_library(name SOURCES ... [DEPS ...]): one static library of a module
 # folder; "src/" is the include root, so headers are named "module/file.h".

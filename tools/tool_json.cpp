@@ -1,6 +1,7 @@
 #include "tool_json.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <set>
 #include <vector>
@@ -156,7 +157,12 @@ bool JsonChecker::Number(const nlohmann::json& object, const char* key, const st
   if (!it->is_number()) return Fail(field, "must be a number");
   const double value = it->get<double>();
   if (!(value >= low && value <= high)) {  // NaN fails too
-    return Fail(field, "must be " + std::to_string(low) + " to " + std::to_string(high));
+    auto text = [](double v) {
+      char shown[40];
+      std::snprintf(shown, sizeof shown, "%.15g", v);
+      return std::string(shown);
+    };
+    return Fail(field, "must be " + text(low) + " to " + text(high) + " (is " + text(value) + ")");
   }
   *out = value;
   return true;

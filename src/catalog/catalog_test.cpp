@@ -194,6 +194,44 @@ TEST(CalendarRecordTest, NewCalendarsAndLengths) {
   EXPECT_EQ(CalRecordLength(cal), 260 + 48 * 64);
 }
 
+TEST(NameText, ControlCharactersAreEscapedForMessages) {
+  struct Case {
+    std::string in, out;
+  } const cases[] = {
+      {"Bridge", "Bridge"},
+      {"two\nlines", "two\\x0alines"},
+      {"\x1b[31mred", "\\x1b[31mred"},
+      {"tab\tdel\x7f", "tab\\x09del\\x7f"},
+      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},   // UTF-8 stays
+      {"c1 \xc2\x9b", "c1 \\xc2\\x9b"},                             // U+009B, a C1 control
+      {"bad \xff \xc3", "bad \\xff \\xc3"},                          // not UTF-8
+      {"over \xc0\xaf", "over \\xc0\\xaf"},                          // overlong
+      {std::string("nul\0x", 5), "nul\\x00x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeControls(c.in), c.out) << c.in;
+}
+
+TEST(NameText, CuttingANameNeverSplitsACharacter) {
+  struct Case {
+    std::string in;
+    std::size_t bytes;
+    std::size_t cut;
+  } const cases[] = {
+      {"abc", 15, 3},
+      {std::string(20, 'a'), 15, 15},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 15, 14},  // 8 x U+00E9
+      {"aaaaaaaaaaaaa\xe2\x82\xac", 15, 13},                               // the euro would split
+      {"aaaaaaaaaaaa\xe2\x82\xac", 15, 15},
+      {"\xf0\x9f\x99\x82\xf0\x9f\x99\x82\xf0\x9f\x99\x82\xf0\x9f\x99\x82", 15, 12},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8CutLength(c.in, c.bytes), c.cut) << c.in;
+    char field[16];
+    SetText(field, c.in);
+    EXPECT_EQ(TextOf(field), std::string_view(c.in).substr(0, c.cut)) << c.in;
+  }
+}
+
 TEST(PlanFileNameForm, OnlyTheFormOfAPlanFileName) {
   struct Case {
     const char* name;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -130,6 +133,28 @@ TEST_F(LogTest, FiltersEmptiesAndCuts) {
 TEST_F(LogTest, UnwritableLogLosesTheLine) {
   Use("/nonexistent-dir/tavlin.LOG", 0);
   EXPECT_EQ(LogMessage(0, "lost"), -2);
+}
+
+TEST_F(LogTest, ALogPlantedAsALinkOrAPipeIsNeverWritten) {
+  // A link to another file, a dangling link, a pipe: the line is lost and
+  // nothing is written anywhere.
+  const std::string target = path_ + ".target";
+  std::ofstream(target) << "precious";
+  ASSERT_EQ(::symlink(target.c_str(), path_.c_str()), 0);
+  EXPECT_EQ(LogMessage(0, "through a link"), -2);
+  platform::RemoveFile(path_);
+  ASSERT_EQ(::symlink((target + ".absent").c_str(), path_.c_str()), 0);
+  EXPECT_EQ(LogMessage(0, "through a dangling link"), -2);
+  EXPECT_FALSE(platform::FileExists(target + ".absent"));
+  platform::RemoveFile(path_);
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  EXPECT_EQ(LogMessage(0, "into a pipe"), -2);
+  platform::RemoveFile(path_);
+  std::ifstream in(target);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "precious");
+  platform::RemoveFile(target);
 }
 
 TEST_F(LogTest, HeldLogLosesTheLineAfterAWait) {

@@ -335,15 +335,17 @@ DataRepairResult DataRepair(const std::string& dataDirectory, const DataCheckRep
   std::vector<std::string> done;
   bool ok = true;
   for (const auto& missing : report.missing) {
-    char key[16];
-    SetText(key, missing.planName);
-    if (RecDelete(slot, key) == 1) {
-      index.erase(missing.planName);
-      done.push_back("dropped the index entry of plan \"" + missing.planName + "\" (no file " +
-                     missing.file + ")");
-    } else {
+    // The key as stored: a crafted entry may use all 16 bytes.
+    char key[16] = {};
+    std::memcpy(key, missing.planName.data(), std::min<std::size_t>(missing.planName.size(), sizeof key));
+    const int removed = RecDelete(slot, key);
+    if (removed < 0) {
       ok = false;
+      break;
     }
+    index.erase(missing.planName);
+    done.push_back("dropped the index entry of plan \"" + missing.planName + "\" (no file " +
+                   missing.file + ")");
   }
   for (const auto& orphan : relink) {
     const std::string name = FreeVariant(orphan.planName, index);
