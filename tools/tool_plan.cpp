@@ -588,28 +588,34 @@ class Command {
   DataDirectoryLock lock_;  // let go after the destructor has dropped the catalogs
 };
 
-// The event records of an open plan file, in key order.
-int ReadDocument(Command& command, PlanDocument* doc) {
+// The event records of an open plan file, in key order. A record that
+// cannot be read is left out with a warning, and *unread counts it: the
+// export then holds every other event.
+int ReadDocument(Command& command, PlanDocument* doc, int* unread) {
   PlanState& plan = command.plan();
   std::memcpy(&doc->header, &plan.header, sizeof doc->header);
-  char key[16] = {};
-  for (;;) {
-    const std::int32_t length = RecFind(plan.slot, key, kRecNext, key);
-    if (length < 0) return command.Error("cannot read the plan file (error " + std::to_string(length) + ")");
-    if (length == 0) break;
-    if (PlanIsHeaderKey(key)) continue;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    const std::int32_t read =
-        RecRead(plan.slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
-    EventRecordParts parts;
+  const int walked = RecForEach(plan.slot, kRecNext, [&](const RecVisit& v) {
+    if (PlanIsHeaderKey(v.key)) return true;
     char name[17] = {};
-    std::memcpy(name, key, 16);
-    if (read != length || !EventRecordParse(bytes.data(), bytes.size(), &parts)) {
-      return command.Error("event " + Quoted(name) +
-                           ": the record cannot be read (its counts do not fit its length)");
+    std::memcpy(name, v.key, 16);
+    EventRecordParts parts;
+    std::string why;
+    if (v.stored == 0) {
+      why = "the record is stored empty";
+    } else if (v.read != v.stored) {
+      why = "the record's blocks cannot be read";
+    } else if (!EventRecordParse(v.bytes, v.stored, &parts)) {
+      why = "the record cannot be read (its counts do not fit its length)";
+    }
+    if (!why.empty()) {
+      command.Warn("event " + Quoted(name) + ": " + why + "; it is left out");
+      ++*unread;
+      return true;
     }
     doc->events.push_back(std::move(parts));
-  }
+    return true;
+  });
+  if (walked < 0) return command.Error("cannot read the plan file (error " + std::to_string(walked) + ")");
   return 0;
 }
 
@@ -620,13 +626,15 @@ int Export(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
   if (dir.empty()) return kExitBadInput;
   if (int code = command.OpenForReading(dir, args[2])) return code;
   PlanDocument doc;
-  if (int code = ReadDocument(command, &doc)) return code;
+  int unread = 0;
+  if (int code = ReadDocument(command, &doc, &unread)) return code;
   std::string json, error;
   if (!PlanToJson(doc, &json, &error)) {
     return command.Error("plan " + Quoted(args[2]) + " cannot be exported: " + error);
   }
   std::fputs(json.c_str(), out);
-  return command.Flushed(out);
+  const int code = command.Flushed(out);
+  return code == kExitOk && unread > 0 ? tool::kExitWarnings : code;
 }
 
 int Compute(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,40 @@ TEST_F(PlanToolTest, ImportComputeExportGoTogether) {
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(Tool({"export", dir_, "Bridge"}).out, exported.out);
   EXPECT_EQ(Tool({"compute", dir_, "Bridge"}).out, kBridgeCsv);
+}
+
+TEST_F(PlanToolTest, ExportPassesARecordItCannotReadAndWarns) {
+  // A failed write leaves a record stored empty: the export names it, exits
+  // 3 and still carries every other event.
+  Import(kBridge);
+  ASSERT_EQ(CatalogOpen(dir_), 1);
+  PlanIndexEntry entry{};
+  char key[16] = {};
+  SetText(key, "Bridge");
+  ASSERT_EQ(RecRead(PlanIndexSlot, key, &entry, sizeof entry, kRecEqual), 170);
+  ASSERT_EQ(CatalogClose(), 1);
+  const int slot = RecFileOpen(nullptr, dir_ + "/" + std::string(TextOf(entry.indexFileName)),
+                               kRecOpenWorkingCopy);
+  ASSERT_GT(slot, 0);
+  std::vector<std::uint8_t> record(200, 0);
+  std::memcpy(record.data(), "Grind", 5);  // first in key order
+  platform::SetFileFaultsForTest({.write = [](std::int64_t, std::int64_t) -> std::optional<std::int64_t> {
+                                    return -1;
+                                  },
+                                  .replace = {}});
+  EXPECT_LE(RecWrite(slot, record.data(), static_cast<std::uint16_t>(record.size())), 0);
+  platform::SetFileFaultsForTest({});
+  ASSERT_EQ(RecFileClose(slot, 1), 1);
+
+  const ToolRun exported = Tool({"export", dir_, "Bridge"});
+  EXPECT_EQ(exported.status, 3);
+  EXPECT_NE(exported.err.find("\"Grind\""), std::string::npos) << exported.err;
+  const json out = json::parse(exported.out);
+  ASSERT_EQ(out["events"].size(), 3u);
+  EXPECT_EQ(out["events"][1]["name"], "Paint");
+  const ToolRun compute = Tool({"compute", dir_, "Bridge"});
+  EXPECT_EQ(compute.status, 3);
+  EXPECT_EQ(compute.out, kBridgeCsv);
 }
 
 TEST_F(PlanToolTest, ImportStoresEventsAsTheEventDialogDoes) {

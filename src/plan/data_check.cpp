@@ -125,25 +125,20 @@ void CheckRecords(const std::string& path, const std::string& file, std::vector<
     if (platform::FileExists(path)) bad->push_back({file, "", "the file is not a readable record file"});
     return;
   }
-  const std::int32_t alloc = RecFileInfo(s.slot(), 504, 0);
-  std::vector<std::uint8_t> buffer(kMaxRecord);
-  for (std::int32_t n = 1; n < alloc; ++n) {
-    char key[16] = {};
-    const auto number = static_cast<std::uint16_t>(n);
-    std::memcpy(key, &number, sizeof number);
+  RecForEach(s.slot(), kRecByEntry, [&](const RecVisit& v) {
     char found[16] = {};
-    const std::int32_t length = RecFind(s.slot(), key, kRecByEntry, found);
-    if (length <= 0) continue;
+    std::memcpy(found, v.key, sizeof found);
     const std::string name = KeyText(found);
-    const std::int32_t read =
-        RecRead(s.slot(), key, buffer.data(), static_cast<std::uint16_t>(buffer.size()), kRecByEntry);
-    if (read != length) {
+    if (v.stored == 0) {
+      bad->push_back({file, name, "it is stored empty"});
+    } else if (v.read != v.stored) {
       bad->push_back({file, name, "its blocks cannot be read"});
-      continue;
+    } else {
+      std::string why = judge(s.slot(), found, v.bytes, static_cast<std::size_t>(v.stored));
+      if (!why.empty()) bad->push_back({file, name, std::move(why)});
     }
-    std::string why = judge(s.slot(), found, buffer.data(), static_cast<std::size_t>(length));
-    if (!why.empty()) bad->push_back({file, name, std::move(why)});
-  }
+    return true;
+  });
 }
 
 std::mutex g_recovered_mutex;

@@ -45,7 +45,6 @@ constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
 constexpr unsigned kFailure = platform::kMbOk | platform::kMbIconHand;
 
 constexpr std::size_t kCopyChunk = 16000;
-constexpr std::size_t kLongestRecord = 65535;
 
 using Key = std::array<char, 16>;
 
@@ -67,26 +66,15 @@ bool IsEmptyKey(const Key& key) { return key[0] == '\0'; }
 
 bool Wrote(std::int32_t result, std::size_t length) { return PlanRecordWrote(result, length); }
 
-// Calls `visit(bytes, length)` for every record of the file, by entry
-// number. Walking the entries rather than the keys also passes records
-// stored with length 0, at which a walk in key order would stop.
+// Calls `visit(bytes, length)` for every record of the file that can be
+// read whole. The walk meets every record, also one stored with length 0,
+// at which a walk by search in key order would stop.
 template <class Visit>
 void ForEachRecord(int slot, Visit visit) {
-  const std::int32_t allocation = RecFileInfo(slot, 504, 0);
-  const std::int32_t records = RecFileInfo(slot, 503, 0);
-  if (allocation <= 0 || records <= 0) return;
-  std::vector<std::uint8_t> buffer(kLongestRecord);
-  int met = 0;
-  for (std::int32_t n = 1; n < allocation && met < records; ++n) {
-    char key[16] = {};
-    const std::uint16_t number = static_cast<std::uint16_t>(n);
-    std::memcpy(key, &number, sizeof number);
-    const std::int32_t length =
-        RecRead(slot, key, buffer.data(), static_cast<std::uint16_t>(buffer.size()), kRecByEntry);
-    if (length <= 0) continue;
-    ++met;
-    visit(buffer.data(), static_cast<std::size_t>(length));
-  }
+  RecForEach(slot, kRecByEntry, [&](const RecVisit& v) {
+    if (v.stored > 0 && v.read == v.stored) visit(v.bytes, static_cast<std::size_t>(v.stored));
+    return true;
+  });
 }
 
 // Where the predecessor names of an event record lie; false for a header

@@ -29,7 +29,6 @@ constexpr int kLinesCapacity = 16;
 constexpr int kScheduleListsAtStart = 16;
 constexpr int kSchedulesCapacity = 64;
 constexpr int kMaxTableEntries = 65534;
-constexpr std::size_t kReadBufferSize = 65535;  // the longest record there can be
 
 bool AllZero(const char* bytes, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -374,47 +373,41 @@ std::vector<std::string> PlanUnreadLines(const PlanState& state) {
 
 int PlanReadEvents(PlanState* state) {
   state->skippedRecords = 0;
-  const std::int32_t allocation = RecFileInfo(state->slot, 504, 0);
-  const std::int32_t records = RecFileInfo(state->slot, 503, 0);
-  if (allocation <= 0 || records <= 0) return 1;
-  std::vector<std::uint8_t> buffer(kReadBufferSize);
   EventNames names;
   const bool deferred = KeyedTableDefer(state->eventsTable, true) == 0;
-  int met = 0;
-  // The key table's record count is exact, so the walk stops after the
-  // last record instead of visiting the free entries after it.
-  for (std::int32_t n = 1; n < allocation && met < records; ++n) {
-    char key[16] = {};
-    const std::uint16_t number = static_cast<std::uint16_t>(n);
-    std::memcpy(key, &number, sizeof number);
+  // In entry order: the events table takes its entries in the same order,
+  // which is the order of the events on a line.
+  RecForEach(state->slot, kRecByEntry, [&](const RecVisit& v) {
     char found[16] = {};
-    const std::int32_t stored = RecFind(state->slot, key, kRecByEntry, found);
-    if (stored <= 0) continue;
-    ++met;
-    const std::int32_t length = RecRead(state->slot, key, buffer.data(),
-                                        static_cast<std::uint16_t>(buffer.size()), kRecByEntry);
-    if (length != stored || length < static_cast<std::int32_t>(kPlanFileKeyLength)) {
+    std::memcpy(found, v.key, sizeof found);
+    if (v.stored == 0) {  // left by a write that failed: nothing to enter
+      ++state->skippedRecords;
+      NoteUnread(state, PlanUnreadRecord::kEvent, NameText(found), "is stored empty");
+      return true;
+    }
+    if (v.read != v.stored || v.stored < kPlanFileKeyLength) {
       ++state->skippedRecords;
       NoteUnread(state, PlanUnreadRecord::kEvent, NameText(found),
-                 length < 0 ? "cannot be read (error " + std::to_string(length) + ")"
+                 v.read < 0 ? "cannot be read (error " + std::to_string(v.read) + ")"
                             : "cannot be read (its blocks hold less than its length)");
-      continue;
+      return true;
     }
-    if (std::memcmp(buffer.data(), kPlanFontKey, sizeof kPlanFontKey) == 0) continue;
-    if (std::memcmp(buffer.data(), kPlanHeaderKey, sizeof kPlanHeaderKey) == 0) {
+    const std::size_t length = v.stored;
+    if (std::memcmp(v.bytes, kPlanFontKey, sizeof kPlanFontKey) == 0) return true;
+    if (std::memcmp(v.bytes, kPlanHeaderKey, sizeof kPlanHeaderKey) == 0) {
       PlanHeader header;
-      if (PlanHeaderFromBytes(buffer.data(), static_cast<std::size_t>(length), &header)) {
+      if (PlanHeaderFromBytes(v.bytes, length, &header)) {
         PlanLoadDefaults(state, header.defaultResource, header.defaultCalendar, false);
       }
-      continue;
+      return true;
     }
-    if (EnterEvent(state, buffer.data(), static_cast<std::size_t>(length),
-                   deferred ? &names : nullptr) <= 0) {
+    if (EnterEvent(state, v.bytes, length, deferred ? &names : nullptr) <= 0) {
       ++state->skippedRecords;
       NoteUnread(state, PlanUnreadRecord::kEvent, NameText(found),
                  "cannot be read (its counts do not fit its length)");
     }
-  }
+    return true;
+  });
   if (deferred) KeyedTableDefer(state->eventsTable, false);
   return 1;
 }

@@ -60,6 +60,9 @@ std::uint32_t Log2(std::uint32_t n) {
 
 }  // namespace
 
+std::uint32_t KeyFirst(const RecTable& t) { return First(t); }
+std::uint32_t KeyNext(const RecTable& t, std::uint32_t e) { return Next(t, e); }
+
 std::uint32_t KeySearch(const RecTable& t, std::uint32_t start, const std::uint8_t* key, int mode) {
   const std::uint32_t alloc = t.KeyTableAlloc();
   if (mode == kRecByEntry) {

@@ -164,6 +164,10 @@ int LoadRecTable(platform::File& file, RecTable& table);
 
 // Key table (key_table.cpp). Entry numbers are 16 bits; 0 is "none".
 std::uint32_t KeySearch(const RecTable& t, std::uint32_t start, const std::uint8_t* key, int mode);
+// The first entry of the tree in key order, and the one after `e`; 0 past
+// the last. Bounded by the size of the table.
+std::uint32_t KeyFirst(const RecTable& t);
+std::uint32_t KeyNext(const RecTable& t, std::uint32_t e);
 // 1, or 0 when the table turned out corrupted (nothing linked).
 int KeyInsert(RecTable& t, std::uint32_t entry);
 // 1, or 0 when the table turned out corrupted.

@@ -160,6 +160,23 @@ class RecFileHold {
 // key (keyLength bytes) is copied into keyOut.
 std::int32_t RecFind(int slot, const void* key, int mode, void* keyOut);
 
+// One record met by RecForEach.
+struct RecVisit {
+  std::uint32_t entry = 0;             // its key table entry
+  const std::uint8_t* key = nullptr;   // its key, keyLength bytes
+  std::uint16_t stored = 0;            // its stored length (0: an empty record)
+  const std::uint8_t* bytes = nullptr; // what could be read of it
+  std::int32_t read = 0;               // bytes read: `stored` when whole; -1 read error
+};
+
+// Calls `visit` for every record of the file, in key order (kRecNext) or in
+// entry order (kRecByEntry), through one handle. Unlike a walk with RecFind
+// it also meets records stored empty (at which a key-order walk by search
+// would stop) and records whose blocks cannot be read whole (`read` less
+// than `stored`). `visit` returns false to stop. Returns the number of
+// records visited, -4 for another order, or the failures of RecFind.
+int RecForEach(int slot, int order, const std::function<bool(const RecVisit&)>& visit);
+
 // Reads the record found by `key` and `mode` into `buffer`: at most
 // bufferSize bytes, the record's first ones. Returns the bytes read; 0 not
 // found or empty; -1 read error.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -343,6 +344,51 @@ TEST_F(RecFileLifecycle, AHeldHandleReadsOneVersionAcrossACommit) {
   EXPECT_EQ(RecRead(again, rectest::Key("bravo").data(), buffer.data(), 300, kRecEqual), 200);
   EXPECT_EQ(RecRead(again, rectest::Key("alpha").data(), buffer.data(), 300, kRecEqual), 0);
   RecFileClose(again, 0);
+}
+
+TEST_F(RecFileLifecycle, ForEachMeetsEveryRecordInEitherOrder) {
+  // A write that fails leaves its record stored empty: a walk by search in
+  // key order stops there; RecForEach goes on and reports it.
+  const std::string path = Path("walk.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 256, 16, 16, 0, 8, 4, 0), 1);
+  const int slot = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+  ASSERT_GT(slot, 0);
+  for (const char* name : {"delta", "alpha", "charlie"}) {
+    ASSERT_EQ(Write(slot, MakeRecord(name, 100, name[0])), 100);
+  }
+  platform::SetFileFaultsForTest({.write = [](std::int64_t, std::int64_t) -> std::optional<std::int64_t> {
+                                    return -1;
+                                  },
+                                  .replace = {}});
+  EXPECT_LE(Write(slot, MakeRecord("bravo", 100, 'b')), 0);
+  platform::SetFileFaultsForTest({});
+  char key[16] = {};
+  EXPECT_EQ(RecFind(slot, key, kRecNext, key), 100);  // alpha
+  EXPECT_EQ(RecFind(slot, key, kRecNext, key), 0) << "the search stops at the empty bravo";
+
+  auto walk = [&](int order) {
+    std::vector<std::string> seen;
+    EXPECT_EQ(RecForEach(slot, order, [&](const RecVisit& v) {
+                const std::string name(reinterpret_cast<const char*>(v.key));
+                seen.push_back(name + ":" + std::to_string(v.stored) + ":" + std::to_string(v.read));
+                if (v.stored > 0) {
+                  EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.bytes), v.stored),
+                            MakeRecord(name, 100, name[0]));
+                }
+                return true;
+              }),
+              4);
+    return seen;
+  };
+  EXPECT_EQ(walk(kRecNext),
+            (std::vector<std::string>{"alpha:100:100", "bravo:0:0", "charlie:100:100", "delta:100:100"}));
+  EXPECT_EQ(walk(kRecByEntry),
+            (std::vector<std::string>{"delta:100:100", "alpha:100:100", "charlie:100:100", "bravo:0:0"}));
+  int visits = 0;
+  EXPECT_EQ(RecForEach(slot, kRecNext, [&](const RecVisit&) { return ++visits < 2; }), 2);
+  EXPECT_EQ(RecForEach(slot, kRecEqual, [](const RecVisit&) { return true; }), -4);
+  EXPECT_EQ(RecForEach(15, kRecNext, [](const RecVisit&) { return true; }), -3);
+  ASSERT_EQ(RecFileClose(slot, 0), 1);
 }
 
 TEST_F(RecFileLifecycle, AHoldRunsEveryOperationThroughOneHandle) {

@@ -4,6 +4,7 @@
 // the record's blocks, writes back what changed, and closes the file.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "messages/log.h"
 #include "recfile/rec_engine.h"
@@ -97,6 +98,36 @@ std::int32_t RecFind(int slot, const void* key, int mode, void* keyOut) {
   const std::uint16_t length = t.Length(e);
   if (length != 0 && keyOut != nullptr) std::memcpy(keyOut, t.Key(e), t.keyLength);
   return length;
+}
+
+int RecForEach(int slot, int order, const std::function<bool(const RecVisit&)>& visit) {
+  if (order != kRecNext && order != kRecByEntry) return -4;
+  RecSession s(slot, false);
+  if (s.status() < 0) return s.status();
+  RecTable& t = s.table();
+  const std::uint32_t alloc = t.KeyTableAlloc();
+  // The entries in the tree, in key order; an entry order walk visits
+  // them sorted by number. The walk is bounded by the table's size.
+  std::vector<std::uint32_t> entries;
+  for (std::uint32_t e = KeyFirst(t); e != 0 && entries.size() < alloc; e = KeyNext(t, e)) {
+    entries.push_back(e);
+  }
+  if (order == kRecByEntry) std::sort(entries.begin(), entries.end());
+  std::vector<std::uint8_t> buffer(0xFFFF);
+  int visited = 0;
+  for (std::uint32_t e : entries) {
+    RecVisit v;
+    v.entry = e;
+    v.key = t.Key(e);
+    v.stored = t.Length(e);
+    v.bytes = buffer.data();
+    v.read = v.stored == 0 ? 0
+                           : RecReadSegments(t, s.file(), t.LoadRuns(e), t.SegmentCount(e), v.stored,
+                                             buffer.data());
+    ++visited;
+    if (!visit(v)) break;
+  }
+  return visited;
 }
 
 std::int32_t RecRead(int slot, const void* key, void* buffer, std::uint16_t bufferSize, int mode) {
