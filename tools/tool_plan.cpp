@@ -208,7 +208,9 @@ class Importer : public tool::JsonChecker {
     if (!root.is_object()) return Fail("", "the plan must be a JSON object");
     if (!OnlyKeys(root, "", {"planName", "description", "defaultResource", "defaultCalendar",
                              "defaultUsage", "columnScale", "columnWidth", "lineHeight",
-                             "resolutionCount", "resolutionUnit", "notes", "events"})) {
+                             "resolutionCount", "resolutionUnit", "notes", "colorFlags",
+                             "backgroundColor", "gridColor", "labelColor", "eventFillColor",
+                             "eventBorderColor", "eventTextColor", "fonts", "events"})) {
       return false;
     }
     PlanHeader& h = doc_->header;
@@ -248,6 +250,20 @@ class Importer : public tool::JsonChecker {
     text = "None.";
     if (!Text(root, "notes", "notes", kPlanNotesCapacity - 1, false, false, &text)) return false;
     PlanSetHeaderNotes(&h, text);
+    value = 0;
+    if (!Whole(root, "colorFlags", "colorFlags", 0, 255, false, &value)) return false;
+    if ((value & kColorFlagsChoiceMask) > 2) {
+      return Fail("colorFlags", "bits 0-2 must be 0, 1 or 2 (the plan's colors)");
+    }
+    h.colorFlags = static_cast<std::uint8_t>(value);
+    const ColorField header_colors[] = {{"backgroundColor", h.backgroundColor},
+                                        {"gridColor", h.gridColor},
+                                        {"labelColor", h.labelColor},
+                                        {"eventFillColor", h.eventFillColor},
+                                        {"eventBorderColor", h.eventBorderColor},
+                                        {"eventTextColor", h.eventTextColor}};
+    if (!Colors(root, "", header_colors)) return false;
+    if (!Fonts(root)) return false;
 
     auto events = root.find("events");
     if (events == root.end()) return Fail("events", "is missing");
@@ -256,6 +272,96 @@ class Importer : public tool::JsonChecker {
       if (!Event((*events)[i], i)) return false;
     }
     return Predecessors();
+  }
+
+  struct ColorField {
+    const char* key;
+    std::uint8_t* triple;
+  };
+
+  // The color triples of `object` that it gives, as "#rrggbb".
+  template <std::size_t N>
+  bool Colors(const nlohmann::json& object, const std::string& prefix, const ColorField (&fields)[N]) {
+    for (const ColorField& color : fields) {
+      auto it = object.find(color.key);
+      if (it == object.end()) continue;
+      if (!it->is_string() || !ParseColor(it->get<std::string>(), color.triple)) {
+        return Fail(prefix + color.key, "must be a color \"#rrggbb\"");
+      }
+    }
+    return true;
+  }
+
+  // The font record: a list of slots, each a number 0-11 and the font's
+  // fields; a field left out takes the value of the default font.
+  bool Fonts(const nlohmann::json& root) {
+    auto fonts = root.find("fonts");
+    if (fonts == root.end() || fonts->is_null()) return true;
+    if (!fonts->is_array()) return Fail("fonts", "must be a list of font slots");
+    PlanFontRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::memcpy(record.key, kPlanFontKey, sizeof record.key);
+    PlanFontRecord defaults;
+    PlanMakeDefaultFonts(&defaults);
+    std::vector<bool> given(kPlanFontSlots, false);
+    for (std::size_t i = 0; i < fonts->size(); ++i) {
+      const nlohmann::json& item = (*fonts)[i];
+      const std::string path = "fonts[" + std::to_string(i) + "]";
+      if (!item.is_object()) return Fail(path, "must be a JSON object");
+      if (!OnlyKeys(item, path + ".", {"slot", "inUse", "pointSize", "face", "height", "width",
+                                       "escapement", "orientation", "weight", "italic",
+                                       "underline", "strikeOut", "charSet", "outPrecision",
+                                       "clipPrecision", "quality", "pitchAndFamily"})) {
+        return false;
+      }
+      std::int64_t value = 0;
+      if (!Whole(item, "slot", path + ".slot", 0, kPlanFontSlots - 1, true, &value)) return false;
+      const auto number = static_cast<std::size_t>(value);
+      if (given[number]) return Fail(path + ".slot", "slot " + std::to_string(number) + " is given twice");
+      given[number] = true;
+      PlanFontSlot& slot = record.slots[number];
+      const PlanLogFont& base = defaults.slots[0].font;
+      slot.font = base;
+      value = 1;
+      if (!Whole(item, "inUse", path + ".inUse", 0, 1, false, &value)) return false;
+      slot.inUse = static_cast<std::uint16_t>(value);
+      value = defaults.slots[0].pointSize;
+      if (!Whole(item, "pointSize", path + ".pointSize", 0, 65535, false, &value)) return false;
+      slot.pointSize = static_cast<std::uint16_t>(value);
+      std::string face(TextOf(base.faceName));
+      if (!Text(item, "face", path + ".face", sizeof base.faceName - 1, false, true, &face)) return false;
+      std::memset(slot.font.faceName, 0, sizeof slot.font.faceName);
+      std::memcpy(slot.font.faceName, face.data(), face.size());
+      struct Word {
+        const char* key;
+        std::int16_t* field;
+      } const words[] = {{"height", &slot.font.height},         {"width", &slot.font.width},
+                         {"escapement", &slot.font.escapement}, {"orientation", &slot.font.orientation},
+                         {"weight", &slot.font.weight}};
+      for (const Word& w : words) {
+        value = *w.field;
+        if (!Whole(item, w.key, path + "." + w.key, INT16_MIN, INT16_MAX, false, &value)) return false;
+        *w.field = static_cast<std::int16_t>(value);
+      }
+      struct Byte {
+        const char* key;
+        std::uint8_t* field;
+      } const bytes[] = {{"italic", &slot.font.italic},
+                         {"underline", &slot.font.underline},
+                         {"strikeOut", &slot.font.strikeOut},
+                         {"charSet", &slot.font.charSet},
+                         {"outPrecision", &slot.font.outPrecision},
+                         {"clipPrecision", &slot.font.clipPrecision},
+                         {"quality", &slot.font.quality},
+                         {"pitchAndFamily", &slot.font.pitchAndFamily}};
+      for (const Byte& b : bytes) {
+        value = *b.field;
+        if (!Whole(item, b.key, path + "." + b.key, 0, 255, false, &value)) return false;
+        *b.field = static_cast<std::uint8_t>(value);
+      }
+    }
+    doc_->fonts = record;
+    return true;
   }
 
   bool Event(const nlohmann::json& item, std::size_t index) {
@@ -338,19 +444,10 @@ class Importer : public tool::JsonChecker {
     value = 0;
     if (!Whole(item, "colorChoice", path + ".colorChoice", 0, 2, false, &value)) return false;
     r.colorChoice = static_cast<std::uint8_t>(value);
-    struct ColorField {
-      const char* key;
-      std::uint8_t* triple;
-    } const colors[] = {{"eventFillColor", r.eventFillColor},
-                        {"eventBorderColor", r.eventBorderColor},
-                        {"eventTextColor", r.eventTextColor}};
-    for (const ColorField& color : colors) {
-      auto it = item.find(color.key);
-      if (it == item.end()) continue;
-      if (!it->is_string() || !ParseColor(it->get<std::string>(), color.triple)) {
-        return Fail(path + "." + color.key, "must be a color \"#rrggbb\"");
-      }
-    }
+    const ColorField colors[] = {{"eventFillColor", r.eventFillColor},
+                                 {"eventBorderColor", r.eventBorderColor},
+                                 {"eventTextColor", r.eventTextColor}};
+    if (!Colors(item, path + ".", colors)) return false;
 
     if (!Assignments(item, path, &parts)) return false;
 
@@ -595,6 +692,17 @@ int ReadDocument(Command& command, PlanDocument* doc, int* unread) {
   PlanState& plan = command.plan();
   std::memcpy(&doc->header, &plan.header, sizeof doc->header);
   const int walked = RecForEach(plan.slot, kRecNext, [&](const RecVisit& v) {
+    if (std::memcmp(v.key, kPlanFontKey, sizeof kPlanFontKey) == 0) {
+      if (v.stored == sizeof(PlanFontRecord) && v.read == v.stored) {
+        PlanFontRecord fonts;
+        std::memcpy(&fonts, v.bytes, sizeof fonts);
+        doc->fonts = fonts;
+      } else {
+        command.Warn("the plan's font record cannot be read; it is left out");
+        ++*unread;
+      }
+      return true;
+    }
     if (PlanIsHeaderKey(v.key)) return true;
     char name[17] = {};
     std::memcpy(name, v.key, 16);
@@ -1101,6 +1209,14 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
     return command.Error("the plan header could not be written (error " + std::to_string(header_written) +
                          tool::SystemCause() + ")");
   }
+  if (doc.fonts) {
+    errno = 0;
+    const std::int32_t fonts_written = RecWrite(plan.slot, &*doc.fonts, sizeof(PlanFontRecord));
+    if (fonts_written != static_cast<std::int32_t>(sizeof(PlanFontRecord))) {
+      return command.Error("the plan's fonts could not be written (error " +
+                           std::to_string(fonts_written) + tool::SystemCause() + ")");
+    }
+  }
   if (PlanLoad(&plan, true) != 1) return command.Error("not enough memory to load the plan");
 
   std::vector<std::vector<int>> preds(doc.events.size());
@@ -1213,6 +1329,45 @@ int PlanToJson(const PlanDocument& doc, std::string* json, std::string* error) {
                                : notes_length);
   root["notes"] = header_notes;
   texts.push_back({"notes", header_notes});
+  root["colorFlags"] = static_cast<int>(h.colorFlags);
+  root["backgroundColor"] = ColorText(h.backgroundColor);
+  root["gridColor"] = ColorText(h.gridColor);
+  root["labelColor"] = ColorText(h.labelColor);
+  root["eventFillColor"] = ColorText(h.eventFillColor);
+  root["eventBorderColor"] = ColorText(h.eventBorderColor);
+  root["eventTextColor"] = ColorText(h.eventTextColor);
+  if (doc.fonts) {
+    Json fonts = Json::array();
+    for (int i = 0; i < kPlanFontSlots; ++i) {
+      const PlanFontSlot& slot = doc.fonts->slots[i];
+      PlanFontSlot empty;
+      std::memset(&empty, 0, sizeof empty);
+      if (std::memcmp(&slot, &empty, sizeof slot) == 0) continue;  // an unused slot, all zero
+      const PlanLogFont& f = slot.font;
+      const std::string face(TextOf(f.faceName));
+      Json item;
+      item["slot"] = i;
+      item["inUse"] = static_cast<int>(slot.inUse);
+      item["pointSize"] = static_cast<int>(slot.pointSize);
+      item["face"] = face;
+      texts.push_back({"fonts[" + std::to_string(i) + "].face", face});
+      item["height"] = static_cast<int>(f.height);
+      item["width"] = static_cast<int>(f.width);
+      item["escapement"] = static_cast<int>(f.escapement);
+      item["orientation"] = static_cast<int>(f.orientation);
+      item["weight"] = static_cast<int>(f.weight);
+      item["italic"] = static_cast<int>(f.italic);
+      item["underline"] = static_cast<int>(f.underline);
+      item["strikeOut"] = static_cast<int>(f.strikeOut);
+      item["charSet"] = static_cast<int>(f.charSet);
+      item["outPrecision"] = static_cast<int>(f.outPrecision);
+      item["clipPrecision"] = static_cast<int>(f.clipPrecision);
+      item["quality"] = static_cast<int>(f.quality);
+      item["pitchAndFamily"] = static_cast<int>(f.pitchAndFamily);
+      fonts.push_back(item);
+    }
+    root["fonts"] = fonts;
+  }
 
   Json events = Json::array();
   for (std::size_t i = 0; i < doc.events.size(); ++i) {
@@ -1261,7 +1416,12 @@ int PlanToJson(const PlanDocument& doc, std::string* json, std::string* error) {
     texts.push_back({path + ".notes", e.notes});
     if (r.calcFlags != 0) item["calcFlags"] = static_cast<int>(r.calcFlags);
     if (r.colorChoice != 0) item["colorChoice"] = static_cast<int>(r.colorChoice);
-    if (r.colorChoice == 2) {
+    // An event keeps its own colors whatever its choice; all zero is the
+    // value of an event that never had any.
+    static constexpr std::uint8_t kNoColor[3] = {};
+    if (r.colorChoice == 2 || std::memcmp(r.eventFillColor, kNoColor, 3) != 0 ||
+        std::memcmp(r.eventBorderColor, kNoColor, 3) != 0 ||
+        std::memcmp(r.eventTextColor, kNoColor, 3) != 0) {
       item["eventFillColor"] = ColorText(r.eventFillColor);
       item["eventBorderColor"] = ColorText(r.eventBorderColor);
       item["eventTextColor"] = ColorText(r.eventTextColor);

@@ -59,6 +59,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,7 @@ const char* ToolPlanUsage();
 // the order of the file).
 struct PlanDocument {
   PlanHeader header{};
+  std::optional<PlanFontRecord> fonts;  // the plan's font record, when it has one
   std::vector<EventRecordParts> events;
 };
 

@@ -222,6 +222,70 @@ TEST_F(PlanToolTest, ExportPassesARecordItCannotReadAndWarns) {
   EXPECT_EQ(compute.out, kBridgeCsv);
 }
 
+TEST_F(PlanToolTest, ColorsAndFontsSurviveExportAndImport) {
+  // Exported, imported under another name and exported again: the same
+  // JSON, and the two plan files hold the same records.
+  const std::string plan = R"({"planName": "Painted", "colorFlags": 17,
+    "backgroundColor": "#102030", "gridColor": "#405060", "labelColor": "#708090",
+    "eventFillColor": "#a0b0c0", "eventBorderColor": "#d0e0f0", "eventTextColor": "#010203",
+    "fonts": [{"slot": 0, "face": "Courier New", "pointSize": 120, "weight": 700, "italic": 1},
+              {"slot": 1, "pointSize": 80, "height": -11, "pitchAndFamily": 49}],
+    "events": [
+      {"name": "Plain", "line": 1, "startTime": "2026-03-02 08:00", "calcMethod": "Duration",
+       "duration": 3600, "assignments": [{"resource": "Welder", "calendar": "Office"}]},
+      {"name": "Plans", "line": 2, "startTime": "2026-03-02 08:00", "calcMethod": "Duration",
+       "duration": 3600, "colorChoice": 1, "eventFillColor": "#0000ff",
+       "assignments": [{"resource": "Welder", "calendar": "Office"}]},
+      {"name": "Own", "line": 3, "startTime": "2026-03-02 08:00", "calcMethod": "Duration",
+       "duration": 3600, "colorChoice": 2, "eventFillColor": "#ff0000",
+       "eventBorderColor": "#00ff00", "eventTextColor": "#ffffff",
+       "assignments": [{"resource": "Welder", "calendar": "Office"}]}]})";
+  Import(plan);
+  const ToolRun first = Tool({"export", dir_, "Painted"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  json copy = json::parse(first.out);
+  EXPECT_EQ(copy["colorFlags"], 17);
+  EXPECT_EQ(copy["labelColor"], "#708090");
+  ASSERT_EQ(copy["fonts"].size(), 2u);
+  EXPECT_EQ(copy["fonts"][0]["face"], "Courier New");
+  EXPECT_EQ(copy["fonts"][1]["face"], "Arial") << "a face left out is the default's";
+  const json& events = copy["events"];  // in key order: Own, Plain, Plans
+  EXPECT_EQ(events[2].at("eventFillColor"), "#0000ff") << "kept with choice 1 too";
+  EXPECT_FALSE(events[1].contains("eventFillColor"));
+  copy["planName"] = "Copy";
+  Import(copy.dump());
+  const ToolRun second = Tool({"export", dir_, "Copy"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  json again = json::parse(second.out);
+  again["planName"] = "Painted";
+  EXPECT_EQ(again, json::parse(first.out));
+
+  auto records = [&](const std::string& name) {
+    EXPECT_EQ(CatalogOpen(dir_), 1);
+    PlanIndexEntry entry{};
+    char key[16] = {};
+    SetText(key, name);
+    RecRead(PlanIndexSlot, key, &entry, sizeof entry, kRecEqual);
+    CatalogClose();
+    std::map<std::string, std::string> all;
+    const int slot = RecFileOpen(nullptr, dir_ + "/" + std::string(TextOf(entry.indexFileName)),
+                                 kRecOpenReadOnly);
+    RecForEach(slot, kRecNext, [&](const RecVisit& v) {
+      std::string bytes(reinterpret_cast<const char*>(v.bytes), static_cast<std::size_t>(v.read));
+      if (std::memcmp(v.key, kPlanHeaderKey, 16) == 0) {
+        bytes.replace(18, 16, std::string(16, '\0'));  // the plan name differs
+      }
+      all[std::string(reinterpret_cast<const char*>(v.key), 16)] = bytes;
+      return true;
+    });
+    RecFileClose(slot, 0);
+    return all;
+  };
+  const auto painted = records("Painted");
+  EXPECT_EQ(painted.size(), 5u) << "header, fonts and three events";
+  EXPECT_EQ(records("Copy"), painted);
+}
+
 TEST_F(PlanToolTest, ImportStoresEventsAsTheEventDialogDoes) {
   Import(kBridge);
   ASSERT_EQ(CatalogOpen(dir_), 1);
