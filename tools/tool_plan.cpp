@@ -62,6 +62,9 @@ std::string Choices(const Named (&table)[N]) {
   return text;
 }
 
+// An assignment read without a usage: it takes its resource's.
+constexpr std::uint16_t kUsageOfResource = 0;
+
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // ---------------------------------------------------------------------------
@@ -220,7 +223,7 @@ class Importer : public tool::JsonChecker {
     PlanMakeNewHeader(&h, text);
 
     text.clear();
-    if (!Text(root, "description", "description", 59, false, false, &text)) return false;
+    if (!Text(root, "description", "description", 59, false, true, &text)) return false;
     SetText(h.description, text);
     text = "Time Only";
     if (!Text(root, "defaultResource", "defaultResource", 15, false, true, &text)) return false;
@@ -388,7 +391,7 @@ class Importer : public tool::JsonChecker {
     }
     SetText(r.name, text);
     text.clear();
-    if (!Text(item, "description", path + ".description", 59, false, false, &text)) return false;
+    if (!Text(item, "description", path + ".description", 59, false, true, &text)) return false;
     SetText(r.description, text);
     text.clear();
     if (!Text(item, "eventClass", path + ".eventClass", 15, false, true, &text)) return false;
@@ -486,6 +489,11 @@ class Importer : public tool::JsonChecker {
         return Fail(path + ".startTime",
                     "must be a time \"YYYY-MM-DD HH:MM\" from 1985-01-01 to 2034-12-31");
       }
+      // The event's own start is typed in whole minutes; with predecessors
+      // the stored start is only the one last computed, kept as it is.
+      if (parts.predecessors.empty() && TimeToParts(*time).sec != 0) {
+        return Fail(path + ".startTime", "must be whole minutes \"YYYY-MM-DD HH:MM\" (no seconds)");
+      }
       r.startTime = *time;
     }
     doc_->events.push_back(std::move(parts));
@@ -514,7 +522,9 @@ class Importer : public tool::JsonChecker {
       SetText(assignment.resourceName, text);
       if (!Name(a, "calendar", at + ".calendar", &text)) return false;
       SetText(assignment.calendarName, text);
-      std::int64_t usage = 100;
+      // Left out, the usage is the resource's own, filled in by the import
+      // that reads the resource catalog.
+      std::int64_t usage = kUsageOfResource;
       if (!Whole(a, "usage", at + ".usage", 1, 100, false, &usage)) return false;
       assignment.usage = static_cast<std::uint16_t>(usage);
       parts->assignments.push_back(assignment);
@@ -1160,11 +1170,20 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
     }
     for (std::size_t i = 0; i < doc.events.size(); ++i) {
       for (std::size_t k = 0; k < doc.events[i].assignments.size(); ++k) {
-        const ResourceAssignment& a = doc.events[i].assignments[k];
+        ResourceAssignment& a = doc.events[i].assignments[k];
         const std::string at = "events[" + std::to_string(i) + "].assignments[" + std::to_string(k) + "]";
         if (!need(resources, TextOf(a.resourceName), at + ".resource", "resource") ||
             !need(calendars, TextOf(a.calendarName), at + ".calendar", "calendar")) {
           return command.Error(file + ": " + error);
+        }
+        if (a.usage == kUsageOfResource) {
+          // As the assignment dialog does: the resource's own usage.
+          ResourceRecord rsc;
+          std::memset(&rsc, 0, sizeof rsc);
+          const std::int32_t read = RecRead(resources.slot(), a.resourceName, &rsc, sizeof rsc, kRecEqual);
+          a.usage = read == static_cast<std::int32_t>(sizeof rsc) && rsc.rscUsage >= 1 && rsc.rscUsage <= 100
+                        ? rsc.rscUsage
+                        : 100;
         }
       }
     }

@@ -286,6 +286,26 @@ TEST_F(PlanToolTest, ColorsAndFontsSurviveExportAndImport) {
   EXPECT_EQ(records("Copy"), painted);
 }
 
+TEST_F(PlanToolTest, AnAssignmentWithoutUsageTakesTheResourcesOwn) {
+  ASSERT_EQ(CatalogOpen(dir_), 1);
+  ResourceRecord half;
+  RscMakeUntitled(&half);
+  SetText(half.rscName, "Half");
+  half.rscUsage = 50;
+  ASSERT_EQ(RecWrite(ResourceSlot, &half, sizeof half), 350);
+  ASSERT_EQ(CatalogClose(), 1);
+  Import(R"({"planName": "Usage", "events": [
+    {"name": "A", "line": 1, "startTime": "2026-03-02 08:00", "calcMethod": "Duration",
+     "duration": 3600, "assignments": [{"resource": "Half", "calendar": "Office"},
+                                       {"resource": "Welder", "calendar": "Office"},
+                                       {"resource": "Half", "calendar": "Office", "usage": 70}]}]})");
+  const json out = json::parse(Tool({"export", dir_, "Usage"}).out);
+  const json& a = out["events"][0]["assignments"];
+  EXPECT_EQ(a[0]["usage"], 50);
+  EXPECT_EQ(a[1]["usage"], 100);
+  EXPECT_EQ(a[2]["usage"], 70);
+}
+
 TEST_F(PlanToolTest, ImportStoresEventsAsTheEventDialogDoes) {
   Import(kBridge);
   ASSERT_EQ(CatalogOpen(dir_), 1);
@@ -350,6 +370,14 @@ std::vector<Refusal> Refusals() {
   add("/columnWidth", 24, "columnWidth:");
   add("/lineHeight", 201, "lineHeight:");
   add("/defaultUsage", 0, "defaultUsage:");
+  add("/description", "two\nlines", "description:");
+  add("/events/0/description", "two\nlines", "events[0].description:");
+  add("/events/0/startTime", "2026-03-02 08:00:30", "events[0].startTime:");
+  add("/colorFlags", 3, "colorFlags:");
+  add("/gridColor", "#12345", "gridColor:");
+  add("/fonts", json::array({json{{"slot", 12}}}), "fonts[0].slot:");
+  add("/fonts", json::array({json{{"slot", 1}}, json{{"slot", 1}}}), "fonts[1].slot:");
+  add("/fonts", json::array({json{{"slot", 0}, {"italic", 256}}}), "fonts[0].italic:");
   add("/resolutionCount", 10000, "resolutionCount:");
   add("/colour", "red", "colour:");
   add("/events/0/name", "SixteenCharsLong", "events[0].name:");

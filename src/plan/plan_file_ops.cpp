@@ -1,6 +1,7 @@
 #include "plan/plan_file_ops.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,8 @@ constexpr int kStrLastLineUsed = 63;
 
 // The plan index write has no text of its own; it shows its code.
 constexpr const char* kIndexWriteError = "Error (%d) while trying to save plan data.";
+// The same with the system's cause, when it gave one.
+constexpr const char* kIndexWriteErrorCause = "Error (%d) while trying to save plan data: %s.";
 
 constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
 constexpr unsigned kFailure = platform::kMbOk | platform::kMbIconHand;
@@ -176,19 +179,24 @@ int IndexSlot(const PlanState& state) { return PlanIndexSlotOf(state); }
 
 // Writes the plan index entry of `name`. Returns RecWrite's result; a
 // partly written entry is removed again.
-std::int32_t WriteIndexEntry(const PlanState& state, const Key& name, const std::string& fileName) {
+std::int32_t WriteIndexEntry(const PlanState& state, const Key& name, const std::string& fileName,
+                             int* cause) {
   PlanIndexEntry entry;
   std::memset(&entry, 0, sizeof entry);
   std::memcpy(entry.indexPlanName, name.data(), sizeof entry.indexPlanName);
   SetText(entry.indexFileName, fileName);
+  errno = 0;
   const std::int32_t written = RecWrite(IndexSlot(state), &entry, sizeof entry);
+  *cause = errno;  // before the clean-up below can change it
   if (!Wrote(written, sizeof entry) && written >= 0) RecDelete(IndexSlot(state), name.data());
   return written;
 }
 
-void ShowIndexWriteError(PlanView& view, std::int32_t code) {
-  const FormatArg args[] = {FormatArg(code)};
-  platform::ShowMessageBox(view.Window(), FormatText(kIndexWriteError, args),
+void ShowIndexWriteError(PlanView& view, std::int32_t code, int cause) {
+  const std::string reason = cause != 0 ? std::strerror(cause) : "";
+  const FormatArg args[] = {FormatArg(code), FormatArg(reason.c_str())};
+  platform::ShowMessageBox(view.Window(),
+                           FormatText(cause != 0 ? kIndexWriteErrorCause : kIndexWriteError, args),
                            StringText(kStrCaptionCreateError).value_or("Error"), kFailure);
 }
 
@@ -276,11 +284,12 @@ int SaveAsCopy(PlanView& view, PlanState* state, const Key& name) {
     ShowCannotWrite(view);
     return 0;
   }
-  const std::int32_t indexed = WriteIndexEntry(*state, name, fileName);
+  int cause = 0;
+  const std::int32_t indexed = WriteIndexEntry(*state, name, fileName, &cause);
   if (!Wrote(indexed, sizeof(PlanIndexEntry))) {
     RecFileClose(slot, 0);
     platform::RemoveFile(path);
-    ShowIndexWriteError(view, indexed);
+    ShowIndexWriteError(view, indexed, cause);
     return 0;
   }
 
@@ -310,10 +319,11 @@ int SaveAsUntitled(PlanView& view, PlanState* state, const Key& name) {
     ShowCannotWrite(view);
     return 0;
   }
-  const std::int32_t indexed = WriteIndexEntry(*state, name, state->fileName);
+  int cause = 0;
+  const std::int32_t indexed = WriteIndexEntry(*state, name, state->fileName, &cause);
   if (!Wrote(indexed, sizeof(PlanIndexEntry))) {
     restore();
-    ShowIndexWriteError(view, indexed);
+    ShowIndexWriteError(view, indexed, cause);
     return 0;
   }
   if (RecFileClose(state->slot, 1) != 1) {

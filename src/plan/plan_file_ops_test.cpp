@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -612,9 +613,11 @@ TEST_F(FileOpsTest, SaveAsOfAnUntitledPlanThatFailsChangesNothing) {
     int result = 0;
     platform::ScriptedMessageBoxes boxes;
     {
+      // The write fails as a full disk makes it fail, with the system's cause.
       FaultGuard faults({[&](std::int64_t, std::int64_t) -> std::optional<std::int64_t> {
-                           if (++writes == n) return -1;
-                           return std::nullopt;
+                           if (++writes != n) return std::nullopt;
+                           errno = ENOSPC;
+                           return -1;
                          },
                          nullptr});
       TestView view;
@@ -644,8 +647,9 @@ TEST_F(FileOpsTest, SaveAsOfAnUntitledPlanThatFailsChangesNothing) {
   }
   EXPECT_TRUE(reached_end);
   EXPECT_TRUE(not_reopened);
-  EXPECT_EQ(messages, std::set<std::string>({"Unable to write to the new file.",
-                                             "Error (0) while trying to save plan data."}));
+  EXPECT_EQ(messages,
+            std::set<std::string>({"Unable to write to the new file.",
+                                   "Error (0) while trying to save plan data: No space left on device."}));
 
   // The commit itself fails.
   auto plan = Plan({EventOn("E", 1)});
