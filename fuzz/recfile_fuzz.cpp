@@ -20,7 +20,9 @@ const std::string& FuzzPath() {
 
 void ReadEverything(int slot) {
   for (int code : {501, 502, 503, 504}) tavlin::RecFileInfo(slot, code, 0);
-  for (int code : {591, 592, 593}) tavlin::RecFileDump(slot, code, 0, [](std::string_view) {});
+  // The block dump of the first 16 blocks only: all 1024 blocks of a
+  // catalog would take most of each run.
+  for (int code : {591, 592, 593}) tavlin::RecFileDump(slot, code, 16u << 16, [](std::string_view) {});
   std::vector<std::uint8_t> buffer(65535);
   char key[32] = {};
   for (int steps = 0; steps < 300 && tavlin::RecFind(slot, key, tavlin::kRecNext, key) > 0; ++steps) {
