@@ -133,7 +133,7 @@ void Setup() {
     if (RecWrite(w.slot, RecordOf(KeyOf("cal", i * 1000), 'a').data(), kRecordSize) != kRecordSize) std::exit(1);
   }
   for (int i = 0; i < kRecords; ++i) w.keys.push_back(KeyOf("cal", i * 1000));
-  for (std::uint16_t n = 1; n < RecFileInfo(w.slot, 504, 0); ++n) {
+  for (std::uint16_t n = 1; n < RecFileInfo(w.slot, kRecInfoKeyTableAlloc, 0); ++n) {
     std::string key(kKeyLength, '\0');
     std::memcpy(key.data(), &n, 2);
     if (RecFind(w.slot, key.data(), 'n', nullptr) > 0) w.entries.push_back(n);

@@ -19,7 +19,7 @@ const std::string& FuzzPath() {
 }
 
 void ReadEverything(int slot) {
-  for (int code : {501, 502, 503, 504}) tavlin::RecFileInfo(slot, code, 0);
+  for (int code : {tavlin::kRecInfoFreeBlocks, tavlin::kRecInfoFreeEntries, tavlin::kRecInfoRecordCount, tavlin::kRecInfoKeyTableAlloc}) tavlin::RecFileInfo(slot, code, 0);
   // The block dump of the first 16 blocks only: all 1024 blocks of a
   // catalog would take most of each run.
   for (int code : {591, 592, 593}) tavlin::RecFileDump(slot, code, 16u << 16, [](std::string_view) {});
@@ -28,7 +28,7 @@ void ReadEverything(int slot) {
   for (int steps = 0; steps < 300 && tavlin::RecFind(slot, key, tavlin::kRecNext, key) > 0; ++steps) {
     tavlin::RecRead(slot, key, buffer.data(), static_cast<std::uint16_t>(buffer.size()), tavlin::kRecEqual);
   }
-  const std::int32_t alloc = tavlin::RecFileInfo(slot, 504, 0);
+  const std::int32_t alloc = tavlin::RecFileInfo(slot, tavlin::kRecInfoKeyTableAlloc, 0);
   for (std::int32_t n = 1; n < alloc && n < 300; ++n) {
     char number[32] = {};
     const auto entry = static_cast<std::uint16_t>(n);

@@ -63,7 +63,7 @@ int Dump(const std::vector<std::string>& args) {
     std::fputc('\n', stdout);
   };
   int rc = 1;
-  for (int code : {591, 592, 593}) {
+  for (int code : {tavlin::kRecDumpHeader, tavlin::kRecDumpKeyTable, tavlin::kRecDumpBlocks}) {
     if (rc > 0) rc = tavlin::RecFileDump(slot, code, 0, print);
   }
   tavlin::RecFileClose(slot, 0);

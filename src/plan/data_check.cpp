@@ -97,7 +97,7 @@ PlanFileLook LookAtPlanFile(const std::string& path) {
   ReadSlot s(path);
   if (s.slot() == 0) return look;
   look.readable = true;
-  look.records = std::max<std::int32_t>(RecFileInfo(s.slot(), 503, 0), 0);
+  look.records = std::max<std::int32_t>(RecFileInfo(s.slot(), kRecInfoRecordCount, 0), 0);
   std::vector<std::uint8_t> bytes(kMaxRecord);
   const std::int32_t n =
       RecRead(s.slot(), kPlanHeaderKey, bytes.data(), static_cast<std::uint16_t>(bytes.size()), kRecEqual);

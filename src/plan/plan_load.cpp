@@ -260,7 +260,7 @@ std::int32_t PlanWriteHeader(PlanState* state) {
 }
 
 int PlanCountEvents(int slot) {
-  const std::int32_t records = RecFileInfo(slot, 503, 0);
+  const std::int32_t records = RecFileInfo(slot, kRecInfoRecordCount, 0);
   if (records < 0) return records;
   int count = records;
   for (const char* key : {kPlanHeaderKey, kPlanFontKey}) {

@@ -1,6 +1,6 @@
 // Readable dumps of an open record file: the header with its bitmap and key
-// segment map (591), the key table entry by entry (592), and blocks byte by
-// byte (593). Each line is formatted with C printf and handed to a sink: the
+// segment map (kRecDumpHeader), the key table entry by entry
+// (kRecDumpKeyTable), and blocks byte by byte (kRecDumpBlocks). Each line is formatted with C printf and handed to a sink: the
 // error log (RecFileInfo) or a caller's (tavlin-tool dump). A line is a C
 // string, so a "%c" of a zero byte ends it there.
 #include <cstdarg>
@@ -103,14 +103,14 @@ void DumpBlocks(const RecTable& t, platform::File& file, std::uint32_t param, co
 }  // namespace
 
 int RecFileDump(int slot, int code, std::uint32_t param, const RecLineSink& sink) {
-  if (code != 591 && code != 592 && code != 593) return 1;
+  if (code != kRecDumpHeader && code != kRecDumpKeyTable && code != kRecDumpBlocks) return 1;
   RecSession s(slot, false);
   if (s.status() < 0) return s.status();
   switch (code) {
-    case 591:
+    case kRecDumpHeader:
       DumpHeader(s.table(), sink);
       break;
-    case 592:
+    case kRecDumpKeyTable:
       DumpKeyTable(s.table(), sink);
       break;
     default:

@@ -195,14 +195,23 @@ std::int32_t RecWrite(int slot, const void* record, std::uint16_t length);
 // kRecErrorWriteBack.
 int RecDelete(int slot, const void* key);
 
-// Queries: 501 free blocks, 502 free key entries, 503 recordCount,
-// 504 keyTableAlloc; 591 header dump, 592 key table dump, 593 block dump
-// (param: low 16 bits the first block, high 16 bits the number of blocks;
-// 0 blocks = to the end of the bitmap) written to the error log, result 1.
-// Any other code: 1, without touching the file.
+// Queries and dumps of RecFileInfo.
+constexpr int kRecInfoFreeBlocks = 501;
+constexpr int kRecInfoFreeEntries = 502;    // free key table entries
+constexpr int kRecInfoRecordCount = 503;    // recordCount
+constexpr int kRecInfoKeyTableAlloc = 504;  // keyTableAlloc
+constexpr int kRecDumpHeader = 591;
+constexpr int kRecDumpKeyTable = 592;
+// param: low 16 bits the first block, high 16 bits the number of blocks;
+// 0 blocks = to the end of the bitmap.
+constexpr int kRecDumpBlocks = 593;
+
+// The queries above return their count; the dumps go to the error log,
+// result 1. Any other code: 1, without touching the file.
 std::int32_t RecFileInfo(int slot, int code, std::uint32_t param);
 
-// The dumps of RecFileInfo 591, 592 and 593, one call of `sink` per line
+// The dumps of RecFileInfo (kRecDumpHeader, kRecDumpKeyTable,
+// kRecDumpBlocks), one call of `sink` per line
 // (without line end) instead of the error log. Returns 1, or a negative
 // code as the record operations.
 using RecLineSink = std::function<void(std::string_view line)>;

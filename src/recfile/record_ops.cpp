@@ -209,14 +209,14 @@ int RecDelete(int slot, const void* key) {
 
 std::int32_t RecFileInfo(int slot, int code, std::uint32_t param) {
   switch (code) {
-    case 501:
-    case 502:
-    case 503:
-    case 504:
+    case kRecInfoFreeBlocks:
+    case kRecInfoFreeEntries:
+    case kRecInfoRecordCount:
+    case kRecInfoKeyTableAlloc:
       break;
-    case 591:
-    case 592:
-    case 593:
+    case kRecDumpHeader:
+    case kRecDumpKeyTable:
+    case kRecDumpBlocks:
       return RecFileDump(slot, code, param, [](std::string_view line) { LogMessage(0, "%s", line); });
     default:
       return 1;
@@ -225,11 +225,11 @@ std::int32_t RecFileInfo(int slot, int code, std::uint32_t param) {
   if (s.status() < 0) return s.status();
   const RecTable& t = s.table();
   switch (code) {
-    case 501:
+    case kRecInfoFreeBlocks:
       return static_cast<std::int32_t>(BlockFreeCount(t));
-    case 502:
+    case kRecInfoFreeEntries:
       return static_cast<std::int32_t>(KeyFreeCount(t));
-    case 503:
+    case kRecInfoRecordCount:
       return static_cast<std::int32_t>(t.RecordCount());
     default:
       return static_cast<std::int32_t>(t.KeyTableAlloc());
