@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1355,6 +1356,7 @@ int PlanToJson(const PlanDocument& doc, std::string* json, std::string* error) {
   root["eventFillColor"] = ColorText(h.eventFillColor);
   root["eventBorderColor"] = ColorText(h.eventBorderColor);
   root["eventTextColor"] = ColorText(h.eventTextColor);
+  std::deque<std::string> faces;  // `texts` points into them
   if (doc.fonts) {
     Json fonts = Json::array();
     for (int i = 0; i < kPlanFontSlots; ++i) {
@@ -1363,7 +1365,7 @@ int PlanToJson(const PlanDocument& doc, std::string* json, std::string* error) {
       std::memset(&empty, 0, sizeof empty);
       if (std::memcmp(&slot, &empty, sizeof slot) == 0) continue;  // an unused slot, all zero
       const PlanLogFont& f = slot.font;
-      const std::string face(TextOf(f.faceName));
+      const std::string& face = faces.emplace_back(TextOf(f.faceName));
       Json item;
       item["slot"] = i;
       item["inUse"] = static_cast<int>(slot.inUse);

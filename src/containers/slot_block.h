@@ -13,6 +13,7 @@
 // Memory shortage is a return value (false), never an exception.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,7 @@ class SlotBlock {
 
   // REQUIRES: n < count().
   std::uint8_t* Slot(std::size_t n) const {
+    assert(n < count_);
     if (n < main_count_) return main_.get() + n * slot_size_;
     return ChunkSlot(n);
   }

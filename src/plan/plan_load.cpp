@@ -1,6 +1,7 @@
 #include "plan/plan_load.h"
 
 #include <algorithm>
+#include <cassert>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -189,6 +190,7 @@ bool PlanIsUntitled(std::string_view name) {
 
 int PlanOpen(PlanState* state, const std::string& dataDirectory, std::string_view planName,
              std::uint16_t openFlags) {
+  assert(state->slot == 0);
   state->dataDirectory = dataDirectory;
   SetText(state->planName, planName);
   const bool untitled = PlanIsUntitled(planName);

@@ -4,6 +4,7 @@
 // inspect tables directly.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -61,8 +62,12 @@ class RecTable {
   SegmentDesc KeySegment(std::uint32_t i) const;
   void SetKeySegment(std::uint32_t i, SegmentDesc run);
 
-  // Key entries. REQUIRES: entry < KeyTableAlloc().
-  std::size_t EntryOffset(std::uint32_t entry) const { return std::size_t{entry} * keyEntrySize; }
+  // Key entries. REQUIRES: the entry lies in the table in memory (entry <
+  // KeyTableAlloc(), or below the grown size while a growth is written).
+  std::size_t EntryOffset(std::uint32_t entry) const {
+    assert((std::size_t{entry} + 1) * keyEntrySize <= keys.size());
+    return std::size_t{entry} * keyEntrySize;
+  }
   std::uint8_t Status(std::uint32_t e) const { return keys[EntryOffset(e)]; }
   std::uint8_t SegmentCount(std::uint32_t e) const { return keys[EntryOffset(e) + 1]; }
   std::uint16_t Length(std::uint32_t e) const { return EntryField(e, offsetof(KeyEntryHead, recordLength)); }
