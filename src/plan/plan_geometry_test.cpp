@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "plan/plan_file_ops.h"
 #include "plan/plan_test_util.h"
 
 namespace tavlin {
@@ -173,6 +174,26 @@ TEST(PlanGeometry, EventSpanClipsToTheView) {
   EXPECT_EQ(b.right, 550);
   EXPECT_FALSE(PlanEventSpan(axis, At(2026, 2, 27), 2 * 86400, right, 549).visible);
   EXPECT_FALSE(PlanEventSpan(axis, right, 3600, right, 549).visible);
+}
+
+class PlanScaleLoadTest : public plantest::PlanFixture {};
+
+// A file whose scale would divide by zero is brought into range on open.
+TEST_F(PlanScaleLoadTest, OutOfRangeScaleIsClampedOnOpen) {
+  auto plan = NewPlan();
+  plan->header.columnWidth = 1;
+  plan->header.lineHeight = 0;
+  plan->header.resolutionCount = 0;
+  ASSERT_GT(PlanWriteHeader(plan.get()), 0);
+  PlanView view;
+  ASSERT_EQ(PlanSaveAs(view, plan.get(), "Odd"), 1);
+  plan.reset();
+  PlanState again;
+  ASSERT_EQ(PlanOpen(&again, dir_, "Odd", kRecOpenReadOnly), 1);
+  EXPECT_EQ(again.header.columnWidth, kPlanColumnWidthMin);
+  EXPECT_EQ(again.header.lineHeight, kPlanLineHeightMin);
+  EXPECT_EQ(again.header.resolutionCount, 1);
+  EXPECT_GT(again.header.resolutionSeconds, 0);
 }
 
 }  // namespace
