@@ -4,8 +4,9 @@
 #    1,500 events on lines 1-255 over 280 days, Day columns of 0.25 in and
 #    lines of 0.25 in (24 days and 34 lines a Letter page with one-inch
 #    margins: 12 pages across, 8 bands down);
-#  - the three list reports of catalogs of 1,000 records (1,000 resources,
-#    1,000 calendars, 1,000 plans in the index).
+#  - the three list reports of catalogs as full as their files allow
+#    (up to 1,000 resources and calendars; 800 plans, leaving room in the
+#    index for the large plan): about 470 resources, 915 calendars.
 # Targets: the layout under 1 s, each list report under 0.2 s.
 #
 #   bench/report_bench.sh
@@ -23,17 +24,34 @@ if [[ ! -x $tool ]]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-data=$work/data
-"$tool" init "$data"
+# BENCH_DATA: a data directory made by an earlier run (kept there), reused.
+data=${BENCH_DATA:-$work/data}
+if [[ -n ${BENCH_DATA:-} && -f $data/ztidx.dat ]]; then
+  skip_making=1
+else
+  skip_making=0
+  "$tool" init "$data"
+fi
+if (( ! skip_making )); then
 
-echo "report_bench: making 1,000 resources, 1,000 calendars, 1,000 plans ..." >&2
+echo "report_bench: making up to 1,000 resources and calendars, 800 plans ..." >&2
+# A catalog file has a fixed number of blocks: the resource and calendar
+# catalogs take what fits (each loop stops at the first record refused).
 for i in $(seq -w 1 1000); do
   printf '{"rscName":"Res%s","rscDescription":"Resource number %s of the benchmark"}' "$i" "$i" >"$work/r.json"
-  "$tool" resource import "$data" "$work/r.json"
-  printf '{"calName":"Cal%s","calDescription":"Calendar number %s of the benchmark","schedules":[{"schedType":"Default","schedName":"Default","available":["08:00-16:00"]}]}' "$i" "$i" >"$work/c.json"
-  "$tool" calendar import "$data" "$work/c.json"
+  "$tool" resource import "$data" "$work/r.json" 2>/dev/null || break
+done
+for i in $(seq -w 1 1000); do
+  printf '{"calName":"Cal%s","calDescription":"Calendar number %s of the benchmark","dayStart":"07:00","dayResolution":60,"schedules":[{"schedType":"Default","schedName":"Default","available":["08:00-16:00"]}]}' "$i" "$i" >"$work/c.json"
+  "$tool" calendar import "$data" "$work/c.json" 2>/dev/null || break
+done
+# 800 plans leave room in the index for the large plan.
+for i in $(seq -w 1 800); do
   printf '{"planName":"Plan%s","description":"Plan number %s of the benchmark","events":[]}' "$i" "$i" >"$work/p.json"
-  "$tool" plan import "$data" "$work/p.json"
+  "$tool" plan import "$data" "$work/p.json" 2>/dev/null || break
+done
+for kind in resources calendars plans; do
+  echo "report_bench: $("$tool" list "$data" "$kind" | wc -l) $kind" >&2
 done
 
 echo "report_bench: making the large plan ..." >&2
@@ -51,6 +69,7 @@ awk 'BEGIN {
   printf "]}";
 }' >"$work/large.json"
 "$tool" plan import "$data" "$work/large.json"
+fi
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 measure() {
@@ -69,6 +88,6 @@ measure() {
     "$(printf '%s\n' "${times[@]}" | median | awk '{print $1 / 1e6}')" "${pages:-?}" "$runs"
 }
 measure "layout Large" layout Large
-measure "resources (1,000)" resources
-measure "calendars (1,000)" calendars
-measure "plans (1,000)" plans
+measure "resources" resources
+measure "calendars" calendars
+measure "plans" plans
