@@ -13,6 +13,7 @@
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/test_hooks.h"
+#include "platform/window.h"
 #include "recfile/rec_file.h"
 #include "report/report_dialogs.h"
 #include "report/report_test_util.h"
@@ -288,6 +289,41 @@ TEST(PrintJobTest, ARefusedJobEndsCleanly) {
   EXPECT_EQ(printer.documents_ended(), 0);
   EXPECT_FALSE(RptLastJobError().empty());
   EXPECT_FALSE(RptJobRunning());
+}
+
+// Cancel in the abort box: the document is aborted, nothing printed, the
+// owner enabled again; the box carries the owner's caption cut to 29
+// characters.
+TEST(PrintJobTest, CancelInTheAbortBox) {
+  platform::WindowClass wc;
+  wc.name = "kvReportTestOwner";
+  wc.procedure = platform::DefWindowProc;
+  platform::RegisterWindowClass(wc);
+  const platform::WindowHandle owner = platform::CreateWindow(
+      "kvReportTestOwner", "An owner caption longer than twenty-nine characters", 0, 0, 0, 200, 100, nullptr, 0);
+  ASSERT_NE(owner, nullptr);
+  platform::ImagePrinter printer;
+  int pages = 0;
+  std::string caption;
+  bool disabled = false;
+  const int result = RptPrintJob(owner, "Doc", [&](platform::DeviceContext*, const platform::Rect& band) {
+    if (band.IsEmpty()) return 1;
+    disabled = !platform::IsWindowEnabled(owner);
+    if (++pages == 2) {
+      caption = platform::GetWindowText(RptAbortBox());
+      platform::ClickButton(RptAbortBox(), platform::kIdDialogCancel);
+    }
+    return 1;
+  });
+  EXPECT_EQ(result, kRptJobCancelled);
+  EXPECT_EQ(pages, 2);
+  EXPECT_TRUE(disabled);
+  EXPECT_EQ(caption, std::string("An owner caption longer than twenty-nine characters").substr(0, 29));
+  EXPECT_TRUE(platform::IsWindowEnabled(owner));
+  EXPECT_EQ(RptAbortBox(), nullptr);
+  EXPECT_EQ(printer.documents_aborted(), 1);
+  EXPECT_TRUE(printer.pages().empty());
+  platform::DestroyWindow(owner);
 }
 
 // The PDF printer writes a temporary file beside the chosen name and puts it

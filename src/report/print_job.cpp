@@ -111,12 +111,11 @@ int RunBands(WindowHandle owner, std::string_view document, const RptReportProc&
     if (job.abortBox != nullptr) platform::DestroyWindow(job.abortBox);
     job.abortBox = nullptr;
   }
-  if (failed) {
-    // A job the printer refused may still be open on our side.
-    dc->AbortDoc();
-    return kRptJobFailed;
-  }
-  return job.abort ? kRptJobCancelled : kRptJobDone;
+  // A job the printer refused, or one the user cancelled while the printer
+  // asked for a band, may still be open on our side.
+  if (failed || job.abort) dc->AbortDoc();
+  if (job.abort) return kRptJobCancelled;
+  return failed ? kRptJobFailed : kRptJobDone;
 }
 
 }  // namespace
@@ -139,6 +138,7 @@ void RptInitPageState(RptPageState* state, WindowHandle owner, std::string_view 
 void RptSetOutputPath(std::string_view path) { Job().outputPath = std::string(path); }
 std::string RptLastJobError() { return Job().lastError; }
 bool RptJobRunning() { return Job().running; }
+WindowHandle RptAbortBox() { return Job().abortBox; }
 
 int RptPrintJob(WindowHandle owner, std::string_view document, const RptReportProc& report) {
   JobState& job = Job();

@@ -117,6 +117,9 @@ platform::LResult PRINTDLGABORT(platform::WindowHandle dialog, unsigned message,
                                 platform::WParam wparam, platform::LParam lparam);
 // Whether a job is running (one at a time).
 bool RptJobRunning();
+// The abort box of the running job, nullptr when none. Allows tests to
+// press its Cancel.
+platform::WindowHandle RptAbortBox();
 
 // The standard report font (face and points from the settings, points
 // 6 to 18); on failure one log line and "Courier New" 12 from then on.
