@@ -102,6 +102,38 @@ TEST_F(DetailReportTest, CalendarWithItsDefaultOnly) {
   EXPECT_TRUE(AnyLine(lines, "1. Default 00:00 - 24:00 All unassigned days"));
 }
 
+// Schedules that fill page 1 exactly print on one page; one more goes alone
+// to page 2, which has no calendar block.
+TEST_F(DetailReportTest, SchedulesFillingPageOneExactly) {
+  auto calendarOf = [](int schedules) {
+    CalendarRecord cal = Calendar("Many", {{480, 960}});
+    for (int i = 1; i < schedules; ++i) {
+      ScheduleEntry e = Schedule(kSchedEveryMonth, {{480, 600}}, {2, 10, 126, 1});
+      SetText(e.schedName, "S" + std::to_string(i));
+      EXPECT_GE(CalAddSchedule(&cal, e), 1);
+    }
+    return cal;
+  };
+  auto print = [&](const CalendarRecord& cal) {
+    return Print("Calendar Information", [&](auto dc, auto band, auto st) {
+      return REPORTCALONE(dc, band, st, cal);
+    });
+  };
+  // How many one-line schedules page 1 holds.
+  const Printed probe = print(calendarOf(60));
+  int fit = 0;
+  while (HasText(probe.pages[0], std::to_string(fit + 1) + ".")) ++fit;
+  ASSERT_GT(fit, 3);
+  ASSERT_LT(fit, 59);
+  const Printed exact = print(calendarOf(fit));
+  EXPECT_EQ(PageNumbers(exact), (std::vector<int>{1}));
+  const Printed more = print(calendarOf(fit + 1));
+  ASSERT_EQ(PageNumbers(more), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(HasText(more.pages[1], std::to_string(fit + 1) + "."));
+  EXPECT_FALSE(HasText(more.pages[1], std::to_string(fit) + "."));
+  EXPECT_FALSE(HasText(more.pages[1], "Calendar Name:"));
+}
+
 // A calendar block that leaves no room for a schedule on page 1 still
 // prints there; the schedules follow on page 2.
 TEST_F(DetailReportTest, CalendarBlockPrintsEvenWhenNoScheduleFitsBelowIt) {
