@@ -48,21 +48,27 @@ int PlanColumnUnitOf(std::uint16_t columnScale) {
 }
 
 int PlanClampScale(PlanHeader* header) {
+  // Packed fields: read into locals, never bound by reference.
   int changed = 0;
-  auto clamp = [&](auto& field, int lo, int hi, int bit) {
-    const int v = static_cast<int>(field);
-    if (v < lo || v > hi) {
-      field = static_cast<std::remove_reference_t<decltype(field)>>(std::clamp(v, lo, hi));
-      changed |= bit;
-    }
-  };
-  clamp(header->columnWidth, kPlanColumnWidthMin, kPlanColumnWidthMax, kPlanClampedColumnWidth);
-  clamp(header->lineHeight, kPlanLineHeightMin, kPlanLineHeightMax, kPlanClampedLineHeight);
-  clamp(header->resolutionCount, kPlanResolutionCountMin, kPlanResolutionCountMax,
-        kPlanClampedResolution);
-  if ((changed & kPlanClampedResolution) != 0 || header->resolutionSeconds <= 0) {
-    const std::int32_t unit =
-        header->resolutionUnit == 2 ? 3600 : header->resolutionUnit == 3 ? 60 : 86400;
+  const int width = header->columnWidth;
+  const int height = header->lineHeight;
+  const std::int32_t count = header->resolutionCount;
+  if (width < kPlanColumnWidthMin || width > kPlanColumnWidthMax) {
+    header->columnWidth = static_cast<std::uint16_t>(std::clamp(width, kPlanColumnWidthMin, kPlanColumnWidthMax));
+    changed |= kPlanClampedColumnWidth;
+  }
+  if (height < kPlanLineHeightMin || height > kPlanLineHeightMax) {
+    header->lineHeight = static_cast<std::uint16_t>(std::clamp(height, kPlanLineHeightMin, kPlanLineHeightMax));
+    changed |= kPlanClampedLineHeight;
+  }
+  if (count < kPlanResolutionCountMin || count > kPlanResolutionCountMax) {
+    header->resolutionCount = std::clamp<std::int32_t>(count, kPlanResolutionCountMin, kPlanResolutionCountMax);
+    changed |= kPlanClampedResolution;
+  }
+  const std::int32_t seconds = header->resolutionSeconds;
+  if ((changed & kPlanClampedResolution) != 0 || seconds <= 0) {
+    const std::uint16_t unitField = header->resolutionUnit;
+    const std::int32_t unit = unitField == 2 ? 3600 : unitField == 3 ? 60 : 86400;
     header->resolutionSeconds = header->resolutionCount * unit;
     changed |= kPlanClampedResolution;
   }

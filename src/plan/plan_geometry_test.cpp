@@ -153,10 +153,13 @@ TEST(PlanGeometry, FileValuesAreClampedToTheDialogLimits) {
     h.resolutionUnit = 1;
     h.resolutionSeconds = c.count * 86400;
     EXPECT_EQ(PlanClampScale(&h), c.mask) << c.width << " " << c.height << " " << c.count;
-    EXPECT_GE(h.columnWidth, kPlanColumnWidthMin);
-    EXPECT_GE(h.lineHeight, kPlanLineHeightMin);
-    EXPECT_GE(h.resolutionCount, 1);
-    EXPECT_EQ(h.resolutionSeconds, h.resolutionCount * 86400);
+    // Packed fields are copied before they are compared.
+    const int width = h.columnWidth, height = h.lineHeight;
+    const std::int32_t count = h.resolutionCount, seconds = h.resolutionSeconds;
+    EXPECT_GE(width, kPlanColumnWidthMin);
+    EXPECT_GE(height, kPlanLineHeightMin);
+    EXPECT_GE(count, 1);
+    EXPECT_EQ(seconds, count * 86400);
   }
   EXPECT_EQ(PlanPixels(96, 1), 1);  // never 0 pixels
   EXPECT_EQ(PlanPixels(300, 250), 750);
@@ -190,10 +193,12 @@ TEST_F(PlanScaleLoadTest, OutOfRangeScaleIsClampedOnOpen) {
   plan.reset();
   PlanState again;
   ASSERT_EQ(PlanOpen(&again, dir_, "Odd", kRecOpenReadOnly), 1);
-  EXPECT_EQ(again.header.columnWidth, kPlanColumnWidthMin);
-  EXPECT_EQ(again.header.lineHeight, kPlanLineHeightMin);
-  EXPECT_EQ(again.header.resolutionCount, 1);
-  EXPECT_GT(again.header.resolutionSeconds, 0);
+  const int width = again.header.columnWidth, height = again.header.lineHeight;
+  const std::int32_t count = again.header.resolutionCount, seconds = again.header.resolutionSeconds;
+  EXPECT_EQ(width, kPlanColumnWidthMin);
+  EXPECT_EQ(height, kPlanLineHeightMin);
+  EXPECT_EQ(count, 1);
+  EXPECT_GT(seconds, 0);
 }
 
 }  // namespace
