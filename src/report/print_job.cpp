@@ -389,7 +389,7 @@ platform::LResult PrintCommand(WindowHandle dialog, int id) {
                  {kIdBottomMargin, "bottom", &next.bottomMargin}};
   for (Margin& m : margins) {
     if (!ReadMargin(dialog, m.id, m.value) || *m.value < 0 || *m.value > kRptMarginMax) {
-      NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, 69, m.name);
+      NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrMarginInvalid, m.name);
       platform::SetDlgItemFocus(dialog, m.id);
       return 1;
     }
@@ -397,7 +397,7 @@ platform::LResult PrintCommand(WindowHandle dialog, int id) {
   bool ok = false;
   const long copies = platform::GetDlgItemInt(dialog, kIdCopies, &ok, false);
   if (!ok || copies < 1 || copies > kRptCopiesMax) {
-    NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, 70, "Copies", 1,
+    NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrValueBetween, "Copies", 1,
                 kRptCopiesMax);
     platform::SetDlgItemFocus(dialog, kIdCopies);
     return 1;
@@ -408,7 +408,7 @@ platform::LResult PrintCommand(WindowHandle dialog, int id) {
     const long first = platform::GetDlgItemInt(dialog, kIdRangeFirst, &ok1, false);
     const long last = platform::GetDlgItemInt(dialog, kIdRangeLast, &ok2, false);
     if (!ok1 || !ok2 || first <= 0 || last <= 0 || last < first || last > kRptAllPages) {
-      NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, 71, "page");
+      NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrRangeInvalid, "page");
       platform::SetDlgItemFocus(dialog, kIdRangeFirst);
       return 1;
     }

@@ -25,17 +25,6 @@ using platform::WindowHandle;
 
 namespace {
 
-constexpr int kStrResourceList = 77;
-constexpr int kStrCalendarList = 78;
-constexpr int kStrPlanList = 79;
-constexpr int kStrPlanSummary = 80;
-constexpr int kStrPlanLayout = 81;
-constexpr int kStrResourceInformation = 82;
-constexpr int kStrCalendarInformation = 83;
-constexpr int kStrEventDetail = 105;
-constexpr int kStrInvalidRange = 71;
-constexpr int kStrTimeFormat = 72;
-
 std::string Str(int id) { return std::string(StringText(id).value_or("")); }
 
 struct ListKind {
@@ -259,7 +248,7 @@ void PlanPrintOk(WindowHandle dialog) {
     const long last = platform::GetDlgItemInt(dialog, kIdRangeLast, &ok2, false);
     // A first line past 255 would leave nothing to print: refused as well.
     if (!ok1 || !ok2 || first <= 0 || last <= 0 || first > last || first > kPlanMaxLine) {
-      NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrInvalidRange,
+      NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrRangeInvalid,
                   "line number");
       platform::SetDlgItemFocus(dialog, kIdRangeFirst);
       return;

@@ -16,6 +16,7 @@
 #include "report/layout_report.h"
 #include "report/print_job.h"
 #include "report/reports.h"
+#include "resources/report_dialogs.h"
 #include "resources/string_table.h"
 
 namespace tavlin {
@@ -204,7 +205,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
       *error = "cannot read " + Quoted(CatalogPath(dir, id));
       return kExitFailure;
     }
-    const int caption = kind == "resources" ? 77 : kind == "calendars" ? 78 : 79;
+    const int caption = kind == "resources" ? kStrResourceList : kind == "calendars" ? kStrCalendarList : kStrPlanList;
     RptInitPageState(&state, nullptr, title(caption));
     state.sourceSlot = catalog.slot();
     state.dataDirectory = dir;
@@ -220,7 +221,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
       *error = "no calendar " + Quoted(job.names[0]);
       return kExitFailure;
     }
-    RptInitPageState(&state, nullptr, title(83));
+    RptInitPageState(&state, nullptr, title(kStrCalendarInformation));
     return run(state.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
       return REPORTCALONE(dc, band, &state, *cal);
     });
@@ -236,7 +237,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
       *error = "no resource " + Quoted(job.names[0]);
       return kExitFailure;
     }
-    RptInitPageState(&state, nullptr, title(82));
+    RptInitPageState(&state, nullptr, title(kStrResourceInformation));
     return run(state.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
       return REPORTRSCONE(dc, band, &state, rsc);
     });
@@ -272,7 +273,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
     return kExitFailure;
   }
   if (kind == "summary") {
-    RptInitPageState(&state, nullptr, title(80));
+    RptInitPageState(&state, nullptr, title(kStrPlanSummary));
     return run(state.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
       return REPORTPLANSUM(dc, band, &state, plan.get());
     });
@@ -281,7 +282,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
     RptLayoutState layout;
     layout.plan = plan.get();
     layout.reportTime = TimeNow();
-    layout.title = title(81);
+    layout.title = title(kStrPlanLayout);
     return run(layout.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
       return REPORTPLANDRAW(dc, band, &layout);
     });
@@ -309,7 +310,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
   fields.notes = parts.notes;
   fields.fixedIncome = parts.fixed.fixedIncome;
   fields.fixedCost = parts.fixed.fixedCost;
-  RptInitPageState(&state, nullptr, title(105));
+  RptInitPageState(&state, nullptr, title(kStrEventDetail));
   return run(state.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
     return REPORTEVENTDET(dc, band, &state, plan.get(), fields);
   });
