@@ -113,14 +113,17 @@ int LayOutRows(DeviceContext* dc, const FormGeometry& g, const std::vector<FormR
     if (draw) {
       DrawLabel(dc, g, top, row.label);
       if (row.nameList) {
-        // One name a row; the list stops where the page does.
+        // One name a row; the list stops where the page does, with a note
+        // on a row that still lies inside the frame.
         int ny = top;
-        for (const std::string& name : row.names) {
-          if (ny + g.h >= g.bottom) {
+        for (std::size_t k = 0; k < row.names.size(); ++k) {
+          const bool last = k + 1 == row.names.size();
+          if (ny + g.h > g.bottom) break;
+          if (!last && ny + 2 * g.h > g.bottom) {
             RptTextCut(dc, g.valueLeft, ny, "(too many to list all on page)", g.right);
             break;
           }
-          RptTextCut(dc, g.valueLeft, ny, name, g.right);
+          RptTextCut(dc, g.valueLeft, ny, row.names[k], g.right);
           ny += g.h;
         }
       } else if (row.wrapped) {

@@ -192,6 +192,30 @@ TEST_F(DetailReportTest, SummaryOfAPlanWithoutEvents) {
   EXPECT_TRUE(AnyLine(lines, "Total Income: 0.00"));
 }
 
+// More used resources than the page holds: the list stops with a note.
+TEST_F(DetailReportTest, SummaryResourceListStopsAtThePageEnd) {
+  auto plan = NewPlan();
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "Res" + std::to_string(10 + i);
+    AddResource(name);
+    EventRecordParts e = Event("E" + std::to_string(10 + i), kCalcDuration, At(2026, 3, 2), {{name, "Open"}});
+    e.fixed.duration = 3600;
+    Write(*plan, e);
+  }
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  RptSettings().topMargin = 250;
+  RptSettings().bottomMargin = 250;
+  const Printed p = Print("Plan Summary", [&](auto dc, auto band, auto st) {
+    return REPORTPLANSUM(dc, band, st, plan.get());
+  });
+  ASSERT_EQ(p.pages.size(), 1u);
+  EXPECT_TRUE(HasText(p.pages[0], "Res10"));
+  EXPECT_FALSE(HasText(p.pages[0], "Res39"));
+  EXPECT_TRUE(HasText(p.pages[0], "(too many to list all on page)"));
+  EXPECT_TRUE(AnyLine(Lines(p.pages[0]), "Number of Resources: 30"));
+  ExpectInsideFrame(p, state_.frame);
+}
+
 class EventDetailTest : public DetailReportTest {
  protected:
   Printed PrintEvent(PlanState* plan, const std::string& name, RptEventFields fields) {
