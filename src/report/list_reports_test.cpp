@@ -10,7 +10,9 @@
 #include "catalog/catalog.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_test_util.h"
+#include "platform/common_dialogs.h"
 #include "platform/dialog.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
@@ -353,6 +355,27 @@ TEST(PrintJobTest, PdfOutputAppearsWholeOrNotAtAll) {
     EXPECT_EQ(std::filesystem::exists(c.path), c.exists) << c.path;
   }
   RptSetOutputPath("");
+  // In the program the save dialog names the file, proposing the title in
+  // the data directory (the current directory); cancelling it prints nothing.
+  {
+    const std::string previous = platform::CurrentDirectory();
+    platform::SetCurrentDirectory(dir.string());
+    std::string proposed;
+    bool answer = false;
+    platform::SetSaveFileAnswerForTest([&](platform::WindowHandle, std::string* path) {
+      proposed = *path;
+      *path = (dir / "chosen.pdf").string();
+      return answer;
+    });
+    EXPECT_EQ(RptPrintJob(nullptr, "Plan List", onePage), kRptJobCancelled);
+    EXPECT_EQ(proposed, platform::CurrentDirectory() + "/Plan List.pdf");
+    EXPECT_FALSE(std::filesystem::exists(dir / "chosen.pdf"));
+    answer = true;
+    EXPECT_EQ(RptPrintJob(nullptr, "Plan List", onePage), kRptJobDone);
+    EXPECT_TRUE(std::filesystem::exists(dir / "chosen.pdf"));
+    platform::SetSaveFileAnswerForTest({});
+    platform::SetCurrentDirectory(previous);
+  }
   std::ifstream ok(dir / "ok.pdf", std::ios::binary);
   char head[5] = {};
   ok.read(head, 4);
