@@ -3,6 +3,10 @@
 // Each command is one function taking the words after its name; main only
 // picks the command from the table. Exit status: 0 done, 2 wrong use or a
 // file that cannot serve. Errors are one line on standard error.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,6 +43,10 @@ constexpr const char* kUsage =
     "  plan compute DIR NAME             every event timed, as CSV\n"
     "  plan explain DIR NAME EVENT       the day-by-day ledger of one event's timing\n"
     "  dump FILE                         the header, key table and block dumps of a record file\n"
+    "  report DIR KIND [NAME...] --pdf FILE [--pages A-B] [--copies N] [--margins L,T,R,B]\n"
+    "                                    a report as PDF; KIND resources, calendars, plans,\n"
+    "                                    calendar NAME, resource NAME, event PLAN EVENT,\n"
+    "                                    summary PLAN or layout PLAN\n"
     "  help                              show this text\n";
 
 int Usage(std::FILE* to, int status) {
@@ -74,6 +82,32 @@ int Dump(const std::vector<std::string>& args) {
   return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
 }
 
+// report ...: runs the tavlin-report beside this program with the same
+// words (an argument vector, never a shell), so that this program links no
+// drawing toolkit.
+int Report(const std::vector<std::string>& args) {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    std::fprintf(stderr, "tavlin-tool: report: cannot find this program's directory\n");
+    return kExitFailure;
+  }
+  self[n] = '\0';
+  std::string path(self);
+  path = path.substr(0, path.rfind('/') + 1) + "tavlin-report";
+  std::vector<char*> argv;
+  std::string name = "tavlin-report";
+  argv.push_back(name.data());
+  std::vector<std::string> copies(args);
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  execv(path.c_str(), argv.data());
+  std::fprintf(stderr, "tavlin-tool: report: cannot run %s: %s\n", tavlin::EscapeControls(path).c_str(),
+               std::strerror(errno));
+  return kExitFailure;
+}
+
 struct Command {
   const char* name;
   int (*run)(const std::vector<std::string>& args);  // the words after the name
@@ -93,6 +127,7 @@ constexpr Command kCommands[] = {
     {"resource", tavlin::tool::ResourceCommand},
     {"plan", Plan},
     {"dump", Dump},
+    {"report", Report},
 };
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "catalog/catalog.h"
 #include "containers/keyed_table.h"
 #include "containers/list_table.h"
+#include "messages/log.h"
 #include "plan/data_check.h"
+#include "plan/plan_geometry.h"
 #include "platform/files.h"
 #include "plan/plan_timing.h"
 #include "resources/string_table.h"
@@ -247,6 +249,12 @@ int PlanOpen(PlanState* state, const std::string& dataDirectory, std::string_vie
         RecRead(slot, kPlanHeaderKey, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
     if (read != length || !PlanHeaderFromBytes(bytes.data(), bytes.size(), &header)) {
       return fail(slot, kPlanErrorNoHeader);
+    }
+    // A damaged or hand-made file may hold a scale the scale dialog would
+    // refuse (a zero column width divides by zero): bring it into range.
+    if (PlanClampScale(&header) != 0) {
+      LogMessage(0, "*ERROR* Plan {%s}: scale values out of range were set within range",
+                 std::string(TextOf(header.planName)));
     }
   }
   std::memcpy(&state->header, &header, sizeof header);

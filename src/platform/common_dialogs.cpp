@@ -2,6 +2,7 @@
 #include "platform/common_dialogs.h"
 
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -92,6 +93,27 @@ bool ChooseFont(WindowHandle owner, LogFont* font, int* point_tenths, int min_po
                 int max_points, DeviceContext* printer) {
   if (!font || !point_tenths) return false;
   return g_dialogs->ChooseFont(owner, font, point_tenths, min_points, max_points, printer);
+}
+
+namespace {
+SaveFileAnswer& SaveAnswer() {
+  static SaveFileAnswer answer;
+  return answer;
+}
+}  // namespace
+
+void SetSaveFileAnswerForTest(SaveFileAnswer answer) { SaveAnswer() = std::move(answer); }
+
+bool AskSaveFileName(WindowHandle owner, std::string_view caption, std::string_view filter,
+                     std::string* path) {
+  if (SaveAnswer()) return SaveAnswer()(owner, path);
+  EnsureWindowSystem();
+  // The toolkit's dialog asks before replacing an existing file.
+  const QString chosen = QFileDialog::getSaveFileName(OwnerWidget(owner), ToQt(caption),
+                                                      ToQt(*path), ToQt(filter));
+  if (chosen.isEmpty()) return false;
+  *path = FromQt(chosen);
+  return true;
 }
 
 }  // namespace tavlin::platform

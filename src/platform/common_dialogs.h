@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/device_context.h"
 #include "platform/geometry.h"
@@ -33,6 +36,16 @@ class CommonDialogs {
 bool ChooseColor(WindowHandle owner, ColorRef* color, CustomColors* custom);
 bool ChooseFont(WindowHandle owner, LogFont* font, int* point_tenths, int min_points,
                 int max_points, DeviceContext* printer);
+
+// The save-file dialog: proposes `*path`, asks before replacing an existing
+// file, and gives the chosen path in `*path`; false when cancelled.
+// `filter` is a name filter such as "PDF files (*.pdf)".
+bool AskSaveFileName(WindowHandle owner, std::string_view caption, std::string_view filter,
+                     std::string* path);
+// Answers AskSaveFileName instead of the toolkit's dialog while set (an
+// empty function restores the dialog). Allows override by test.
+using SaveFileAnswer = std::function<bool(WindowHandle owner, std::string* path)>;
+void SetSaveFileAnswerForTest(SaveFileAnswer answer);
 
 // Installs dialogs (not owned) and returns the previous ones; nullptr
 // restores the toolkit's dialogs. Allows override by test.

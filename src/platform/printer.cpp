@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -170,12 +171,41 @@ bool InitPrinter() {
   return true;
 }
 
+bool UsePdfPrinter() {
+  EnsureWindowSystem();
+  if (P().printer && P().pdf) return true;
+  P().printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  P().printer->setOutputFormat(QPrinter::PdfFormat);
+  P().printer->setResolution(300);
+  P().pdf = true;
+  return true;
+}
+
+bool SetPrinterPaper(std::string_view name) {
+  if (!P().printer) InitPrinter();
+  QPageSize::PageSizeId id;
+  if (name == "Letter" || name == "letter") {
+    id = QPageSize::Letter;
+  } else if (name == "A4" || name == "a4") {
+    id = QPageSize::A4;
+  } else {
+    return false;
+  }
+  return P().printer->setPageSize(QPageSize(id));
+}
+
 std::string PrinterName() {
   if (!P().printer) return {};
   return P().pdf ? std::string("PDF") : FromQt(P().printer->printerName());
 }
 
 bool PrinterIsPdf() { return P().pdf; }
+
+bool PrinterWritesFile() {
+  if (P().test_state) return false;
+  InitPrinter();
+  return P().pdf;
+}
 
 void SetPrintOutputDirectory(std::string_view directory) {
   P().output_directory = directory.empty() ? std::string(".") : std::string(directory);

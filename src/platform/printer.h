@@ -23,8 +23,17 @@ namespace tavlin::platform {
 
 // Chooses the printer (start-up); true once there is one, which is always.
 bool InitPrinter();
+// Makes the PDF printer the program's printer, whatever the system has
+// (headless report runs). True once it is.
+bool UsePdfPrinter();
+// Sets the paper of the program's printer: "Letter" or "A4" (the default
+// follows the locale). False for another name.
+bool SetPrinterPaper(std::string_view name);
 std::string PrinterName();
 bool PrinterIsPdf();
+// Whether the next printer device context writes a file (the PDF printer,
+// and no test printer in its place).
+bool PrinterWritesFile();
 // Where the PDF printer writes when no file was chosen.
 void SetPrintOutputDirectory(std::string_view directory);
 // The PDF file chosen in the set-up, empty for none; setting it is what a

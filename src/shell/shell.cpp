@@ -27,6 +27,8 @@
 #include "shell/option_dialogs.h"
 #include "shell/recovery.h"
 #include "shell/self_check.h"
+#include "report/report_dialogs.h"
+#include "report/print_job.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {
@@ -418,7 +420,11 @@ void OnCommand(WindowHandle frame, WParam wparam, LParam lparam) {
       forward();
       return;
     case 23: case 24: case 25:
-      if (GetShellCommandHooks().report != nullptr) GetShellCommandHooks().report(frame, id);
+      if (GetShellCommandHooks().report != nullptr) {
+        GetShellCommandHooks().report(frame, id);
+      } else {
+        ReportMenuCommand(frame, id);
+      }
       return;
     case 33:
       platform::DialogBox(kDlgDirectories, frame, DLGOPTDIRS);
@@ -603,6 +609,7 @@ int ShellStartup(int show_command) {
     points = 12;
   }
   RptFontPtSize = points < 6 ? 6 : points > 18 ? 18 : points;
+  RptSetStandardFont(RptFontFaceName, RptFontPtSize);
 
   OpenChannel();
   platform::PostMessage(FrameWindow, kMsgReadDirectories, 0, 0);

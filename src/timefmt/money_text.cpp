@@ -78,10 +78,16 @@ std::int32_t MoneyFromText(std::string_view text) {
 }
 
 std::string MoneyText(std::int32_t amount, bool separators) {
-  std::int64_t magnitude = amount < 0 ? -static_cast<std::int64_t>(amount) : amount;
+  return MoneyText64(amount, separators);
+}
+
+std::string MoneyText64(std::int64_t amount, bool separators) {
+  // The magnitude as unsigned, so that the most negative value has one too.
+  const std::uint64_t magnitude =
+      amount < 0 ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%lld.%.2lld", static_cast<long long>(magnitude / 100),
-                static_cast<long long>(magnitude % 100));
+  std::snprintf(buffer, sizeof buffer, "%llu.%.2llu", static_cast<unsigned long long>(magnitude / 100),
+                static_cast<unsigned long long>(magnitude % 100));
   if (separators) MoneyAddCommas(buffer, 40);
   return (amount < 0 ? "-" : "") + std::string(buffer);
 }

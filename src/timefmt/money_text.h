@@ -26,6 +26,9 @@ std::int32_t MoneyFromText(std::string_view text);
 
 // The display form of `amount`, with separators when asked.
 std::string MoneyText(std::int32_t amount, bool separators);
+// The same for sums beyond 32 bits: "-" first, then the digits (with
+// separators when asked): -15.75 is "-15.75", never "-15.-75".
+std::string MoneyText64(std::int64_t amount, bool separators);
 
 // Inserts separators into the display form held in `text` (a buffer of
 // `capacity` bytes). Returns the new length, or 0 with the text unchanged

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <string>
 
@@ -74,6 +76,20 @@ TEST(MoneyTextTest, DisplayForms) {
       {-2147483647 - 1, true, "-21,474,836.48"},
   };
   for (const auto& c : cases) EXPECT_EQ(MoneyText(c.cents, c.separators), c.text) << c.cents;
+}
+
+TEST(MoneyTextTest, SumsBeyond32BitsKeepTheSignFirst) {
+  struct Case {
+    std::int64_t cents;
+    const char* text;
+  } cases[] = {
+      {-75, "-0.75"},
+      {-1575, "-15.75"},
+      {-12345600, "-123,456.00"},
+      {24LL * 99999999, "23,999,999.76"},
+      {INT64_MIN, "-92,233,720,368,547,758.08"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MoneyText64(c.cents, true), c.text) << c.cents;
 }
 
 TEST(MoneyAddCommasTest, InsertsSeparatorsWhenTheyFit) {

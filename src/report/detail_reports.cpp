@@ -1,0 +1,515 @@
+// The detail reports: one calendar, one resource, one event, a plan
+// summary, each as a labelled form.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "calendar/calendar_records.h"
+#include "plan/plan_summary.h"
+#include "plan/plan_timing.h"
+#include "report/report_common.h"
+#include "report/reports.h"
+#include "timefmt/money_text.h"
+
+namespace tavlin {
+
+using platform::DeviceContext;
+using platform::Rect;
+
+namespace {
+
+constexpr unsigned kWrap = platform::kDtWordBreak | platform::kDtExternalLeading |
+                           platform::kDtNoPrefix | platform::kDtLeft | platform::kDtTop;
+
+
+std::string DateText(TimeValue t, const char* format) {
+  char text[kTimeTextSize] = {};
+  TimeFormatDate(TimeToParts(t), format, text, sizeof text);
+  return text;
+}
+
+std::string DurationText(TimeValue d, const char* format) {
+  char text[kTimeTextSize] = {};
+  TimeFormatDuration(d, format, text, sizeof text);
+  return text;
+}
+
+// An amount as the program's money text, right-aligned in ten characters
+// (the width of the report's amount column).
+std::string Amount(std::int64_t cents) {
+  std::string text = MoneyText64(cents, true);
+  if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
+  return text;
+}
+
+// One row of a form.
+struct FormRow {
+  FormRow(int blank, std::string l, std::string v, bool wrap = false)
+      : blankBefore(blank), label(std::move(l)), value(std::move(v)), wrapped(wrap) {}
+  int blankBefore = 0;     // blank lines before the row
+  std::string label;
+  std::string value;
+  bool wrapped = false;
+  std::string side;        // a second value on the same row ...
+  int sideCells = 0;       // ... this many average characters right of the value column
+  bool nameList = false;   // the value is a list of names, one per row
+  std::vector<std::string> names;
+};
+
+struct FormGeometry {
+  int labelLeft, labelRight, valueLeft, right, bottom, h, ave;
+};
+
+FormGeometry GeometryOf(const RptPageState& state, const platform::TextMetrics& tm) {
+  FormGeometry g;
+  g.ave = std::max(1, tm.ave_char_width);
+  g.labelLeft = state.frame.left;
+  g.labelRight = state.frame.left + 25 * g.ave;
+  g.valueLeft = g.labelRight + g.ave;
+  g.right = state.frame.right;
+  g.bottom = state.frame.bottom;
+  g.h = state.lineHeight;
+  return g;
+}
+
+// The bottom of a wrapped value drawn from `top` in [left, right).
+int WrappedBottom(DeviceContext* dc, const std::string& text, int left, int top, int right, int h) {
+  if (text.empty()) return top + h;
+  Rect r{left, top, std::max(left + 1, right), top + 1};
+  dc->DrawText(text, &r, kWrap | platform::kDtCalcRect);
+  return std::max(top + h, r.bottom);
+}
+
+void DrawWrapped(DeviceContext* dc, const std::string& text, int left, int top, int right, int bottom) {
+  if (text.empty()) return;
+  Rect r{left, top, right, bottom};
+  dc->DrawText(text, &r, kWrap);
+}
+
+void DrawLabel(DeviceContext* dc, const FormGeometry& g, int y, const std::string& label) {
+  if (label.empty()) return;
+  Rect r{g.labelLeft, y, g.labelRight, y + g.h};
+  dc->DrawText(label, &r, platform::kDtRight | platform::kDtSingleLine | platform::kDtNoPrefix);
+}
+
+// Lays out (and with `draw`, draws) rows from `first` starting at `y`.
+// With `fit`, stops before a row whose bottom would pass the frame bottom
+// (a page always takes at least one row). Returns the rows laid out; `*end`
+// gets the y below the last.
+int LayOutRows(DeviceContext* dc, const FormGeometry& g, const std::vector<FormRow>& rows,
+               std::size_t first, int y, bool draw, bool fit, int* end) {
+  int count = 0;
+  for (std::size_t i = first; i < rows.size(); ++i) {
+    const FormRow& row = rows[i];
+    int top = y + row.blankBefore * g.h;
+    int bottom = top + g.h;
+    const int sideX = g.valueLeft + row.sideCells * g.ave;
+    const int valueRight = row.side.empty() ? g.right : std::min(g.right, sideX - g.ave);
+    if (row.wrapped) bottom = WrappedBottom(dc, row.value, g.valueLeft, top, valueRight, g.h);
+    if (row.nameList) bottom = top + g.h * std::max<int>(1, static_cast<int>(row.names.size()));
+    if (fit && count > 0 && bottom > g.bottom) break;
+    if (draw) {
+      DrawLabel(dc, g, top, row.label);
+      if (row.nameList) {
+        // One name a row; the list stops where the page does, with a note
+        // on a row that still lies inside the frame.
+        int ny = top;
+        for (std::size_t k = 0; k < row.names.size(); ++k) {
+          const bool last = k + 1 == row.names.size();
+          if (ny + g.h > g.bottom) break;
+          if (!last && ny + 2 * g.h > g.bottom) {
+            RptTextCut(dc, g.valueLeft, ny, "(too many to list all on page)", g.right);
+            break;
+          }
+          RptTextCut(dc, g.valueLeft, ny, row.names[k], g.right);
+          ny += g.h;
+        }
+      } else if (row.wrapped) {
+        DrawWrapped(dc, row.value, g.valueLeft, top, valueRight, bottom);
+      } else {
+        RptTextCut(dc, g.valueLeft, top, row.value, valueRight);
+      }
+      if (!row.side.empty()) RptTextCut(dc, sideX, top, row.side, g.right);
+    }
+    y = bottom;
+    ++count;
+  }
+  *end = y;
+  return count;
+}
+
+// A form report over `rows`, from `startLines` line heights below the frame
+// top. With `continued`, rows that do not fit go on further pages (each with
+// the page header, the rows from the body origin); otherwise one page.
+int FormReport(DeviceContext* dc, const Rect& band, RptPageState* state,
+               const std::vector<FormRow>& rows, int startLines, bool continued) {
+  ScopedFont font(dc, RptStandardFont(dc));
+  platform::TextMetrics tm;
+  dc->GetTextMetrics(&tm);
+  if (state->pageNumber == 0 && state->copyNumber == 0) RptPageSetup(dc, state, tm, false);
+  const FormGeometry g = GeometryOf(*state, tm);
+  if (RptBandEmpty(band)) {
+    if (continued) {
+      state->firstSchedule += state->schedulesOnPage;
+      const int pageBefore = state->pageNumber;
+      const int result = RptPageEnd(state);
+      if (state->pageNumber == 0 && pageBefore != 0) state->firstSchedule = 0;
+      return result;
+    }
+    return RptPageEnd(state);
+  }
+  const int start = state->pageNumber == 0 ? startLines : 3;
+  if (state->bandsDrawn == 0) {
+    ++state->pageNumber;
+    if (continued) {
+      int end = 0;
+      state->schedulesOnPage =
+          LayOutRows(dc, g, rows, static_cast<std::size_t>(state->firstSchedule),
+                     state->frame.top + start * g.h, false, true, &end);
+      state->endOfData = state->firstSchedule + state->schedulesOnPage >= static_cast<int>(rows.size());
+    } else {
+      state->endOfData = true;
+    }
+  }
+  ++state->bandsDrawn;
+  int x = 0, y = 0;
+  RptPageHeader(dc, *state, &x, &y);
+  const int top = state->frame.top + (state->pageNumber == 1 ? startLines : 3) * g.h;
+  int end = 0;
+  if (continued) {
+    std::vector<FormRow> page(rows.begin() + std::min<std::size_t>(rows.size(), static_cast<std::size_t>(state->firstSchedule)),
+                              rows.begin() + std::min<std::size_t>(rows.size(), static_cast<std::size_t>(state->firstSchedule + state->schedulesOnPage)));
+    if (!page.empty() && state->pageNumber > 1) page.front().blankBefore = 0;
+    LayOutRows(dc, g, page, 0, top, true, false, &end);
+  } else {
+    LayOutRows(dc, g, rows, 0, top, true, false, &end);
+  }
+  return 1;
+}
+
+// --- Calendar ---------------------------------------------------------------
+
+// The calendar block from `y`: name, description, classification; its end
+// three lines below the classification row's top.
+int CalendarBlock(DeviceContext* dc, const FormGeometry& g, const CalendarRecord& cal, int y, bool draw) {
+  int top = y + g.h;
+  CalendarRecord c = cal;
+  c.calDescription[sizeof c.calDescription - 1] = '\0';
+  const std::string name(TextOf(c.calName));
+  const std::string description(TextOf(c.calDescription));
+  const std::string klass(TextOf(c.calClass));
+  const int nameBottom = WrappedBottom(dc, name, g.valueLeft, top, g.right, g.h);
+  if (draw) {
+    DrawLabel(dc, g, top, "Calendar Name:");
+    DrawWrapped(dc, name, g.valueLeft, top, g.right, nameBottom);
+  }
+  top += g.h;
+  const int descriptionBottom = WrappedBottom(dc, description, g.valueLeft, top, g.right, g.h);
+  if (draw) {
+    DrawLabel(dc, g, top, "Description:");
+    DrawWrapped(dc, description, g.valueLeft, top, g.right, descriptionBottom);
+  }
+  top = descriptionBottom;
+  if (draw) {
+    DrawLabel(dc, g, top, "Classification:");
+    RptTextCut(dc, g.valueLeft, top, klass, g.right);
+  }
+  return top + 3 * g.h;
+}
+
+struct ScheduleTexts {
+  std::string number, name, times, days;
+};
+
+ScheduleTexts TextsOf(const CalendarRecord& cal, int i) {
+  const ScheduleEntry* s = CalScheduleAt(&cal, i);
+  ScheduleTexts t;
+  t.number = std::to_string(i + 1) + ".";
+  if (s != nullptr) {
+    t.name = std::string(TextOf(s->schedName));
+    t.times = RptScheduleTimes(*s);
+    t.days = RptScheduleDays(*s);
+  }
+  return t;
+}
+
+// How many schedules from `first` fit from `y` down to the frame bottom.
+int SchedulesFitting(DeviceContext* dc, const RptPageState& state, const CalendarRecord& cal,
+                     int first, int y, int h) {
+  int count = 0;
+  for (int i = first; i <= state.lastSchedule; ++i) {
+    const ScheduleTexts t = TextsOf(cal, i);
+    const int b1 = WrappedBottom(dc, t.times, state.columns[2], y, state.columns[3], h);
+    const int b2 = WrappedBottom(dc, t.days, state.columns[3], y, state.frame.right, h);
+    if (b1 > state.frame.bottom || b2 > state.frame.bottom) break;
+    ++count;
+    y = std::max(b1, b2) + h;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string RptScheduleTimes(const ScheduleEntry& schedule) {
+  std::string text;
+  int start = 0;
+  for (int i = 0; i < kSegmentWords; ++i) {
+    const std::uint16_t word = schedule.segments[i];
+    const int end = word & kSegmentEndMask;
+    if ((word & kSegmentUnavailable) == 0) {
+      char line[40];
+      std::snprintf(line, sizeof line, "%.2d:%.2d - %.2d:%.2d\n", start / 60, start % 60, end / 60,
+                    end % 60);
+      text += line;
+    }
+    start = end;
+    if (end >= kMinutesPerDay) break;
+  }
+  if (!text.empty()) text.pop_back();
+  return text.empty() ? "None" : text;
+}
+
+std::string RptScheduleDays(const ScheduleEntry& s) {
+  static const char* const kStems[7] = {"Sun", "Mon", "Tues", "Wednes", "Thurs", "Fri", "Satur"};
+  const int first = s.schedDays[1];
+  const int count = s.schedDays[3];
+  // "%d" or "%d to %d" of the first and last day.
+  auto range = [&]() {
+    return count < 2 ? std::to_string(first)
+                     : std::to_string(first) + " to " + std::to_string(first + count - 1);
+  };
+  auto date = [&](int day) {
+    DateParts p{};
+    p.mon = s.schedDays[0];
+    p.mday = static_cast<std::int16_t>(day);
+    p.year = s.schedDays[2];
+    TimeFromParts(&p, nullptr);
+    char text[kTimeTextSize] = {};
+    TimeFormatDate(p, "L d, Y", text, sizeof text);
+    return std::string(text);
+  };
+  switch (s.schedType) {
+    case kSchedDefault:
+      return "All unassigned days";
+    case kSchedPattern: {
+      std::string text;
+      for (int k = 0; k < 7; ++k) {
+        if ((s.schedDays[0] & (1u << k)) != 0) text += std::string("Every ") + kStems[k] + "day\n";
+      }
+      if (!text.empty()) text.pop_back();
+      return text;
+    }
+    case kSchedEveryMonth:
+      return (count < 2 ? "Day " : "Days ") + range() + " of each month.";
+    case kSchedEveryYear: {
+      DateParts p{};
+      p.mon = s.schedDays[0];
+      p.mday = 1;
+      p.year = 100;
+      char month[kTimeTextSize] = {};
+      TimeFormatDate(p, "L", month, sizeof month);
+      return std::string(month) + " " + range() + " of every year";
+    }
+    case kSchedDoNotRepeat:
+      return count < 2 ? "Only " + date(first) : "Only " + date(first) + " to " + date(first + count - 1);
+    default:
+      return {};
+  }
+}
+
+std::string RptRateText(double amount, std::int32_t minutes) {
+  if (minutes <= 0) return "not defined";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", amount);
+  std::string s = text;
+  for (int i = 0; i < 4 && !s.empty() && s.back() == '0'; ++i) s.pop_back();
+  char out[128];
+  std::snprintf(out, sizeof out, "$%s per %ld minutes", s.c_str(), static_cast<long>(minutes));
+  return out;
+}
+
+int REPORTCALONE(DeviceContext* dc, const Rect& band, RptPageState* state, const CalendarRecord& cal) {
+  ScopedFont font(dc, RptStandardFont(dc));
+  platform::TextMetrics tm;
+  dc->GetTextMetrics(&tm);
+  if (state->pageNumber == 0 && state->copyNumber == 0) {
+    RptPageSetup(dc, state, tm, false);
+    state->lastSchedule = CalScheduleCount(cal) - 1;
+    const int m = std::max(1, tm.max_char_width);
+    state->columns[0] = state->frame.left;
+    state->columns[1] = state->columns[0] + 4 * m;
+    state->columns[2] = state->columns[1] + 16 * m;
+    state->columns[3] = state->columns[2] + 18 * m;
+  }
+  const FormGeometry g = GeometryOf(*state, tm);
+  const int h = state->lineHeight;
+  if (RptBandEmpty(band)) {
+    state->firstSchedule += state->schedulesOnPage;
+    if (state->firstSchedule > state->lastSchedule) state->endOfData = true;
+    const int result = RptPageEnd(state);
+    if (state->pageNumber == 0) state->firstSchedule = 0;
+    return result;
+  }
+  if (state->bandsDrawn == 0) {
+    for (;;) {
+      ++state->pageNumber;
+      int y = state->frame.top + 4 * h;
+      if (state->pageNumber == 1) y = CalendarBlock(dc, g, cal, y, false);
+      y += h;
+      state->schedulesOnPage = SchedulesFitting(dc, *state, cal, state->firstSchedule, y, h);
+      // A schedule taller than a whole page prints alone (clipped), so the
+      // paging always advances.
+      if (state->schedulesOnPage == 0 && state->pageNumber > 1 &&
+          state->firstSchedule <= state->lastSchedule) {
+        state->schedulesOnPage = 1;
+      }
+      if (state->pageNumber >= RptSettings().firstPage) break;
+      state->firstSchedule += state->schedulesOnPage;
+      if (state->firstSchedule > state->lastSchedule) {
+        state->schedulesOnPage = 0;
+        state->endOfData = true;
+        break;
+      }
+    }
+  }
+  ++state->bandsDrawn;
+  // Page 1 always shows the calendar block; other pages only their schedules.
+  if (state->schedulesOnPage == 0 && state->pageNumber != 1) return 1;
+  int x = 0, y = 0;
+  RptPageHeader(dc, *state, &x, &y);
+  y += h;
+  if (state->pageNumber == 1) y = CalendarBlock(dc, g, cal, y, true);
+  {
+    ScopedFont heading(dc, RptUnderlinedFont(dc));
+    RptTextCut(dc, state->columns[1], y, "Schedule Name", state->columns[2]);
+    RptTextCut(dc, state->columns[2], y, "Time Available", state->columns[3]);
+    RptTextCut(dc, state->columns[3], y, "Applicable Days", state->frame.right);
+  }
+  y += h;
+  for (int i = 0; i < state->schedulesOnPage; ++i) {
+    const ScheduleTexts t = TextsOf(cal, state->firstSchedule + i);
+    Rect number{state->columns[0], y, state->columns[1], y + h};
+    dc->DrawText(t.number, &number, platform::kDtSingleLine | platform::kDtNoPrefix);
+    RptTextCut(dc, state->columns[1], y, t.name, state->columns[2]);
+    const int b1 = WrappedBottom(dc, t.times, state->columns[2], y, state->columns[3], h);
+    const int b2 = WrappedBottom(dc, t.days, state->columns[3], y, state->frame.right, h);
+    // A schedule taller than the page is cut at the frame bottom.
+    DrawWrapped(dc, t.times, state->columns[2], y, state->columns[3], std::min(b1, state->frame.bottom));
+    DrawWrapped(dc, t.days, state->columns[3], y, state->frame.right, std::min(b2, state->frame.bottom));
+    y = std::max(b1, b2) + h;
+  }
+  return 1;
+}
+
+int REPORTRSCONE(DeviceContext* dc, const Rect& band, RptPageState* state, const ResourceRecord& rsc) {
+  std::vector<FormRow> rows;
+  rows.push_back({0, "Resource Name:", std::string(TextOf(rsc.rscName)), true});
+  rows.push_back({0, "Description:", std::string(TextOf(rsc.rscDescription)), true});
+  rows.push_back({0, "Classification:", std::string(TextOf(rsc.rscClass))});
+  rows.push_back({1, "Cost:", RptRateText(rsc.costAmount, rsc.costMinutes)});
+  rows.push_back({0, "Income:", RptRateText(rsc.incomeAmount, rsc.incomeMinutes)});
+  rows.push_back({1, "Default Calendar:", std::string(TextOf(rsc.rscCalendar))});
+  rows.push_back({0, "Default Usage:", std::to_string(rsc.rscUsage) + "%"});
+  rows.push_back({1, "Notes:", std::string(TextOf(rsc.rscNotes)), true});
+  return FormReport(dc, band, state, rows, 5, false);
+}
+
+int REPORTEVENTDET(DeviceContext* dc, const Rect& band, RptPageState* state, PlanState* plan,
+                   const RptEventFields& event) {
+  const PlanCalc& c = plan->calc;
+  static const char* const kMethods[4] = {"", "Duration", "Time for all Resources", "Time per Resource"};
+  std::vector<FormRow> rows;
+  rows.push_back({0, "Plan Name:", std::string(TextOf(plan->header.planName)), true});
+  rows.push_back({0, "Event Name:", event.name.substr(0, 15), true});
+  rows.push_back({0, "Description:", event.description.substr(0, 199), true});
+  rows.push_back({0, "Start:", DateText(c.start, "m/d/Y h:i")});
+  rows.push_back({0, "End:", DateText(c.end, "m/d/Y h:i")});
+  rows.push_back({0, "Duration:", DurationText(c.duration, "d L h:i")});
+  rows.push_back({0, "Total Resource Time:", DurationText(c.quantityAll, "1")});
+  FormRow line(1, "Grid Line:", event.line, true);
+  line.side = "Class: " + event.eventClass.substr(0, 59);
+  line.sideCells = 8;
+  rows.push_back(line);
+  rows.push_back({0, "Calculation Method:", c.calcMethod >= 1 && c.calcMethod <= 3 ? kMethods[c.calcMethod] : ""});
+  const TimeValue quantity = c.calcMethod == kCalcTimeForAll      ? c.quantityAll
+                             : c.calcMethod == kCalcTimePerResource ? c.quantityPerResource
+                                                                     : c.duration;
+  rows.push_back({0, "Quantity:", DurationText(quantity, "d L h:i")});
+  auto money = [&](int blank, const char* label, std::int64_t income, std::int64_t cost) {
+    FormRow r(blank, label, Amount(income));
+    r.side = "Cost: " + Amount(cost);
+    r.sideCells = 14;
+    rows.push_back(r);
+  };
+  money(1, "Total Resource Income:", c.resourceIncome, c.resourceCost);
+  money(0, "Fixed Event Income:", event.fixedIncome, event.fixedCost);
+  money(0, "Total Event Income:", static_cast<std::int64_t>(c.resourceIncome) + event.fixedIncome,
+        static_cast<std::int64_t>(c.resourceCost) + event.fixedCost);
+  const PlanAssignmentMoney byAssignment = PlanMoneyByAssignment(plan);
+  bool first = true;
+  for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {
+    PlanResourceEntry r;
+    if (PlanReadResource(*plan, c.resources[i], &r) != 1) continue;
+    char text[128];
+    std::snprintf(text, sizeof text, "%s (%s @%d%%)", std::string(TextOf(r.name)).c_str(),
+                  PlanCalendarName(*plan, c.calendars[i]).c_str(), c.usages[i]);
+    rows.push_back({first ? 1 : 0, "Resource " + std::to_string(i + 1) + ":", text});
+    first = false;
+    rows.push_back({0, "Time:", DurationText(c.resourceTime[i], "1")});
+    money(0, "Income:", byAssignment.income[static_cast<std::size_t>(i)],
+          byAssignment.cost[static_cast<std::size_t>(i)]);
+  }
+  if (c.predecessorCount == 0) {
+    rows.push_back({1, "Predecessors:", "(none)"});
+  } else {
+    for (int i = 0; i < c.predecessorCount && i < kPlanMaxPredecessors; i += 2) {
+      auto nameOf = [&](int k) {
+        EventEntry e;
+        return PlanReadEntry(*plan, c.predecessors[k], &e) == 1 ? std::string(TextOf(e.name)) : std::string();
+      };
+      FormRow r(i == 0 ? 1 : 0, i == 0 ? "Predecessors:" : "", nameOf(i));
+      if (i + 1 < c.predecessorCount) {
+        r.side = nameOf(i + 1);
+        r.sideCells = 18;
+      }
+      rows.push_back(r);
+    }
+  }
+  rows.push_back({1, "Notes:", event.notes.substr(0, 199), true});
+  return FormReport(dc, band, state, rows, 3, true);
+}
+
+int REPORTPLANSUM(DeviceContext* dc, const Rect& band, RptPageState* state, PlanState* plan) {
+  PlanSummary s;
+  PlanSummarize(*plan, &s);
+  const PlanHeader& h = plan->header;
+  const std::string undefined = "(not defined)";
+  std::vector<FormRow> rows;
+  rows.push_back({0, "Plan Name:", std::string(TextOf(h.planName)), true});
+  rows.push_back({0, "Description:", std::string(TextOf(h.description)), true});
+  PlanHeader copy;
+  std::memcpy(&copy, &h, sizeof copy);
+  copy.notes[sizeof copy.notes - 1] = '\0';
+  rows.push_back({0, "Notes:", std::string(TextOf(copy.notes)), true});
+  rows.push_back({0, "Start:", DateText(plan->planStart, "m/d/Y h:i")});
+  rows.push_back({0, "End:", plan->planEnd == 0 ? undefined : DateText(plan->planEnd, "m/d/Y h:i")});
+  rows.push_back({0, "Duration:", plan->planEnd == 0 ? undefined
+                                                     : DurationText(plan->planEnd - plan->planStart, "d L h:i")});
+  rows.push_back({0, "Total Resource Time:", std::to_string(s.totalWork / 3600) + " hours"});
+  rows.push_back({1, "Total Income:", MoneyText64(s.resourceIncome + s.fixedIncome, true)});
+  rows.push_back({0, "Total Cost:", MoneyText64(s.resourceCost + s.fixedCost, true)});
+  rows.push_back({1, "Number of Events:", std::to_string(s.events)});
+  rows.push_back({0, "Minimum Duration:", s.hasEvents ? DurationText(s.minimumDuration, "d L h:i") : undefined});
+  rows.push_back({0, "Maximum Duration:", s.hasEvents ? DurationText(s.maximumDuration, "d L h:i") : undefined});
+  rows.push_back({0, "Average Duration:", s.hasEvents ? DurationText(s.averageDuration, "d L h:i") : undefined});
+  rows.push_back({1, "Number of Resources:", std::to_string(s.resourcesUsed)});
+  FormRow names(0, "Names of Resources:", "");
+  names.nameList = true;
+  names.names = s.resourceNames;
+  rows.push_back(names);
+  return FormReport(dc, band, state, rows, 5, false);
+}
+
+}  // namespace tavlin

@@ -1,0 +1,423 @@
+// The detail reports and the plan layout, checked through the drawing
+// recording of each printed page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "plan/plan_test_util.h"
+#include "report/layout_report.h"
+#include "report/report_test_util.h"
+#include "report/reports.h"
+
+namespace tavlin {
+namespace {
+
+using namespace plantest;
+using namespace reporttest;
+
+// Whether a line reads `text`, runs of blanks counting as one.
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+bool AnyLine(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines) {
+    if (Squeezed(l) == text) return true;
+  }
+  return false;
+}
+
+// Every text lies inside the frame.
+void ExpectInsideFrame(const Printed& p, const platform::Rect& frame) {
+  for (const auto& page : p.pages) {
+    for (const DrawRecord& r : page) {
+      if (r.kind != DrawRecord::Kind::kText || r.text.empty()) continue;
+      EXPECT_LE(r.rect.right, frame.right + 1) << r.text;
+      EXPECT_LE(r.rect.bottom, frame.bottom + 1) << r.text;
+    }
+  }
+}
+
+TEST(ScheduleTextTest, TimesAndDays) {
+  struct Case {
+    ScheduleEntry schedule;
+    const char* times;
+    const char* days;
+  } cases[] = {
+      {Schedule(kSchedDefault, {{0, 1440}}), "00:00 - 24:00", "All unassigned days"},
+      {Schedule(kSchedDefault, {}), "None", "All unassigned days"},
+      {Schedule(kSchedDefault, {{480, 720}, {780, 1020}}), "08:00 - 12:00\n13:00 - 17:00", "All unassigned days"},
+      {Pattern(kMondayToFriday, {{480, 960}}), "08:00 - 16:00",
+       "Every Monday\nEvery Tuesday\nEvery Wednesday\nEvery Thursday\nEvery Friday"},
+      {Schedule(kSchedEveryMonth, {}, {2, 15, 126, 3}), "None", "Days 15 to 17 of each month."},
+      {Schedule(kSchedEveryMonth, {}, {2, 15, 126, 1}), "None", "Day 15 of each month."},
+      {Schedule(kSchedEveryYear, {}, {11, 24, 126, 2}), "None", "December 24 to 25 of every year"},
+      {Schedule(kSchedDoNotRepeat, {}, {6, 13, 126, 1}), "None", "Only July 13, 2026"},
+      {Schedule(kSchedDoNotRepeat, {}, {6, 13, 126, 5}), "None", "Only July 13, 2026 to July 17, 2026"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RptScheduleTimes(c.schedule), c.times);
+    EXPECT_EQ(RptScheduleDays(c.schedule), c.days);
+  }
+  EXPECT_EQ(RptRateText(12.5, 60), "$12.50 per 60 minutes");
+  EXPECT_EQ(RptRateText(0.125, 30), "$0.125 per 30 minutes");
+  EXPECT_EQ(RptRateText(12.5, 0), "not defined");
+}
+
+class DetailReportTest : public PlanFixture {
+ protected:
+  void TearDown() override {
+    RptSetStandardFont("Courier New", 12);
+    PlanFixture::TearDown();
+  }
+  template <class Report>
+  Printed Print(const std::string& title, Report report) {
+    RptInitPageState(&state_, nullptr, title);
+    return PrintRecorded([&](platform::DeviceContext* dc, const platform::Rect& band) {
+      return report(dc, band, &state_);
+    });
+  }
+  RptPageState state_;
+  SettingsGuard guard_;
+};
+
+TEST_F(DetailReportTest, CalendarWithItsDefaultOnly) {
+  CalendarRecord cal = Calendar("Only", {{0, 1440}});
+  SetText(cal.calDescription, "Open all day");
+  SetText(cal.schedules[0].schedName, "Default");
+  const Printed p = Print("Calendar Information", [&](auto dc, auto band, auto st) {
+    return REPORTCALONE(dc, band, st, cal);
+  });
+  ASSERT_EQ(p.pages.size(), 1u);
+  const std::vector<std::string> lines = Lines(p.pages[0]);
+  EXPECT_TRUE(AnyLine(lines, "Calendar Name: Only"));
+  EXPECT_TRUE(AnyLine(lines, "Description: Open all day"));
+  EXPECT_TRUE(AnyLine(lines, "Schedule Name Time Available Applicable Days"));
+  EXPECT_TRUE(AnyLine(lines, "1. Default 00:00 - 24:00 All unassigned days"));
+}
+
+// Schedules that fill page 1 exactly print on one page; one more goes alone
+// to page 2, which has no calendar block.
+TEST_F(DetailReportTest, SchedulesFillingPageOneExactly) {
+  auto calendarOf = [](int schedules) {
+    CalendarRecord cal = Calendar("Many", {{480, 960}});
+    for (int i = 1; i < schedules; ++i) {
+      ScheduleEntry e = Schedule(kSchedEveryMonth, {{480, 600}}, {2, 10, 126, 1});
+      SetText(e.schedName, "S" + std::to_string(i));
+      EXPECT_GE(CalAddSchedule(&cal, e), 1);
+    }
+    return cal;
+  };
+  auto print = [&](const CalendarRecord& cal) {
+    return Print("Calendar Information", [&](auto dc, auto band, auto st) {
+      return REPORTCALONE(dc, band, st, cal);
+    });
+  };
+  // How many one-line schedules page 1 holds.
+  const Printed probe = print(calendarOf(60));
+  int fit = 0;
+  while (HasText(probe.pages[0], std::to_string(fit + 1) + ".")) ++fit;
+  ASSERT_GT(fit, 3);
+  ASSERT_LT(fit, 59);
+  const Printed exact = print(calendarOf(fit));
+  EXPECT_EQ(PageNumbers(exact), (std::vector<int>{1}));
+  const Printed more = print(calendarOf(fit + 1));
+  ASSERT_EQ(PageNumbers(more), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(HasText(more.pages[1], std::to_string(fit + 1) + "."));
+  EXPECT_FALSE(HasText(more.pages[1], std::to_string(fit) + "."));
+  EXPECT_FALSE(HasText(more.pages[1], "Calendar Name:"));
+}
+
+// A calendar block that leaves no room for a schedule on page 1 still
+// prints there; the schedules follow on page 2.
+TEST_F(DetailReportTest, CalendarBlockPrintsEvenWhenNoScheduleFitsBelowIt) {
+  // A Default schedule of five runs (five lines) does not fit below the block.
+  CalendarRecord cal = Calendar("Tall", {{60, 120}, {180, 240}, {300, 360}, {420, 480}, {540, 600}});
+  SetText(cal.calDescription, "A description long enough to wrap over three or four lines here");
+  RptSetStandardFont("Courier New", 18);
+  RptSettings().topMargin = 320;
+  RptSettings().bottomMargin = 320;
+  const Printed p = Print("Calendar Information", [&](auto dc, auto band, auto st) {
+    return REPORTCALONE(dc, band, st, cal);
+  });
+  ASSERT_GE(p.pages.size(), 2u);
+  EXPECT_TRUE(HasText(p.pages[0], "Calendar Name:"));
+  EXPECT_FALSE(HasText(p.pages[0], "1."));
+  EXPECT_TRUE(HasText(p.pages[1], "1."));
+  EXPECT_TRUE(HasText(p.pages[1], "Page 2"));
+  ExpectInsideFrame(p, state_.frame);
+}
+
+TEST_F(DetailReportTest, ResourceForm) {
+  ResourceRecord r;
+  RscMakeUntitled(&r);
+  SetText(r.rscName, "Welder");
+  SetText(r.rscCalendar, "Office");
+  r.rscUsage = 80;
+  r.costAmount = 12.5;
+  r.costMinutes = 60;
+  const Printed p = Print("Resource Information", [&](auto dc, auto band, auto st) {
+    return REPORTRSCONE(dc, band, st, r);
+  });
+  ASSERT_EQ(p.pages.size(), 1u);
+  const std::vector<std::string> lines = Lines(p.pages[0]);
+  EXPECT_TRUE(AnyLine(lines, "Resource Name: Welder"));
+  EXPECT_TRUE(AnyLine(lines, "Cost: $12.50 per 60 minutes"));
+  EXPECT_TRUE(AnyLine(lines, "Income: not defined"));
+  EXPECT_TRUE(AnyLine(lines, "Default Usage: 80%"));
+  // Rows start five lines below the frame top.
+  const DrawRecord* name = FindText(p.pages[0], "Welder");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->rect.top, state_.frame.top + 5 * state_.lineHeight);
+}
+
+TEST_F(DetailReportTest, SummaryOfAPlanWithoutEvents) {
+  auto plan = NewPlan();
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  const Printed p = Print("Plan Summary", [&](auto dc, auto band, auto st) {
+    return REPORTPLANSUM(dc, band, st, plan.get());
+  });
+  ASSERT_EQ(p.pages.size(), 1u);
+  const std::vector<std::string> lines = Lines(p.pages[0]);
+  EXPECT_TRUE(AnyLine(lines, "Number of Events: 0"));
+  EXPECT_TRUE(AnyLine(lines, "Minimum Duration: (not defined)"));
+  EXPECT_TRUE(AnyLine(lines, "Average Duration: (not defined)"));
+  EXPECT_TRUE(AnyLine(lines, "End: (not defined)"));
+  EXPECT_TRUE(AnyLine(lines, "Total Income: 0.00"));
+}
+
+// More used resources than the page holds: the list stops with a note.
+TEST_F(DetailReportTest, SummaryResourceListStopsAtThePageEnd) {
+  auto plan = NewPlan();
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "Res" + std::to_string(10 + i);
+    AddResource(name);
+    EventRecordParts e = Event("E" + std::to_string(10 + i), kCalcDuration, At(2026, 3, 2), {{name, "Open"}});
+    e.fixed.duration = 3600;
+    Write(*plan, e);
+  }
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  RptSettings().topMargin = 250;
+  RptSettings().bottomMargin = 250;
+  const Printed p = Print("Plan Summary", [&](auto dc, auto band, auto st) {
+    return REPORTPLANSUM(dc, band, st, plan.get());
+  });
+  ASSERT_EQ(p.pages.size(), 1u);
+  EXPECT_TRUE(HasText(p.pages[0], "Res10"));
+  EXPECT_FALSE(HasText(p.pages[0], "Res39"));
+  EXPECT_TRUE(HasText(p.pages[0], "(too many to list all on page)"));
+  EXPECT_TRUE(AnyLine(Lines(p.pages[0]), "Number of Resources: 30"));
+  ExpectInsideFrame(p, state_.frame);
+}
+
+class EventDetailTest : public DetailReportTest {
+ protected:
+  Printed PrintEvent(PlanState* plan, const std::string& name, RptEventFields fields) {
+    char key[16];
+    SetText(key, name);
+    EXPECT_EQ(PlanCalcLoadEntry(plan, PlanFindEntry(*plan, key)), 1);
+    PlanCompute(plan);
+    fields.name = name;
+    return Print("Event Detail", [&](auto dc, auto band, auto st) {
+      return REPORTEVENTDET(dc, band, st, plan, fields);
+    });
+  }
+};
+
+TEST_F(EventDetailTest, MoneyAndPredecessors) {
+  AddCalendar(Calendar("Short", {{480, 487}}));
+  AddResource("Clerk", 5.0, 60, -10.0, 60);
+  auto plan = NewPlan();
+  for (const char* p : {"P1", "P2", "P3"}) {
+    EventRecordParts e = Event(p, kCalcDuration, At(2026, 3, 2), {{"Time Only", "Open"}});
+    e.fixed.duration = 3600;
+    Write(*plan, e);
+  }
+  EventRecordParts e = Event("Job", kCalcDuration, 0, {{"Clerk", "Short"}}, {"P1", "P2", "P3"});
+  e.fixed.duration = 3 * 86400;
+  Write(*plan, e);
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  RptEventFields fields;
+  fields.fixedIncome = -75;
+  fields.fixedCost = 1575;
+  const Printed p = PrintEvent(plan.get(), "Job", fields);
+  ASSERT_EQ(p.pages.size(), 1u);
+  const std::vector<std::string> lines = Lines(p.pages[0]);
+  // Per day 7 minutes at -10.00 an hour: -1.16 a day, -3.48 in all, the
+  // assignment's line agreeing with the total.
+  EXPECT_TRUE(AnyLine(lines, "Total Resource Income: -3.48 Cost: 1.74")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(AnyLine(lines, "Total Resource Time: 21 minutes"));
+  EXPECT_TRUE(AnyLine(lines, "Income: -3.48 Cost: 1.74"));
+  EXPECT_TRUE(AnyLine(lines, "Fixed Event Income: -0.75 Cost: 15.75"));
+  EXPECT_TRUE(AnyLine(lines, "Total Event Income: -4.23 Cost: 17.49"));
+  EXPECT_TRUE(AnyLine(lines, "Resource 1: Clerk (Short @100%)"));
+  // Three predecessors: two on the first row, the third below.
+  EXPECT_TRUE(AnyLine(lines, "Predecessors: P1 P2"));
+  EXPECT_TRUE(AnyLine(lines, "P3"));
+}
+
+// Eight assignments, eight predecessors and notes pass the frame bottom:
+// the report continues on a second page with its header.
+TEST_F(EventDetailTest, ContinuesOnAFurtherPage) {
+  auto plan = NewPlan();
+  std::vector<Assign> assigns(8, Assign{"Time Only", "Open"});
+  std::vector<std::string> preds;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "Pre" + std::to_string(i);
+    preds.push_back(name);
+    EventRecordParts pe = Event(name, kCalcDuration, At(2026, 3, 2), {{"Time Only", "Open"}});
+    pe.fixed.duration = 3600;
+    Write(*plan, pe);
+  }
+  EventRecordParts e = Event("Big", kCalcDuration, 0, assigns, preds);
+  e.fixed.duration = 3600;
+  Write(*plan, e);
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  RptEventFields fields;
+  fields.notes = std::string(60, 'n') + " " + std::string(60, 'o') + " " + std::string(60, 'p');
+  const Printed p = PrintEvent(plan.get(), "Big", fields);
+  ASSERT_EQ(p.pages.size(), 2u);
+  EXPECT_EQ(PageNumbers(p), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(HasText(p.pages[1], "Notes:"));
+  EXPECT_TRUE(HasText(p.pages[0], "Plan Name:"));
+  ExpectInsideFrame(p, state_.frame);
+}
+
+// --- The plan layout ----------------------------------------------------------
+
+class LayoutTest : public PlanFixture {
+ protected:
+  Printed PrintLayout(PlanState* plan, RptLayoutState* layout) {
+    layout->plan = plan;
+    layout->reportTime = At(2026, 3, 2);
+    return PrintRecorded([&](platform::DeviceContext* dc, const platform::Rect& band) {
+      return REPORTPLANDRAW(dc, band, layout);
+    });
+  }
+  std::vector<int> LineNumbers(const std::vector<DrawRecord>& page, const RptLayoutState& s) {
+    std::vector<int> numbers;
+    for (const DrawRecord& r : page) {
+      if (r.kind == DrawRecord::Kind::kText && r.rect.right <= s.grid.left + 1 && r.rect.top >= s.grid.top &&
+          !r.text.empty() && std::isdigit(static_cast<unsigned char>(r.text[0]))) {
+        numbers.push_back(std::stoi(r.text));
+      }
+    }
+    return numbers;
+  }
+  // Event boxes: rectangles drawn inside the grid.
+  std::vector<platform::Rect> Boxes(const std::vector<DrawRecord>& page, const RptLayoutState& s) {
+    std::vector<platform::Rect> boxes;
+    for (const DrawRecord& r : page) {
+      if (r.kind == DrawRecord::Kind::kRectangle && r.rect.top >= s.grid.top && r.rect.left >= s.grid.left) {
+        boxes.push_back(r.rect);
+      }
+    }
+    return boxes;
+  }
+  SettingsGuard guard_;
+};
+
+TEST_F(LayoutTest, EmptyPlanPrintsOnePageOfNumberedLines) {
+  auto plan = NewPlan();
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  RptLayoutState s;
+  const Printed p = PrintLayout(plan.get(), &s);
+  ASSERT_EQ(p.result, kRptJobDone);
+  ASSERT_EQ(p.pages.size(), 1u);
+  // Letter at 100 dpi, one-inch margins: 900 pixels less the half-inch
+  // header band, lines of a quarter inch.
+  EXPECT_EQ(s.linesPerPage, 34);
+  EXPECT_EQ(s.columnsPerPage, 6);
+  const std::vector<int> numbers = LineNumbers(p.pages[0], s);
+  ASSERT_EQ(numbers.size(), 34u);
+  EXPECT_EQ(numbers.front(), 1);
+  EXPECT_EQ(numbers.back(), 34);
+  EXPECT_TRUE(HasText(p.pages[0], "Page 1"));
+}
+
+// Pages go across the time range, then down; an event crossing a page's
+// right edge is drawn to the grid's right edge and again from the left edge
+// of the next page, whose left time is the right edge of the last whole
+// column (the strip beyond it repeats).
+TEST_F(LayoutTest, TilesAcrossThenDown) {
+  auto plan = NewPlan();
+  plan->header.columnScale = 512;
+  ASSERT_GT(PlanWriteHeader(plan.get()), 0);
+  EventRecordParts a = Event("Cross", kCalcDuration, At(2026, 3, 30), {{"Time Only", "Open"}});
+  a.fixed.duration = 21 * 86400;  // from week 5 into the next page
+  a.fixed.line = 2;
+  Write(*plan, a);
+  EventRecordParts b = Event("Low", kCalcDuration, At(2026, 3, 2), {{"Time Only", "Open"}});
+  b.fixed.duration = 86400;
+  b.fixed.line = 40;
+  Write(*plan, b);
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  struct Case {
+    int copies, last;
+    std::vector<int> numbers;
+  } cases[] = {
+      {1, 32767, {1, 2, 3, 4}},
+      {2, 32767, {1, 2, 3, 4, 1, 2, 3, 4}},
+      {1, 2, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    RptSettings().copies = c.copies;
+    RptSettings().lastPage = c.last;
+    RptLayoutState s;
+    const Printed p = PrintLayout(plan.get(), &s);
+    EXPECT_EQ(PageNumbers(p), c.numbers);
+    if (c.copies != 1 || c.last != 32767) continue;
+    ASSERT_EQ(p.pages.size(), 4u);
+    EXPECT_EQ(LineNumbers(p.pages[0], s).front(), 1);
+    EXPECT_EQ(LineNumbers(p.pages[1], s).front(), 1);
+    EXPECT_EQ(LineNumbers(p.pages[2], s), (std::vector<int>{35, 36, 37, 38, 39, 40}));
+    // "Cross" on pages 1 and 2 only; "Low" on page 3.
+    const auto b1 = Boxes(p.pages[0], s);
+    const auto b2 = Boxes(p.pages[1], s);
+    ASSERT_EQ(b1.size(), 1u);
+    ASSERT_EQ(b2.size(), 1u);
+    EXPECT_EQ(b1[0].right, s.grid.right);  // cut at the grid's right edge
+    EXPECT_EQ(b2[0].left, s.grid.left);    // continued from the left edge
+    EXPECT_TRUE(HasText(p.pages[0], "Cross"));
+    EXPECT_EQ(Boxes(p.pages[2], s).size(), 1u);
+    EXPECT_TRUE(Boxes(p.pages[3], s).empty());
+    // Week labels go on counting across pages.
+    EXPECT_TRUE(HasText(p.pages[0], "[1]"));
+    EXPECT_TRUE(HasText(p.pages[1], "[7]"));
+  }
+}
+
+TEST_F(LayoutTest, SelectionsAndWhiteEvents) {
+  auto plan = NewPlan();
+  EventRecordParts a = Event("E", kCalcDuration, At(2026, 3, 3), {{"Time Only", "Open"}});
+  a.fixed.duration = 86400;
+  a.fixed.line = 6;
+  a.fixed.colorChoice = 2;
+  a.fixed.eventFillColor[0] = 200;  // blue
+  Write(*plan, a);
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  RptLayoutState s;
+  s.selectedFirstLine = 5;
+  s.selectedLastLine = 255;
+  s.whiteEventBackgrounds = true;
+  const Printed p = PrintLayout(plan.get(), &s);
+  ASSERT_FALSE(p.pages.empty());
+  EXPECT_EQ(LineNumbers(p.pages[0], s).front(), 5);
+  EXPECT_EQ(s.lastLine, 255);
+  const DrawRecord* box = nullptr;
+  for (const DrawRecord& r : p.pages[0]) {
+    if (r.kind == DrawRecord::Kind::kRectangle && r.rect.left >= s.grid.left && r.rect.top >= s.grid.top) box = &r;
+  }
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->fill, 0xFFFFFFu);
+  EXPECT_EQ(box->rect.top, s.grid.top + 1 * s.lineHeight);  // line 6 is the second row
+}
+
+}  // namespace
+}  // namespace tavlin

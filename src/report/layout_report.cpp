@@ -1,0 +1,399 @@
+#include "report/layout_report.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "plan/plan_colors.h"
+#include "plan/plan_geometry.h"
+#include "plan/plan_records.h"
+#include "platform/window.h"
+#include "recfile/rec_file.h"
+#include "report/print_job.h"
+#include "report/report_common.h"
+
+namespace tavlin {
+
+using platform::DeviceContext;
+using platform::Rect;
+
+namespace {
+
+constexpr platform::ColorRef kBlack = 0;
+constexpr platform::ColorRef kWhite = 0xFFFFFF;
+
+std::string DateText(TimeValue t, const char* format) {
+  char text[kTimeTextSize] = {};
+  TimeFormatDate(TimeToParts(t), format, text, sizeof text);
+  return text;
+}
+
+PlanAxis AxisAt(const RptLayoutState& s, TimeValue left) {
+  PlanAxis a;
+  a.columnScale = s.columnScale;
+  a.viewOrigin = left;
+  a.columnWidth = s.columnWidth;
+  a.timeLeft = s.grid.left;
+  return a;
+}
+
+void DeleteFonts(RptLayoutState* s) {
+  for (platform::Font*& f : s->fonts) {
+    if (f != nullptr) platform::DeleteObject(f);
+    f = nullptr;
+  }
+}
+
+// Events of each line, in entry order.
+std::vector<std::vector<int>> LinesOf(const PlanState& plan) {
+  std::vector<std::vector<int>> lines(kPlanLastLine + 1);
+  const int capacity = PlanTableCapacity(plan.eventsTable);
+  for (int entry = 1; entry <= capacity; ++entry) {
+    EventEntry e;
+    if (PlanReadEntry(plan, entry, &e) != 1 || PlanIsPlaceholder(e)) continue;
+    if (e.line >= kPlanFirstLine && e.line <= kPlanLastLine) lines[e.line].push_back(entry);
+  }
+  return lines;
+}
+
+void FirstPage(RptLayoutState* s) {
+  s->pageFirstLine = s->firstLine;
+  s->pageLastLine = std::min(s->lastLine, s->firstLine + s->linesPerPage - 1);
+  s->pageLeftTime = s->alignedStart;
+  s->pageRightTime = PlanXToTime(AxisAt(*s, s->pageLeftTime), s->grid.right);
+  s->columnOffset = 0;
+}
+
+// Moves to the next page of the tiling; false when none follows.
+bool NextPage(RptLayoutState* s) {
+  if (s->endTime > s->pageRightTime) {
+    s->columnOffset += s->columnsPerPage;
+    s->pageLeftTime = PlanXToTime(AxisAt(*s, s->pageLeftTime),
+                                  s->grid.left + s->columnsPerPage * s->columnWidth);
+    s->pageRightTime = PlanXToTime(AxisAt(*s, s->pageLeftTime), s->grid.right);
+    return true;
+  }
+  if (s->pageLastLine >= s->lastLine) return false;
+  s->pageFirstLine = s->pageLastLine + 1;
+  s->pageLastLine = std::min(s->lastLine, s->pageFirstLine + s->linesPerPage - 1);
+  s->pageLeftTime = s->alignedStart;
+  s->pageRightTime = PlanXToTime(AxisAt(*s, s->pageLeftTime), s->grid.right);
+  s->columnOffset = 0;
+  return true;
+}
+
+void SetUp(DeviceContext* dc, RptLayoutState* s) {
+  PlanState& plan = *s->plan;
+  const int x = dc->GetDeviceCaps(platform::kLogPixelsX);
+  const int y = dc->GetDeviceCaps(platform::kLogPixelsY);
+  PlanFontRecord record;
+  std::memset(&record, 0, sizeof record);
+  if (plan.slot <= 0 ||
+      RecRead(plan.slot, kPlanFontKey, &record, sizeof record, kRecEqual) != static_cast<std::int32_t>(sizeof record)) {
+    std::memset(&record, 0, sizeof record);
+    PlanMakeDefaultFonts(&record);
+  }
+  DeleteFonts(s);
+  for (int i = 0; i < kPlanFontSlots; ++i) {
+    const PlanFontSlot& slot = record.slots[i];
+    if (slot.inUse == 0) continue;
+    platform::LogFont lf = PlanSlotLogFont(slot);
+    lf.height = PlanFontHeight(y, slot.pointSize);
+    s->fonts[static_cast<std::size_t>(i)] = platform::CreateFontIndirect(lf);
+  }
+  s->frame = RptFrame(dc);
+  PlanHeader header;
+  std::memcpy(&header, &plan.header, sizeof header);
+  PlanClampScale(&header);
+  s->columnScale = header.columnScale;
+  s->lineHeight = PlanPixels(y, header.lineHeight);
+  s->headerBand = y * 50 / 100;
+  s->numberColumn = x * 33 / 100;
+  s->columnWidth = PlanPixels(x, header.columnWidth);
+  s->columnsPerPage = std::max(1, (s->frame.right - s->numberColumn - s->frame.left) / s->columnWidth);
+  s->linesPerPage = std::max(1, (s->frame.bottom - s->headerBand - s->frame.top) / s->lineHeight);
+  s->grid = {s->frame.left + s->numberColumn, s->frame.top + s->headerBand, s->frame.right, s->frame.bottom};
+
+  int highest = std::min(kPlanLastLine, s->linesPerPage);
+  const std::vector<std::vector<int>> lines = LinesOf(plan);
+  for (int line = kPlanFirstLine; line <= kPlanLastLine; ++line) {
+    if (!lines[static_cast<std::size_t>(line)].empty()) highest = std::max(highest, line);
+  }
+  s->firstLine = kPlanFirstLine;
+  s->lastLine = highest;
+  if (s->selectedFirstLine != 0) {
+    s->firstLine = std::clamp(s->selectedFirstLine, kPlanFirstLine, kPlanLastLine);
+    s->lastLine = std::clamp(s->selectedLastLine, s->firstLine, kPlanLastLine);
+  }
+  s->startTime = plan.planStart;
+  s->endTime = plan.planEnd;
+  if (s->selectedStart != 0) {
+    s->startTime = s->selectedStart;
+    s->endTime = s->selectedEnd;
+  }
+  s->alignedStart = PlanScaleOrigin(s->startTime, s->columnScale);
+  FirstPage(s);
+  s->setUp = true;
+}
+
+// A column label, centred in its cell; on paper only when it ends left of
+// `rightLimit`.
+void DrawLabel(DeviceContext* dc, const Rect& cell, const std::string& text, int rightLimit) {
+  const bool printer = (dc->GetDeviceCaps(platform::kTechnology) & 1) == 0;
+  if (printer && cell.left + cell.width() / 2 + dc->GetTextExtent(text).width / 2 >= rightLimit) return;
+  Rect r = cell;
+  dc->DrawText(text, &r,
+               platform::kDtCenter | platform::kDtVCenter | platform::kDtSingleLine | platform::kDtNoPrefix);
+}
+
+void DrawCorner(DeviceContext* dc, int left, int top, int bottom, int right, const std::string& text) {
+  Rect r{left, top, right, bottom};
+  dc->DrawText(text, &r, platform::kDtLeft | platform::kDtVCenter | platform::kDtSingleLine | platform::kDtNoPrefix);
+}
+
+}  // namespace
+
+RptLayoutState::~RptLayoutState() { DeleteFonts(this); }
+
+int PlanDrawTimeLabels(DeviceContext* dc, std::uint16_t columnScale, const Rect& band, int offset,
+                       int columnWidth, int position, TimeValue viewOrigin) {
+  platform::TextMetrics tm;
+  dc->GetTextMetrics(&tm);
+  const int h = tm.height + tm.external_leading;
+  const int b = band.bottom;
+  const int w = std::max(1, columnWidth);
+  const int n = (band.width() - offset + w - 1) / w;
+  const int unit = PlanColumnUnitOf(columnScale);
+  auto cell = [&](int j, int top, int bottom, int shift = 0) {
+    const int left = band.left + offset + j * w + shift;
+    return Rect{left, top, left + w, bottom};
+  };
+  auto advance = [&](TimeValue t, int k) -> TimeValue {
+    DateParts p = TimeToParts(t);
+    switch (unit) {
+      case kColumnDay: return t + 86400 * k;
+      case kColumnMonth: p.mon = static_cast<std::int16_t>(p.mon + k); break;
+      case kColumnYear: p.year = static_cast<std::int16_t>(p.year + k); break;
+      default: return t + 604800 * k;
+    }
+    TimeValue out = 0;
+    return TimeFromParts(&p, &out) == 1 ? out : kTimeWindowHigh;
+  };
+  const TimeValue labelOrigin = unit == kColumnWeek ? viewOrigin + 6 * 86400 : viewOrigin;
+  switch (unit) {
+    case kColumnDay: DrawCorner(dc, band.left, b - 2 * h, b - h, band.left + offset, DateText(viewOrigin, "Y")); break;
+    case kColumnWeek: DrawCorner(dc, band.left, b - h, b, band.left + offset, DateText(labelOrigin, "Y")); break;
+    case kColumnMonth: DrawCorner(dc, band.left, b - h, b, band.left + offset, DateText(viewOrigin, "Y")); break;
+    default: break;
+  }
+  TimeValue t = viewOrigin;
+  int drawn = 0;
+  for (int j = 0; j < n; ++j) {
+    switch (unit) {
+      case kColumnDay:
+        DrawLabel(dc, cell(j, b - 2 * h, b - h), DateText(t, "N e"), band.right);
+        DrawLabel(dc, cell(j, b - h, b), DateText(t, "E"), band.right);
+        break;
+      case kColumnMonth:
+        DrawLabel(dc, cell(j, b - h, b), DateText(t, "N"), band.right);
+        break;
+      case kColumnYear:
+        DrawLabel(dc, cell(j, b - h, b), DateText(t, "Y"), band.right);
+        break;
+      default: {
+        const int k = position + j;
+        char text[32];
+        std::snprintf(text, sizeof text, "[%d]", k >= 0 ? k + 1 : k);
+        DrawLabel(dc, cell(j, b - 2 * h, b), text, band.right);
+        break;
+      }
+    }
+    ++drawn;
+    t = advance(t, 1);
+    if (!TimeInWindow(t)) break;
+  }
+  if (unit == kColumnWeek) {
+    TimeValue u = labelOrigin;
+    for (int j = 0; j < drawn; ++j) {
+      DrawLabel(dc, cell(j, b - h, b, w / 2), DateText(u, "N e"), band.right);
+      u = advance(u, 1);
+    }
+  }
+  return drawn < n ? drawn * w : 0;
+}
+
+int REPORTPLANDRAW(DeviceContext* dc, const Rect& band, RptLayoutState* s) {
+  if (!s->setUp) SetUp(dc, s);
+  const RptPrintSettings& settings = RptSettings();
+  if (RptBandEmpty(band)) {
+    ++s->pageNumber;
+    const bool more = !s->skipPage && NextPage(s);
+    s->skipPage = false;
+    if (!more || s->pageNumber >= settings.lastPage) {
+      ++s->copyNumber;
+      if (s->copyNumber >= settings.copies) {
+        DeleteFonts(s);
+        return 0;
+      }
+      s->pageNumber = 0;
+      FirstPage(s);
+    }
+    s->bandsDrawn = 0;
+    return 1;
+  }
+  if (s->bandsDrawn == 0) {
+    // Pages before the first page of the range are tiled, not printed.
+    while (s->pageNumber + 1 < settings.firstPage) {
+      if (!NextPage(s)) {
+        s->skipPage = true;
+        break;
+      }
+      ++s->pageNumber;
+    }
+  }
+  ++s->bandsDrawn;
+  if (s->skipPage) return 1;
+
+  const PlanState& plan = *s->plan;
+  const Rect& f = s->frame;
+  const int linesOnPage = s->pageLastLine - s->pageFirstLine + 1;
+  const int gridFoot = linesOnPage * s->lineHeight + s->headerBand + f.top;
+
+  const PlanStandardColors standard = PlanReadStandardColors();
+  // The colors come from the header itself, not from a window's copies.
+  std::uint8_t triples[6][3];
+  std::memcpy(triples, reinterpret_cast<const std::uint8_t*>(&plan.header) + offsetof(PlanHeader, backgroundColor),
+              sizeof triples);
+  const std::uint8_t colorFlags = plan.header.colorFlags;
+  const int choice = colorFlags & 0x07;
+  PlanGridColors grid{kWhite, kBlack, kBlack};
+  bool fill = choice <= 2;
+  if (fill) {
+    PlanDesktopColors desktop;
+    desktop.workspace = platform::GetSysColor(platform::kColorAppWorkspace);
+    desktop.text = kBlack;
+    grid = PlanGridColorsFor(colorFlags, triples, standard, desktop, PlanColorUse::kPaper);
+  }
+  if (s->removeGridBackground) fill = false;
+
+  // Lines at least 1/150 inch wide: one unit of a 300 or 600 dpi printer is
+  // a hairline that barely shows.
+  const int pen = std::max(1, dc->GetDeviceCaps(platform::kLogPixelsX) / 150);
+  platform::Pen* solid = platform::CreatePen(platform::kPsSolid, pen, grid.lines);
+  platform::Pen* dotted = platform::CreatePen(platform::kPsDot, pen, grid.lines);
+  if (solid == nullptr) solid = platform::StockPen(platform::kBlackPen);
+  if (dotted == nullptr) dotted = solid;
+  platform::Brush* background =
+      fill ? platform::CreateSolidBrush(grid.background) : platform::StockBrush(platform::kHollowBrush);
+  platform::Pen* oldPen = dc->SelectPen(solid);
+  platform::Brush* oldBrush = dc->SelectBrush(background);
+  const ColorRefHolder textColor(dc);
+
+  dc->Rectangle(f.left, f.top, f.right + 1, gridFoot + 1);
+  dc->SelectPen(dotted);
+  for (int j = 1; j <= linesOnPage; ++j) {
+    const int y = j * s->lineHeight + s->headerBand + f.top;
+    dc->MoveTo(s->grid.left, y);
+    dc->LineTo(f.right, y);
+  }
+  for (int j = 1; j <= s->columnsPerPage; ++j) {
+    const int x = j * s->columnWidth + s->numberColumn + f.left;
+    dc->MoveTo(x, s->grid.top);
+    dc->LineTo(x, gridFoot);
+  }
+  dc->SelectPen(solid);
+  dc->MoveTo(f.left, gridFoot);
+  dc->LineTo(f.right, gridFoot);
+  dc->MoveTo(f.left, s->grid.top);
+  dc->LineTo(f.right, s->grid.top);
+  dc->MoveTo(s->grid.left, s->grid.top);
+  dc->LineTo(s->grid.left, gridFoot);
+  for (int j = 1; j <= linesOnPage; ++j) {
+    const int y = j * s->lineHeight + s->headerBand + f.top;
+    dc->MoveTo(f.left, y);
+    dc->LineTo(s->grid.left, y);
+  }
+
+  platform::Font* oldFont = s->fonts[0] != nullptr ? dc->SelectFont(s->fonts[0]) : nullptr;
+  const int oldMode = dc->SetBkMode(platform::kTransparent);
+  dc->SetTextColor(grid.labels);
+  for (int line = s->pageFirstLine; line <= s->pageLastLine; ++line) {
+    const int top = (line - s->pageFirstLine) * s->lineHeight + s->headerBand + f.top;
+    Rect r{f.left, top, s->grid.left + 1, top + s->lineHeight + 1};
+    dc->DrawText(std::to_string(line), &r,
+                 platform::kDtCenter | platform::kDtVCenter | platform::kDtSingleLine | platform::kDtNoPrefix);
+  }
+  PlanDrawTimeLabels(dc, s->columnScale, Rect{f.left, f.top, f.right, s->grid.top}, s->numberColumn,
+                     s->columnWidth, s->columnOffset, s->pageLeftTime);
+  {
+    platform::TextMetrics tm;
+    dc->GetTextMetrics(&tm);
+    const unsigned line = platform::kDtSingleLine | platform::kDtVCenter | platform::kDtNoPrefix;
+    const Rect head{f.left + tm.max_char_width, f.top, f.right - tm.max_char_width,
+                    f.top + tm.height + tm.external_leading};
+    const std::string page = "Page " + std::to_string(s->pageNumber + 1);
+    const std::string date = DateText(s->reportTime, "m/d/y");
+    const int pageWidth = dc->GetTextExtent(page).width;
+    const int dateWidth = dc->GetTextExtent(date).width;
+    const int side = std::max(pageWidth, dateWidth) + tm.max_char_width;
+    Rect r = head;
+    dc->DrawText(date, &r, line | platform::kDtLeft);
+    r = head;
+    dc->DrawText(page, &r, line | platform::kDtRight);
+    // The name keeps clear of the date and page number.
+    r = Rect{head.left + side, head.top, head.right - side, head.bottom};
+    if (r.right > r.left) dc->DrawText(std::string(TextOf(plan.header.planName)), &r, line | platform::kDtCenter);
+  }
+
+  // Events, line by line in list order; later boxes overdraw earlier ones.
+  if (s->fonts[1] != nullptr) dc->SelectFont(s->fonts[1]);
+  const std::vector<std::vector<int>> lines = LinesOf(plan);
+  for (int line = s->pageFirstLine; line <= s->pageLastLine; ++line) {
+    for (int entry : lines[static_cast<std::size_t>(line)]) {
+      EventEntry e;
+      if (PlanReadEntry(plan, entry, &e) != 1 || e.start == 0) continue;
+      const std::int64_t start = e.start;
+      const std::int64_t end = start + std::max(0, e.duration);
+      const std::int64_t from = std::max<std::int64_t>(start, s->pageLeftTime);
+      const std::int64_t to = std::min<std::int64_t>(end, s->pageRightTime);
+      if (from >= to) continue;
+      const PlanAxis axis = AxisAt(*s, s->pageLeftTime);
+      const int left = PlanTimeToX(axis, static_cast<TimeValue>(from));
+      const int right = PlanTimeToX(axis, static_cast<TimeValue>(to));
+      const int top = (line - s->pageFirstLine) * s->lineHeight + s->headerBand + f.top;
+      const int bottom = top + s->lineHeight;
+      PlanEventColors colors = PlanEventColorsFor(e.colorChoice, triples, e.eventFillColor, e.eventTextColor,
+                                                  e.eventBorderColor, standard, PlanColorUse::kPaper);
+      if (s->whiteEventBackgrounds) colors.fill = kWhite;
+      platform::Pen* border = platform::CreatePen(platform::kPsSolid, pen, colors.border);
+      if (border == nullptr) border = platform::CreatePen(platform::kPsSolid, pen, standard.eventBorder);
+      platform::Brush* brush = platform::CreateSolidBrush(colors.fill);
+      if (brush == nullptr) brush = platform::CreateSolidBrush(standard.eventBackground);
+      platform::Pen* p0 = border != nullptr ? dc->SelectPen(border) : nullptr;
+      platform::Brush* b0 = brush != nullptr ? dc->SelectBrush(brush) : nullptr;
+      dc->Rectangle(left, top, right, bottom + 1);
+      if (p0 != nullptr) dc->SelectPen(p0);
+      if (b0 != nullptr) dc->SelectBrush(b0);
+      if (border != nullptr) platform::DeleteObject(border);
+      if (brush != nullptr) platform::DeleteObject(brush);
+      const platform::ColorRef before = dc->SetTextColor(colors.text);
+      Rect box{left, top, right, bottom};
+      dc->DrawText(std::string(TextOf(e.name)), &box,
+                   platform::kDtCenter | platform::kDtVCenter | platform::kDtSingleLine | platform::kDtNoPrefix);
+      dc->SetTextColor(before);
+    }
+  }
+
+  if (oldFont != nullptr) dc->SelectFont(oldFont);
+  dc->SetBkMode(oldMode);
+  dc->SelectPen(oldPen);
+  dc->SelectBrush(oldBrush);
+  if (dotted != solid) platform::DeleteObject(dotted);
+  platform::DeleteObject(solid);
+  if (fill) platform::DeleteObject(background);
+  return 1;
+}
+
+}  // namespace tavlin

@@ -1,0 +1,371 @@
+#include "report/report_dialogs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "catalog/catalog.h"
+#include "messages/notify.h"
+#include "plan/plan_load.h"
+#include "plan/plan_records.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/window.h"
+#include "recfile/rec_file.h"
+#include "report/layout_report.h"
+#include "report/print_job.h"
+#include "resources/report_dialogs.h"
+#include "resources/string_table.h"
+
+namespace tavlin {
+
+using platform::WindowHandle;
+
+namespace {
+
+std::string Str(int id) { return std::string(StringText(id).value_or("")); }
+
+struct ListKind {
+  int command;
+  int caption;
+  const char* heading;
+  int (*report)(platform::DeviceContext*, const platform::Rect&, RptPageState*);
+};
+
+constexpr ListKind kListKinds[] = {
+    {kCmdResourceList, kStrResourceList, "Name - Description (Default Calendar)", REPORTRESRC},
+    {kCmdCalendarList, kStrCalendarList, "Name - Description (No. of Schedules)", REPORTCAL},
+    {kCmdPlanList, kStrPlanList, "Name - Description (No. of Events)", REPORTPLAN},
+};
+
+const ListKind* KindOf(int command) {
+  for (const ListKind& k : kListKinds) {
+    if (k.command == command) return &k;
+  }
+  return nullptr;
+}
+
+int SlotOf(int command) {
+  return command == kCmdResourceList ? ResourceSlot : command == kCmdCalendarList ? CalendarSlot : PlanIndexSlot;
+}
+
+// "%s - %.60s (%s)": name, description (at most 60 characters), and the
+// figure in brackets.
+std::string Line(std::string_view name, std::string_view description, const std::string& figure) {
+  return std::string(name) + " - " + std::string(description.substr(0, Utf8CutLength(description, 60))) +
+         " (" + figure + ")";
+}
+
+void FillList(WindowHandle dialog, int command) {
+  const WindowHandle list = platform::GetDlgItem(dialog, kIdReportList);
+  const int slot = SlotOf(command);
+  if (slot <= 0) return;
+  RecFileHold hold(slot);
+  char key[16] = {};
+  platform::SetRedraw(list, false);
+  for (;;) {
+    if (command == kCmdResourceList) {
+      ResourceRecord r;
+      if (RecRead(slot, key, &r, sizeof r, kRecNext) <= 0) break;
+      std::memcpy(key, r.rscName, sizeof key);
+      platform::ListAddString(list, Line(TextOf(r.rscName), TextOf(r.rscDescription),
+                                         std::string(TextOf(r.rscCalendar))));
+    } else if (command == kCmdCalendarList) {
+      CalendarRecord c;
+      if (RecRead(slot, key, &c, kCalendarHeaderSize, kRecNext) <= 0) break;
+      std::memcpy(key, c.calName, sizeof key);
+      c.calDescription[sizeof c.calDescription - 1] = '\0';
+      platform::ListAddString(list, Line(TextOf(c.calName), TextOf(c.calDescription),
+                                         std::to_string(CalScheduleCount(c))));
+    } else {
+      PlanIndexEntry e;
+      if (RecRead(slot, key, &e, sizeof e, kRecNext) <= 0) break;
+      std::memcpy(key, e.indexPlanName, sizeof key);
+      const std::string_view file = TextOf(e.indexFileName);
+      if (!IsPlanFileName(file)) continue;
+      const int plan = RecFileOpen(nullptr, DataFilePath(platform::CurrentDirectory(), file),
+                                   kRecOpenReadOnly | kRecOpenHoldHandle);
+      if (plan <= 0) continue;
+      PlanHeader h;
+      std::memset(&h, 0, sizeof h);
+      if (RecRead(plan, kPlanHeaderKey, &h, static_cast<std::uint16_t>(kPlanHeaderFixedSize), kRecEqual) > 0) {
+        platform::ListAddString(list, Line(TextOf(h.planName), TextOf(h.description),
+                                           std::to_string(PlanCountEvents(plan))));
+      }
+      RecFileClose(plan, 0);
+    }
+  }
+  platform::SetRedraw(list, true);
+}
+
+void PrintList(WindowHandle dialog, int command) {
+  platform::EnableWindow(dialog, false);
+  if (RptPrintDialog(platform::GetParent(dialog)) != platform::kIdDialogOk) {
+    platform::EnableWindow(dialog, true);
+    platform::SetDlgItemFocus(dialog, kIdReportPrint);
+    return;
+  }
+  platform::EnableWindow(dialog, true);
+  const ListKind* kind = KindOf(command);
+  const std::string caption = platform::GetWindowText(dialog);
+  RptPageState state;
+  RptInitPageState(&state, nullptr, caption);
+  state.sourceSlot = SlotOf(command);
+  state.dataDirectory = platform::CurrentDirectory();
+  if (kind != nullptr && state.sourceSlot > 0) {
+    // One handle for the whole job: a commit by another copy meanwhile
+    // cannot mix versions.
+    RecFileHold hold(state.sourceSlot);
+    RptPrintJob(dialog, caption, [&](platform::DeviceContext* dc, const platform::Rect& band) {
+      return kind->report(dc, band, &state);
+    });
+  }
+  platform::EndDialog(dialog, kIdReportPrint);
+}
+
+int g_listCommand = 0;  // the command the open report list dialog serves
+
+}  // namespace
+
+platform::LResult DLGREPORT(WindowHandle dialog, unsigned message, platform::WParam wparam,
+                            platform::LParam lparam) {
+  switch (message) {
+    case platform::kWmInitDialog: {
+      const int command = static_cast<int>(lparam);
+      const ListKind* kind = KindOf(command);
+      if (kind == nullptr) return 1;
+      g_listCommand = command;
+      platform::SetWindowText(dialog, Str(kind->caption));
+      platform::SetDlgItemText(dialog, kIdReportHeading, kind->heading);
+      FillList(dialog, command);
+      return 1;
+    }
+    case platform::kWmCommand:
+      if (platform::HiWord(wparam) != platform::kBnClicked) return 0;
+      switch (platform::LoWord(wparam)) {
+        case kIdReportPrint:
+          PrintList(dialog, g_listCommand);
+          return 1;
+        case platform::kIdDialogCancel:
+          platform::EndDialog(dialog, platform::kIdDialogCancel);
+          return 1;
+        default:
+          return 0;
+      }
+    default:
+      return 0;
+  }
+}
+
+void ReportMenuCommand(WindowHandle frame, int command) {
+  if (KindOf(command) == nullptr || RptJobRunning()) return;
+  platform::DialogTemplate t = ReportDialogTemplate(kDlgReportList);
+  platform::DialogBox(t, frame, DLGREPORT, command);
+}
+
+// --- Plan detailed reports --------------------------------------------------
+
+namespace {
+
+PlanState* g_printPlan = nullptr;
+WindowHandle g_printPlanWindow = nullptr;
+
+void Enable(WindowHandle dialog, std::initializer_list<int> ids, bool on) {
+  for (int id : ids) platform::EnableDlgItem(dialog, id, on);
+}
+
+void ChooseReport(WindowHandle dialog, int id) {
+  if (id == kIdPlanSummary) {
+    platform::CheckRadioButton(dialog, kIdPlanSummary, kIdPlanLayout, kIdPlanSummary);
+    Enable(dialog, {kIdRangeAll, kIdRangeFrom, kIdRangeFirst, kIdRangeLast, kIdTimeAll, kIdTimeFrom,
+                    kIdTimeFirst, kIdTimeLast, kIdRemoveGridBackground, kIdWhiteEventBackgrounds},
+           false);
+    return;
+  }
+  platform::CheckRadioButton(dialog, kIdPlanSummary, kIdPlanLayout, kIdPlanLayout);
+  Enable(dialog, {kIdRangeAll, kIdRangeFrom, kIdTimeAll, kIdTimeFrom, kIdRemoveGridBackground,
+                  kIdWhiteEventBackgrounds},
+         true);
+  const bool lines = platform::IsDlgButtonChecked(dialog, kIdRangeFrom) != 0;
+  if (!lines) platform::CheckRadioButton(dialog, kIdRangeAll, kIdRangeFrom, kIdRangeAll);
+  Enable(dialog, {kIdRangeFirst, kIdRangeLast}, lines);
+  const bool times = platform::IsDlgButtonChecked(dialog, kIdTimeFrom) != 0;
+  if (!times) platform::CheckRadioButton(dialog, kIdTimeAll, kIdTimeFrom, kIdTimeAll);
+  Enable(dialog, {kIdTimeFirst, kIdTimeLast}, times);
+}
+
+// A time typed as "m/d/y h:i" (the date alone means 00:00); false when it
+// does not parse.
+bool ReadTime(WindowHandle dialog, int id, TimeValue* out) {
+  const std::string text = platform::GetDlgItemText(dialog, id, 39);
+  DateParts parts = TimeToParts(TimeNow());
+  parts.hour = parts.min = parts.sec = 0;
+  if (TimeParse("m/d/y h:i", text.c_str(), &parts) != 1) return false;
+  return TimeFromParts(&parts, out) == 1;
+}
+
+bool RunPrintDialog(WindowHandle dialog) {
+  platform::EnableWindow(dialog, false);
+  const int answer = RptPrintDialog(platform::GetParent(dialog));
+  platform::EnableWindow(dialog, true);
+  if (answer != platform::kIdDialogOk) {
+    platform::SetFocus(dialog);
+    return false;
+  }
+  return true;
+}
+
+void PlanPrintOk(WindowHandle dialog) {
+  PlanState* plan = g_printPlan;
+  if (plan == nullptr) {
+    platform::EndDialog(dialog, platform::kIdDialogOk);
+    return;
+  }
+  if (platform::IsDlgButtonChecked(dialog, kIdPlanSummary) != 0) {
+    if (!RunPrintDialog(dialog)) return;
+    RptPageState state;
+    RptInitPageState(&state, g_printPlanWindow, Str(kStrPlanSummary));
+    RecFileHold hold(plan->slot);
+    RptPrintJob(dialog, state.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
+      return REPORTPLANSUM(dc, band, &state, plan);
+    });
+    platform::EndDialog(dialog, platform::kIdDialogOk);
+    return;
+  }
+  if (platform::IsDlgButtonChecked(dialog, kIdPlanLayout) == 0) {
+    platform::EndDialog(dialog, platform::kIdDialogOk);
+    return;
+  }
+  RptLayoutState state;
+  state.plan = plan;
+  state.reportTime = TimeNow();
+  state.title = Str(kStrPlanLayout);
+  if (platform::IsDlgButtonChecked(dialog, kIdRangeFrom) != 0) {
+    bool ok1 = false, ok2 = false;
+    const long first = platform::GetDlgItemInt(dialog, kIdRangeFirst, &ok1, false);
+    const long last = platform::GetDlgItemInt(dialog, kIdRangeLast, &ok2, false);
+    // A first line past 255 would leave nothing to print: refused as well.
+    if (!ok1 || !ok2 || first <= 0 || last <= 0 || first > last || first > kPlanMaxLine) {
+      NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrRangeInvalid,
+                  "line number");
+      platform::SetDlgItemFocus(dialog, kIdRangeFirst);
+      return;
+    }
+    state.selectedFirstLine = static_cast<int>(first);
+    state.selectedLastLine = static_cast<int>(std::min<long>(last, kPlanMaxLine));
+  }
+  if (platform::IsDlgButtonChecked(dialog, kIdTimeFrom) != 0) {
+    TimeValue start = 0, end = 0;
+    if (!ReadTime(dialog, kIdTimeFirst, &start) || !ReadTime(dialog, kIdTimeLast, &end) || end <= start) {
+      NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrTimeFormat);
+      return;
+    }
+    state.selectedStart = start;
+    state.selectedEnd = end;
+  }
+  state.removeGridBackground = platform::IsDlgButtonChecked(dialog, kIdRemoveGridBackground) != 0;
+  state.whiteEventBackgrounds = platform::IsDlgButtonChecked(dialog, kIdWhiteEventBackgrounds) != 0;
+  if (!RunPrintDialog(dialog)) return;
+  RecFileHold hold(plan->slot);
+  RptPrintJob(dialog, state.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
+    return REPORTPLANDRAW(dc, band, &state);
+  });
+  platform::EndDialog(dialog, platform::kIdDialogOk);
+}
+
+}  // namespace
+
+platform::LResult PLANDLGPRINT(WindowHandle dialog, unsigned message, platform::WParam wparam,
+                               platform::LParam) {
+  switch (message) {
+    case platform::kWmInitDialog:
+      platform::CheckDlgButton(dialog, kIdRemoveGridBackground, 1);
+      platform::PostMessage(dialog, platform::kWmCommand,
+                            platform::MakeWParam(kIdPlanSummary, platform::kBnClicked), 0);
+      platform::SetDlgItemFocus(dialog, platform::kIdDialogOk);
+      return 0;
+    case platform::kWmCommand: {
+      if (platform::HiWord(wparam) != platform::kBnClicked) return 0;
+      const int id = platform::LoWord(wparam);
+      switch (id) {
+        case kIdPlanSummary:
+        case kIdPlanLayout:
+          ChooseReport(dialog, id);
+          return 1;
+        case kIdRangeAll:
+        case kIdTimeAll: {
+          const int from = id == kIdRangeAll ? kIdRangeFrom : kIdTimeFrom;
+          const int first = id == kIdRangeAll ? kIdRangeFirst : kIdTimeFirst;
+          const int last = id == kIdRangeAll ? kIdRangeLast : kIdTimeLast;
+          platform::CheckRadioButton(dialog, id, from, id);
+          platform::SetDlgItemText(dialog, first, "");
+          platform::SetDlgItemText(dialog, last, "");
+          Enable(dialog, {first, last}, false);
+          return 1;
+        }
+        case kIdRangeFrom:
+        case kIdTimeFrom: {
+          const int all = id == kIdRangeFrom ? kIdRangeAll : kIdTimeAll;
+          platform::CheckRadioButton(dialog, all, id, id);
+          Enable(dialog, {id == kIdRangeFrom ? kIdRangeFirst : kIdTimeFirst,
+                          id == kIdRangeFrom ? kIdRangeLast : kIdTimeLast},
+                 true);
+          return 1;
+        }
+        case platform::kIdDialogOk:
+          PlanPrintOk(dialog);
+          return 1;
+        case platform::kIdDialogCancel:
+          platform::EndDialog(dialog, platform::kIdDialogCancel);
+          return 1;
+        default:
+          return 0;
+      }
+    }
+    default:
+      return 0;
+  }
+}
+
+int RptPlanPrintDialog(WindowHandle planWindow, PlanState* plan) {
+  if (RptJobRunning()) return platform::kIdDialogCancel;
+  g_printPlan = plan;
+  g_printPlanWindow = planWindow;
+  const int result = platform::DialogBox(ReportDialogTemplate(kDlgPlanPrint), planWindow, PLANDLGPRINT);
+  g_printPlan = nullptr;
+  g_printPlanWindow = nullptr;
+  return result;
+}
+
+int RptPrintCalendar(WindowHandle frame, const CalendarRecord& calendar) {
+  if (RptJobRunning() || RptPrintDialog(frame) != platform::kIdDialogOk) return kRptJobCancelled;
+  RptPageState state;
+  RptInitPageState(&state, frame, Str(kStrCalendarInformation));
+  const CalendarRecord copy = calendar;
+  return RptPrintJob(frame, state.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
+    return REPORTCALONE(dc, band, &state, copy);
+  });
+}
+
+int RptPrintResource(WindowHandle frame, const ResourceRecord& resource) {
+  if (RptJobRunning() || RptPrintDialog(frame) != platform::kIdDialogOk) return kRptJobCancelled;
+  RptPageState state;
+  RptInitPageState(&state, frame, Str(kStrResourceInformation));
+  const ResourceRecord copy = resource;
+  return RptPrintJob(frame, state.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
+    return REPORTRSCONE(dc, band, &state, copy);
+  });
+}
+
+int RptPrintEventDetail(WindowHandle eventDialog, PlanState* plan, const RptEventFields& event) {
+  if (RptJobRunning()) return kRptJobCancelled;
+  RptPageState state;
+  RptInitPageState(&state, eventDialog, Str(kStrEventDetail));
+  return RptPrintJob(eventDialog, state.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
+    return REPORTEVENTDET(dc, band, &state, plan, event);
+  });
+}
+
+}  // namespace tavlin
