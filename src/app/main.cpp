@@ -11,6 +11,7 @@
 #include "calendar/calendar_window.h"
 #include "catalog/catalog.h"
 #include "catalog/records.h"
+#include "childwin/child_window.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
@@ -37,7 +38,6 @@ void InstallChildKinds() {
     return record ? std::string(TextOf(record->calName)) : std::string();
   };
   SetChildKindProcs(kKindCalendar, calendar);
-  CalSetSaveNewDialog(AskSaveNewName);
 
   ChildKindProcs resource;
   resource.procedure = WNDPROCRSC;
@@ -53,7 +53,7 @@ void InstallChildKinds() {
     return kind == kKindCalendar && record != nullptr && TextOf(record->rscCalendar) == name;
   };
   SetChildKindProcs(kKindResource, resource);
-  RscSetSaveNewDialog(AskSaveNewName);
+  childwin::SetSaveNewDialog(AskSaveNewNameIn);
 }
 
 }  // namespace

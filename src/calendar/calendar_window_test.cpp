@@ -40,8 +40,8 @@ WindowHandle g_client = nullptr;
 // The shell's child class in small: the kind in word 0, every message to
 // the calendar window's procedure, default processing when it asks.
 LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
-  if (m == kWmCreate) SetWindowWord(w, kChildWordKind, lp);
-  if (GetWindowWord(w, kChildWordKind) == kKindCalendar && WNDPROCCAL(w, m, wp, lp) == 0) return 0;
+  if (m == kWmCreate) SetWindowWord(w, childwin::kWordKind, lp);
+  if (GetWindowWord(w, childwin::kWordKind) == kKindCalendar && WNDPROCCAL(w, m, wp, lp) == 0) return 0;
   return DefMdiChildProc(w, m, wp, lp);
 }
 
@@ -49,6 +49,7 @@ LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
 int g_save_new_answer = 2;
 std::string g_save_new_name;
 int g_save_new_calls = 0;
+int g_save_new_slot = 0;
 int SaveNewStandIn(WindowHandle, std::string* name) {
   ++g_save_new_calls;
   if (g_save_new_answer == 1) *name = g_save_new_name;
@@ -91,7 +92,11 @@ class CalendarWindowTest : public ::testing::Test {
     ProfileWrite("CalDayTimeRes", "60");
     ProfileWrite("CalDayTimeStart", "07:00");
     SetToday("1993-12-15 10:00:00");
-    CalSetSaveNewDialog(SaveNewStandIn);
+    childwin::SetSaveNewDialog(
+        [](WindowHandle owner, int slot, std::string* name) {
+          g_save_new_slot = slot;
+          return SaveNewStandIn(owner, name);
+        });
     g_save_new_answer = 2;
     g_save_new_calls = 0;
     frame_ = CreateWindow("calTestFrame", "Frame", kWsOverlappedWindow | kWsVisible, kCwUseDefault,
@@ -110,7 +115,7 @@ class CalendarWindowTest : public ::testing::Test {
     if (IsWindow(frame_)) DestroyWindow(frame_);
     RunPostedMessages();
     SetCurrentAccelerators(nullptr);
-    CalSetSaveNewDialog(nullptr);
+    childwin::SetSaveNewDialog(nullptr);
     SetClockForTest({});
     CatalogClose();
     std::filesystem::remove_all(dir_);
@@ -409,7 +414,7 @@ TEST_F(CalendarWindowTest, ClosingAModifiedUntitledCalendarAsksForAName) {
   g_save_new_answer = 2;
   SendMessage(w, kWmClose, 0, 0);
   ASSERT_TRUE(IsWindow(w)) << "Cancel keeps the window";
-  EXPECT_EQ(CurrentKind, CalendarSlot);
+  EXPECT_EQ(g_save_new_slot, CalendarSlot);
   g_save_new_answer = 1;
   g_save_new_name = "Office";
   SendMessage(w, kWmClose, 0, 0);
@@ -465,11 +470,12 @@ TEST_F(CalendarWindowTest, ClosingAModifiedNamedCalendarAsksToSave) {
   EXPECT_EQ(back.schedules[0].segments[0], 0x821C);
 }
 
-TEST_F(CalendarWindowTest, ACalendarThatCannotBeReadIsNotShown) {
+TEST_F(CalendarWindowTest, ACalendarThatCannotBeReadIsNotShownAndTheUserIsTold) {
   ScriptedMessageBoxes boxes;
   WindowHandle w = Open("Missing");
   EXPECT_FALSE(IsWindow(w));
-  EXPECT_TRUE(boxes.shown().empty());
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "\"Missing\" cannot be read.  It is not opened.");
 }
 
 TEST_F(CalendarWindowTest, SaveAndSaveAs) {

@@ -316,7 +316,7 @@ TEST_F(ResourceWindowTest, ActivationSetsTheCommandsAndTheAcceleratorsWithoutDel
   struct Item {
     int id;
     bool enabled;
-  } items[] = {{4, true}, {7, true}, {10, false}, {12, false}, {20, false}, {32, false},
+  } items[] = {{4, true}, {7, false} /* no printing in this build */, {10, false}, {12, false}, {20, false}, {32, false},
                {35, false}};
   for (const Item& item : items) {
     MenuItemInfo info;

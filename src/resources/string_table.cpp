@@ -101,6 +101,9 @@ constexpr Entry kStrings[] = {
     {105, "Event Detail"},
     {106, "tavlin.hlp"},
     {125, "TAVLIN"},
+    // Texts of ours, for faults the table has no message for.
+    {130, "\"%s\" cannot be read.  It is not opened."},
+    {131, "Select the days for the new schedule first."},
 };
 
 }  // namespace

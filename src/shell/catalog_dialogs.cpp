@@ -112,19 +112,11 @@ LResult NameDialog(WindowHandle dialog, unsigned message, WParam wparam, bool sa
   }
 }
 
-// Whether an open window's data uses the resource or calendar `name`.
+// Whether an open window's data uses the resource or calendar `name`, by
+// its kind's own routine.
 bool WindowUses(WindowHandle child, int kind, std::string_view name) {
   const ChildKindProcs* procs = GetChildKindProcs(ChildKind(child));
-  if (procs == nullptr) return false;
-  if (procs->uses != nullptr) return procs->uses(child, kind, name);
-  if (kind == kKindCalendar && ChildKind(child) == kKindResource) {
-    const char* record = platform::GetWindowPointer<const char>(child, 8);
-    if (record == nullptr) return false;
-    ResourceRecord rsc;
-    std::memcpy(&rsc, record, sizeof rsc);
-    return TextOf(rsc.rscCalendar) == name;
-  }
-  return false;
+  return procs != nullptr && procs->uses != nullptr && procs->uses(child, kind, name);
 }
 
 // The children of the MDI client (icon titles left out).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "childwin/child_window.h"
 #include "messages/log.h"
 #include "messages/notify.h"
 #include "platform/dialog.h"
@@ -583,12 +584,7 @@ void ShellShutdown() {
 
 void ShellMenuReset() {
   if (FrameWindow == nullptr) return;
-  platform::CommandBitmap bits;
-  for (int id : {8, 9, 33, 38, 39}) bits.Set(id, true);
-  if (!DataDirectory.empty()) {
-    for (int id : {1, 2, 6, 23, 24, 25}) bits.Set(id, true);
-  }
-  platform::ApplyCommandBitmap(FrameWindow, bits);
+  platform::ApplyCommandBitmap(FrameWindow, childwin::NoChildCommands(!DataDirectory.empty()));
 }
 
 WindowHandle ShellCreateChild(int kind) {
