@@ -148,6 +148,8 @@ void OnCreate(WindowHandle window) {
   };
   st->month_bar = make(ControlKind::kScrollBar, kCalMonthBar, "", platform::kSbsHorz, l.month_bar);
   st->year_bar = make(ControlKind::kScrollBar, kCalYearBar, "", platform::kSbsHorz, l.year_bar);
+  platform::SetToolTip(st->month_bar, "Previous or next month");
+  platform::SetToolTip(st->year_bar, "Previous or next year");
   for (WindowHandle bar : {st->month_bar, st->year_bar}) {
     platform::SetScrollRange(bar, platform::kSbCtl, 0, 2, false);
     platform::SetScrollPos(bar, platform::kSbCtl, 1, false);

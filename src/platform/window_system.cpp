@@ -3,6 +3,8 @@
 #include "platform/window_system.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -428,6 +430,15 @@ bool RegisterIcon(std::string_view name, const std::vector<std::string>& rows,
     }
   }
   Icons()[std::string(name)] = image;
+  return true;
+}
+
+bool SetProgramIcon(std::string_view name) {
+  EnsureWindowSystem();
+  auto it = Icons().find(name);
+  if (it == Icons().end()) return false;
+  // The icon is drawn on a 32 x 32 grid; title bars show it smaller.
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(it->second)));
   return true;
 }
 

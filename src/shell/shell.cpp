@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -439,6 +440,7 @@ void ShellRegisterResources() {
   for (const auto& table : ShellAcceleratorTables()) platform::RegisterAccelerators(table);
   for (const auto& dialog : ShellDialogTemplates()) platform::RegisterDialogTemplate(dialog);
   platform::RegisterIcon(kMainIconName, MainIconRows(), MainIconPalette());
+  platform::SetProgramIcon(kMainIconName);
   platform::RegisterHelpText(Str(kStrHelpFile), ShellHelpText());
 }
 
@@ -580,6 +582,22 @@ int ShellRun() { return platform::RunMessageLoop(FrameWindow); }
 void ShellShutdown() {
   if (g_channel) g_channel->Close();
   g_channel.reset();
+}
+
+void ShellEndWithoutUser(bool modal) {
+  if (!g_attached.empty() && CatalogClose() != 1) {
+    LogMessage(0, "*ERROR* Unable to save the catalogs of {%s} at the end of the session",
+               g_attached);
+  }
+  g_attached.clear();
+  if (modal || FrameWindow == nullptr) {
+    // A modal loop would go on asking: end here, with everything saved on
+    // disk and the channel closed.
+    ShellShutdown();
+    std::_Exit(0);
+  }
+  // The frame goes without a close question; its children with it.
+  platform::DestroyWindow(FrameWindow);
 }
 
 void ShellMenuReset() {
