@@ -21,6 +21,7 @@
 #include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
+#include "recfile/rec_file.h"
 #include "resources/calendar_dialogs.h"
 #include "settings/settings.h"
 
@@ -766,6 +767,95 @@ TEST_F(CalendarWindowTest, DescriptionsNameTheDaysOfEachType) {
   EXPECT_EQ(CalDescribeSchedule(e), "For March 10, 1993 only.");
   e.schedType = kSchedDefault;
   EXPECT_EQ(CalDescribeSchedule(e), "");
+}
+
+// December 1993 begins on a Wednesday: cells 0-2 of the first row have no
+// day. A drag from one of them over the first days selects those days.
+TEST_F(CalendarWindowTest, ADragFromACellWithoutADaySelectsTheDaysItCrosses) {
+  WindowHandle w = Open("UNTITLED");
+  const CalendarWindowState& st = St(w);
+  ASSERT_EQ(st.cells[0] & kCellDayMask, 0);
+  Drag(w, Centre(CalCellRect(st.layout, 0, 0)), Centre(CellOfDay(w, 2)));
+  EXPECT_EQ(SelectedCount(w), 2);
+  EXPECT_TRUE(st.cells[3] & kCellSelected);  // the 1st
+  EXPECT_TRUE(st.cells[4] & kCellSelected);  // the 2nd
+  // A drag over cells without days only keeps what was selected.
+  Drag(w, Centre(CalCellRect(st.layout, 0, 0)), Centre(CalCellRect(st.layout, 0, 2)));
+  EXPECT_EQ(SelectedCount(w), 2);
+}
+
+TEST_F(CalendarWindowTest, EveryChangeSetsTheModifiedFlagRevertAfterSaveToo) {
+  CalendarRecord office;
+  CalMakeUntitled(&office);
+  SetText(office.calName, "Office");
+  ASSERT_GT(CalWriteRecord(CalendarSlot, office), 0);
+  WindowHandle w = Open("Office");
+  ClickRow(w, 1);
+  EXPECT_TRUE(St(w).modified);
+  EXPECT_EQ(CalSave(w), 1);
+  EXPECT_FALSE(St(w).modified);
+  // Revert after the save brings back the profile as loaded: the record
+  // differs from the saved one, so the window is modified again.
+  ClickButton(w, kCalButtonRevert);
+  RunPostedMessages();
+  EXPECT_TRUE(St(w).modified);
+  ScriptedMessageBoxes boxes;
+  boxes.Answer(kIdCancel);
+  SendMessage(w, kWmClose, 0, 0);
+  EXPECT_TRUE(IsWindow(w));
+  EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(CalendarWindowTest, SavedCalendarsAreOnDiskAndFailedSavesAreReported) {
+  WindowHandle w = Open("Open");
+  ClickRow(w, 1);
+  // Save writes the record and commits the catalog: the file on disk has it.
+  EXPECT_EQ(CalSaveAs(w, "Office"), 1);
+  const int slot = RecFileOpen(nullptr, DataFilePath(dir_, "ztcal.dat"), kRecOpenReadOnly);
+  ASSERT_GT(slot, 0);
+  char key[16] = {};
+  SetText(key, "Office");
+  EXPECT_GT(RecFind(slot, key, kRecEqual, nullptr), 0);
+  RecFileClose(slot, 0);
+
+  // A write that fails is reported (21) and keeps the flag.
+  ClickRow(w, 2);
+  const std::int16_t saved_slot = CalendarSlot;
+  CalendarSlot = 0;
+  ScriptedMessageBoxes boxes;
+  EXPECT_EQ(CalSave(w), 1);
+  CalendarSlot = saved_slot;
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(boxes.shown()[0].text.find("while trying to save calendar data."), std::string::npos);
+  EXPECT_TRUE(St(w).modified);
+}
+
+TEST_F(CalendarWindowTest, NewWithNoDaySelectedSaysWhy) {
+  WindowHandle w = Open("UNTITLED");
+  for (auto& cell : St(w).cells) cell &= static_cast<std::uint16_t>(~kCellSelected);
+  ScriptedMessageBoxes boxes;
+  ModalDialogDriver driver;
+  ClickButton(w, kCalButtonNew);
+  RunPostedMessages();
+  EXPECT_TRUE(driver.opened().empty());
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Select the days for the new schedule first.");
+}
+
+TEST_F(CalendarWindowTest, CommandNineAsksBeforeAModifiedCalendarGoes) {
+  WindowHandle w = Open("Open");
+  ClickRow(w, 1);
+  ScriptedMessageBoxes boxes;
+  boxes.Answer(kIdCancel);
+  SendMessage(w, kWmCommand, MakeWParam(9, 0), 0);
+  RunPostedMessages();
+  EXPECT_TRUE(IsWindow(w));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Calendar \"Open\" has been modified.  Save changes ?");
+  boxes.Answer(kIdNo);
+  SendMessage(w, kWmCommand, MakeWParam(9, 0), 0);
+  RunPostedMessages();
+  EXPECT_FALSE(IsWindow(w));
 }
 
 TEST_F(CalendarWindowTest, RenderedWindowForALook) {
