@@ -184,6 +184,14 @@ TEST(NotifyUserTest, TextIsCutTo159Characters) {
   EXPECT_EQ(boxes.shown()[0].text.substr(0, 10), "The name \"");
 }
 
+TEST(NotifyUserTest, APathIsCarriedWhole) {
+  platform::ScriptedMessageBoxes boxes;
+  const std::string path = "/home/user/" + std::string(200, 'd') + "/end of the path";
+  NotifyUser_(nullptr, platform::kMbOk, 51, 84, WholeText{path});
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Directory path \"" + path + "\" is not valid.");
+}
+
 TEST(NotifyUserTest, InvalidCalls) {
   platform::ScriptedMessageBoxes boxes;
   NotifyUser_(nullptr, platform::kMbOk, 51, 9);    // missing text

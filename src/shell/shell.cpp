@@ -172,7 +172,7 @@ std::string ReadDirectorySetting(const char* default_key, const char* path_key,
   const std::string path = ProfileRead(path_key, "");
   if (path.size() <= kPathChars && PathCheck(path, false) == 1) return path;
   NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconExclamation, kStrError, 89, label,
-              path, StartDirectory);
+              WholeText{path}, WholeText{StartDirectory});
   return StartDirectory;
 }
 
@@ -182,14 +182,14 @@ void AttachDataDirectory() {
     if (!canonical.empty()) DataDirectory = canonical;
     if (DirectoryInUse(DataDirectory)) {
       NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconHand, kStrProductTitle, 75,
-                  DataDirectory, " Use the Options menu to change to a different directory.");
+                  WholeText{DataDirectory}, " Use the Options menu to change to a different directory.");
       DataDirectory.clear();
     }
   }
   if (!DataDirectory.empty()) {
     if (PathCheck(DataDirectory, true) != 1) {
       NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconExclamation, kStrError, 84,
-                  DataDirectory);
+                  WholeText{DataDirectory});
       DataDirectory.clear();
     } else if (CatalogOpen(DataDirectory) != 1) {
       // Let the directory go whole: the catalogs that did open are closed
