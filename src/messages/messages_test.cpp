@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -114,6 +115,22 @@ TEST_F(LogTest, AppendsLinesWithOrWithoutTimeStamp) {
   LogSettings s{};
   LogGetSettings(&s);
   EXPECT_EQ(s.lineCounter, 2u);  // counted since the settings were last set
+}
+
+// A data directory of 1024 characters keeps its log inside it, never in a
+// file of a cut name beside it.
+TEST_F(LogTest, ALongPathIsKeptWhole) {
+  std::string dir = ::testing::TempDir() + "log_long_" + std::to_string(::getpid());
+  while (dir.size() < 1000) dir += "/" + std::string(60, 'd');
+  ASSERT_TRUE(platform::MakeDirectories(dir));
+  const std::string path = dir + "/tavlin.LOG";
+  Use(path, 0);
+  LogSettings s{};
+  LogGetSettings(&s);
+  EXPECT_EQ(std::string(s.path), path);
+  EXPECT_GT(LogMessage(0, "kept"), 0);
+  EXPECT_TRUE(platform::FileExists(path));
+  std::filesystem::remove_all(::testing::TempDir() + "log_long_" + std::to_string(::getpid()));
 }
 
 TEST_F(LogTest, FiltersEmptiesAndCuts) {

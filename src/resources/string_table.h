@@ -32,6 +32,7 @@ enum StringId : int {
   kStrCaptionPrefix = 125,
   kStrRecordUnreadable = 130,
   kStrSelectDaysFirst = 131,
+  kStrPlanUnreadable = 132,
 };
 
 }  // namespace tavlin
