@@ -254,7 +254,7 @@ void Click(QWidget* dialog, int id) {
 
 void ClickButtonText(QWidget* box, const std::string& text) {
   for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
-    if (b->text().toStdString() == text) {
+    if (b->text().remove('&').toStdString() == QString::fromStdString(text).remove('&').toStdString()) {
       QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
       return;
     }
@@ -552,6 +552,9 @@ TEST_F(EndToEnd, AcceleratorsOfEachKindReachTheirHandlers) {
     Key(Qt::Key_P, Qt::ControlModifier);  // greyed in this build
     Key(Qt::Key_F1);
     EXPECT_TRUE(platform::IsHelpShown("tavlin.hlp"));
+    // The help window has the keyboard now: Escape closes it.
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(platform::IsHelpShown("tavlin.hlp"));
 
     Key(Qt::Key_F6, Qt::ControlModifier);
     EXPECT_EQ(platform::MdiGetActive(MdiClientWindow), first);
@@ -560,6 +563,32 @@ TEST_F(EndToEnd, AcceleratorsOfEachKindReachTheirHandlers) {
     EXPECT_EQ(platform::MdiGetActive(MdiClientWindow), second);
     Key(Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(WaitFor([&] { return !platform::IsWindow(second); }));
+  }
+}
+
+TEST_F(EndToEnd, TheHelpWindowHasTheProgramsTitleAndClosesOnEscapeOrClose) {
+  Start();
+  auto help = [] () -> QWidget* {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && w->windowTitle() == "Orvanta Help") return w;
+    }
+    return nullptr;
+  };
+  for (bool by_escape : {true, false}) {
+    SCOPED_TRACE(by_escape);
+    Key(Qt::Key_F1);
+    EXPECT_TRUE(platform::IsHelpShown("tavlin.hlp"));
+    QWidget* window = help();
+    ASSERT_NE(window, nullptr);
+    Shot(window, "help");
+    if (by_escape) {
+      QTest::keyClick(window, Qt::Key_Escape);
+    } else {
+      ClickButtonText(window, "Close");
+    }
+    EXPECT_TRUE(WaitFor([&] { return help() == nullptr; }));
+    Frame()->activateWindow();
+    Settle();
   }
 }
 

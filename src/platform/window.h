@@ -172,6 +172,12 @@ int GetDlgCtrlID(WindowHandle window);
 bool SetWindowText(WindowHandle window, std::string_view text);
 // The tip shown when the pointer rests on a window (a control).
 bool SetToolTip(WindowHandle window, std::string_view text);
+// A top-level window's position (of its frame) and size (inside the frame)
+// as CreateWindow takes them, to create it again where it was.
+Rect GetPlacement(WindowHandle window);
+// The part of the screen showing `window` that windows may use (without
+// panels); the primary screen's for nullptr.
+Rect GetScreenWorkArea(WindowHandle window);
 std::string GetWindowText(WindowHandle window, std::size_t max_chars = 65535);
 
 WindowHandle GetParent(WindowHandle window);

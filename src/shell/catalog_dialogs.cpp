@@ -427,12 +427,12 @@ LResult DLGABOUT(WindowHandle dialog, unsigned message, WParam wparam, LParam /*
         FrameWindow != nullptr ? platform::GetWindowRect(FrameWindow) : box;
     int x = frame.left + (frame.width() - box.width()) / 2;
     int y = frame.top + (frame.height() - box.height()) / 2;
-    const int screen_w = platform::GetSystemMetrics(platform::kSmCxScreen);
-    const int screen_h = platform::GetSystemMetrics(platform::kSmCyScreen);
-    if (x + box.width() > screen_w) x = screen_w - box.width();
-    if (y + box.height() > screen_h) y = screen_h - box.height();
-    if (x < 0) x = 0;
-    if (y < 0) y = 0;
+    // Inside the screen the frame is on, which need not be the first one.
+    const platform::Rect screen = platform::GetScreenWorkArea(FrameWindow);
+    if (x + box.width() > screen.right) x = screen.right - box.width();
+    if (y + box.height() > screen.bottom) y = screen.bottom - box.height();
+    if (x < screen.left) x = screen.left;
+    if (y < screen.top) y = screen.top;
     platform::MoveWindow(dialog, x, y, box.width(), box.height());
     return 1;
   }

@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,6 +146,42 @@ bool DirectoryInUse(const std::string& directory) {
   if (!g_other) return false;
   g_channel->Send(*g_other, {kMsgInstanceAck, title, directory});
   return true;
+}
+
+// --- the frame's place on the screen ----------------------------------------
+
+// Where the frame was when the program last ended ("FramePlacement": left,
+// top, width, height), when that still lies on the screen; otherwise three
+// quarters of the screen, centred.
+platform::Rect FramePlacement() {
+  const platform::Rect screen = platform::GetScreenWorkArea(nullptr);
+  int x = 0, y = 0, w = 0, h = 0;
+  const std::string saved = ProfileRead("FramePlacement", "");
+  if (std::sscanf(saved.c_str(), "%d %d %d %d", &x, &y, &w, &h) == 4 && w >= 200 && h >= 150 &&
+      w <= 4 * screen.width() && h <= 4 * screen.height()) {
+    const platform::Rect r{x, y, x + w, y + h};
+    // At least a corner of the title bar must be reachable.
+    if (x + 100 > screen.left && x < screen.right - 100 && y >= screen.top - 10 &&
+        y < screen.bottom - 50) {
+      return r;
+    }
+  }
+  w = std::max(640, screen.width() * 3 / 4);
+  h = std::max(480, screen.height() * 3 / 4);
+  w = std::min(w, screen.width());
+  h = std::min(h, screen.height());
+  x = screen.left + (screen.width() - w) / 2;
+  y = screen.top + (screen.height() - h) / 2;
+  return {x, y, x + w, y + h};
+}
+
+void KeepFramePlacement(WindowHandle frame) {
+  if (platform::IsIconic(frame) || platform::IsZoomed(frame)) return;
+  const platform::Rect r = platform::GetPlacement(frame);
+  if (r.width() <= 0 || r.height() <= 0) return;
+  char value[64];
+  std::snprintf(value, sizeof value, "%d %d %d %d", r.left, r.top, r.width(), r.height());
+  if (ProfileRead("FramePlacement", "") != value) ProfileWrite("FramePlacement", value);
 }
 
 // --- the data directory ----------------------------------------------------
@@ -441,7 +478,7 @@ void ShellRegisterResources() {
   for (const auto& dialog : ShellDialogTemplates()) platform::RegisterDialogTemplate(dialog);
   platform::RegisterIcon(kMainIconName, MainIconRows(), MainIconPalette());
   platform::SetProgramIcon(kMainIconName);
-  platform::RegisterHelpText(Str(kStrHelpFile), ShellHelpText());
+  platform::RegisterHelpText(Str(kStrHelpFile), ShellHelpText(), Str(kStrProductTitle) + " Help");
 }
 
 void ShellAddWindowClass(const platform::WindowClass& window_class) {
@@ -486,10 +523,11 @@ int ShellStartup(int show_command) {
   DataDirectory.clear();
   HelpDirectory.clear();
 
+  const platform::Rect place = FramePlacement();
   FrameWindow = platform::CreateWindow("kvFrame", Str(kStrFrameCaption),
                                        platform::kWsOverlappedWindow | platform::kWsClipChildren,
-                                       platform::kCwUseDefault, platform::kCwUseDefault,
-                                       platform::kCwUseDefault, platform::kCwUseDefault, nullptr, 0);
+                                       place.left, place.top, place.width(), place.height(),
+                                       nullptr, 0);
   if (FrameWindow == nullptr || MdiClientWindow == nullptr) return 0;
   platform::AcceleratorHandle accelerators = platform::LoadAccelerators(kAccTableName);
   if (accelerators == nullptr) return 0;
@@ -652,6 +690,9 @@ LResult WNDPROCFRAME(WindowHandle window, unsigned message, WParam wparam, LPara
     case platform::kWmQueryEndSession:
       return OnQueryEndSession();
     case platform::kWmDestroy:
+      KeepFramePlacement(window);
+      // The help window does not outlive the frame, however it ends.
+      platform::QuitHelp(Str(kStrHelpFile));
       CatalogClose();
       g_attached.clear();
       if (FrameWindow == window) FrameWindow = nullptr;
