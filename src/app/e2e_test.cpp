@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -136,6 +137,7 @@ class ModalHandler {
     const std::string title = modal->windowTitle().toStdString();
     opened_.push_back(title);
     Shot(modal, "dialog " + title);
+    CheckLabelsFit(modal);
     if (queue_.empty()) {
       ADD_FAILURE() << "Unexpected dialog \"" << title << "\"";
       Close(modal);
@@ -150,6 +152,17 @@ class ModalHandler {
       busy_ = false;
       if (guard) action(guard);
     });
+  }
+
+  // The program's own dialogs: every push button shows its whole label
+  // with room to spare around it.
+  static void CheckLabelsFit(QWidget* modal) {
+    if (platform::WindowOfNativeWidget(modal) == nullptr) return;
+    for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+      const QString text = QString(b->text()).remove('&');
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(text) + 8, b->width())
+          << modal->windowTitle().toStdString() << ": " << text.toStdString();
+    }
   }
 
   static void Close(QWidget* modal) {
@@ -416,8 +429,13 @@ class EndToEnd : public ::testing::Test {
 // --- start-up ------------------------------------------------------------------------
 
 TEST_F(EndToEnd, FirstStartShowsOpenAndPutsTheFirstRecordsOnDisk) {
-  Start();
-  EXPECT_EQ(Modal().opened(), std::vector<std::string>{"Open"});
+  // The Open dialog of the start, and its Options dialog from it.
+  Start([this](QWidget* open) {
+    Modal().Expect("Open Options", [](QWidget* d) { Click(d, kIdCancel); });
+    Click(open, 35);
+    Click(open, kIdCancel);
+  });
+  EXPECT_EQ(Modal().opened(), (std::vector<std::string>{"Open", "Open Options"}));
   EXPECT_EQ(Frame()->windowTitle().toStdString(),
             "TAVLIN 2.2 - " + fs::canonical(data_).string());
   // While the program runs, the catalogs on disk hold their first records.
