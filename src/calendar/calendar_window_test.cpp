@@ -842,6 +842,22 @@ TEST_F(CalendarWindowTest, NewWithNoDaySelectedSaysWhy) {
   EXPECT_EQ(boxes.shown()[0].text, "Select the days for the new schedule first.");
 }
 
+TEST_F(CalendarWindowTest, SaveNewToANameTakenMeanwhileIsRefusedAndTheWindowStays) {
+  WindowHandle w = Open("UNTITLED");
+  ClickRow(w, 1);
+  g_save_new_answer = 1;
+  g_save_new_name = "Open";  // the catalog holds it already
+  ScriptedMessageBoxes boxes;
+  SendMessage(w, kWmClose, 0, 0);
+  ASSERT_TRUE(IsWindow(w));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "The name \"Open\" is already used.  Please use another.");
+  EXPECT_EQ(TextOf(Cal(w).calName), "UNTITLED");
+  CalendarRecord open;
+  ASSERT_GT(CalReadRecord(CalendarSlot, "Open", &open), 0);
+  EXPECT_EQ(TextOf(open.calDescription), "All time is available.");
+}
+
 TEST_F(CalendarWindowTest, CommandNineAsksBeforeAModifiedCalendarGoes) {
   WindowHandle w = Open("Open");
   ClickRow(w, 1);
