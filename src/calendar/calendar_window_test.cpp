@@ -11,6 +11,7 @@
 
 #include "calendar/calendar_dialogs.h"
 #include "calendar/calendar_store.h"
+#include "childwin/child_test_fixture.h"
 #include "catalog/catalog.h"
 #include "platform/clock.h"
 #include "platform/device_context.h"
@@ -36,90 +37,34 @@ class WindowSystemEnvironment : public ::testing::Environment {
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
 
-WindowHandle g_client = nullptr;
-
-// The shell's child class in small: the kind in word 0, every message to
-// the calendar window's procedure, default processing when it asks.
-LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
-  if (m == kWmCreate) SetWindowWord(w, childwin::kWordKind, lp);
-  if (GetWindowWord(w, childwin::kWordKind) == kKindCalendar && WNDPROCCAL(w, m, wp, lp) == 0) return 0;
-  return DefMdiChildProc(w, m, wp, lp);
-}
-
-// The Save New dialog's stand-in: answers from the test, with the name.
-int g_save_new_answer = 2;
-std::string g_save_new_name;
-int g_save_new_calls = 0;
-int g_save_new_slot = 0;
-int SaveNewStandIn(WindowHandle, std::string* name) {
-  ++g_save_new_calls;
-  if (g_save_new_answer == 1) *name = g_save_new_name;
-  return g_save_new_answer;
-}
-
 Point Centre(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-class CalendarWindowTest : public ::testing::Test {
+// The calendar window in the child-window fixture: its dialogs and the
+// accelerators it switches to, today 15 December 1993, the profile settings.
+class CalendarWindowTest : public childwin::ChildWindowFixture {
  protected:
   static void SetUpTestSuite() {
+    ChildWindowFixture::SetUpTestSuite();
     for (const DialogTemplate& t : CalendarDialogTemplates()) RegisterDialogTemplate(t);
-    MenuTemplate menu;
-    menu.name = "CALTESTMENU";
-    MenuItemTemplate file{"&File", 0, kMfEnabled, {}};
-    for (int id = 1; id <= 40; ++id)
-      file.items.push_back({"Command " + std::to_string(id), id, kMfEnabled, {}});
-    menu.popups = {file};
-    RegisterMenu(menu);
     RegisterAccelerators({"ACCTABLE_NODELETE", {{'N', kAccelControl, 1}, {'S', kAccelControl, 4}}});
-    WindowClass frame;
-    frame.name = "calTestFrame";
-    frame.procedure = TestFrameProc;
-    frame.menu = "CALTESTMENU";
-    RegisterWindowClass(frame);
-    WindowClass child;
-    child.name = "kvChildCalTest";
-    child.procedure = ChildProc;
-    child.extra_bytes = 10;
-    child.background = kColorWindow + 1;
-    RegisterWindowClass(child);
   }
 
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "calwin_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    ASSERT_EQ(CatalogOpen(dir_), 1);
+    procedure = WNDPROCCAL;
+    ChildWindowFixture::SetUp();
     ProfileWrite("CalDayTimeRes", "60");
     ProfileWrite("CalDayTimeStart", "07:00");
     SetToday("1993-12-15 10:00:00");
-    childwin::SetSaveNewDialog(
-        [](WindowHandle owner, int slot, std::string* name) {
-          g_save_new_slot = slot;
-          return SaveNewStandIn(owner, name);
-        });
-    g_save_new_answer = 2;
-    g_save_new_calls = 0;
-    frame_ = CreateWindow("calTestFrame", "Frame", kWsOverlappedWindow | kWsVisible, kCwUseDefault,
-                          kCwUseDefault, 1000, 700, nullptr, 0);
-    g_client = FindMdiClient(frame_);
-    ASSERT_TRUE(frame_ && g_client);
-    RunPostedMessages();
   }
 
   void TearDown() override {
     // Nothing left to ask about: the windows go without questions.
-    EnumChildWindows(g_client, [](WindowHandle w) {
+    EnumChildWindows(client_, [](WindowHandle w) {
       if (CalendarWindowState* st = CalWndState(w)) st->modified = false;
       return true;
     });
-    if (IsWindow(frame_)) DestroyWindow(frame_);
-    RunPostedMessages();
-    SetCurrentAccelerators(nullptr);
-    childwin::SetSaveNewDialog(nullptr);
     SetClockForTest({});
-    CatalogClose();
-    std::filesystem::remove_all(dir_);
+    ChildWindowFixture::TearDown();
   }
 
   static void SetToday(const char* when) {
@@ -127,15 +72,7 @@ class CalendarWindowTest : public ::testing::Test {
     SetClockForTest([now] { return now; });
   }
 
-  WindowHandle Open(const std::string& name) {
-    CurrentName = name;
-    MdiCreateStruct cs;
-    cs.class_name = "kvChildCalTest";
-    cs.param = kKindCalendar;
-    WindowHandle w = MdiCreate(g_client, cs);
-    RunPostedMessages();
-    return w;
-  }
+  WindowHandle Open(const std::string& name) { return OpenChild(kKindCalendar, name); }
 
   static CalendarWindowState& St(WindowHandle w) { return *CalWndState(w); }
   static CalendarRecord& Cal(WindowHandle w) { return *CalWndRecord(w); }
@@ -199,9 +136,6 @@ class CalendarWindowTest : public ::testing::Test {
     RunPostedMessages();
     EXPECT_TRUE(driver.unhandled().empty());
   }
-
-  std::string dir_;
-  WindowHandle frame_ = nullptr;
 };
 
 const std::vector<std::uint16_t> kUntitledProfile = {0x81E0, 0x02D0, 0x830C, 0x03FC, 0x85A0};
@@ -406,18 +340,18 @@ TEST_F(CalendarWindowTest, ClosingAnUnchangedCalendarAsksNothing) {
   SendMessage(w, kWmClose, 0, 0);
   EXPECT_FALSE(IsWindow(w));
   EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(g_save_new_calls, 0);
+  EXPECT_EQ(save_new_calls, 0);
 }
 
 TEST_F(CalendarWindowTest, ClosingAModifiedUntitledCalendarAsksForAName) {
   WindowHandle w = Open("UNTITLED");
   ClickRow(w, 1);
-  g_save_new_answer = 2;
+  save_new_answer = 2;
   SendMessage(w, kWmClose, 0, 0);
   ASSERT_TRUE(IsWindow(w)) << "Cancel keeps the window";
-  EXPECT_EQ(g_save_new_slot, CalendarSlot);
-  g_save_new_answer = 1;
-  g_save_new_name = "Office";
+  EXPECT_EQ(save_new_slot, CalendarSlot);
+  save_new_answer = 1;
+  save_new_name = "Office";
   SendMessage(w, kWmClose, 0, 0);
   EXPECT_FALSE(IsWindow(w));
   CalendarRecord back;
@@ -427,7 +361,7 @@ TEST_F(CalendarWindowTest, ClosingAModifiedUntitledCalendarAsksForAName) {
 
   WindowHandle other = Open("UNTITLED");
   ClickRow(other, 1);
-  g_save_new_answer = 23;  // "Do Not Save"
+  save_new_answer = 23;  // "Do Not Save"
   SendMessage(other, kWmClose, 0, 0);
   EXPECT_FALSE(IsWindow(other));
   EXPECT_EQ(CalReadRecord(CalendarSlot, "UNTITLED", &back), 0);
@@ -845,8 +779,8 @@ TEST_F(CalendarWindowTest, NewWithNoDaySelectedSaysWhy) {
 TEST_F(CalendarWindowTest, SaveNewToANameTakenMeanwhileIsRefusedAndTheWindowStays) {
   WindowHandle w = Open("UNTITLED");
   ClickRow(w, 1);
-  g_save_new_answer = 1;
-  g_save_new_name = "Open";  // the catalog holds it already
+  save_new_answer = 1;
+  save_new_name = "Open";  // the catalog holds it already
   ScriptedMessageBoxes boxes;
   SendMessage(w, kWmClose, 0, 0);
   ASSERT_TRUE(IsWindow(w));
