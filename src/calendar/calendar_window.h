@@ -52,7 +52,9 @@ constexpr std::uint16_t kRowPressed = 0x4000;
 
 struct CalendarWindowState : childwin::ChildState {
   // The calendar shown, with room for 64 schedules (the data block).
-  CalendarRecord record{};
+  // Aligned as a block of its own: the record's 16-bit fields are read in
+  // place.
+  alignas(8) CalendarRecord record{};
   void* DataBlock() override { return &record; }
   bool time_edited = false;
   // Set when the calendar asked for could not be read: the window closes.

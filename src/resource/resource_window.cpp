@@ -102,7 +102,7 @@ platform::Rect GridRect(const RscFormMetrics& m, int column, int row, int width,
 
 struct ResourceWindowState : childwin::ChildState {
   // The resource shown (the data block).
-  ResourceRecord record{};
+  alignas(8) ResourceRecord record{};
   void* DataBlock() override { return &record; }
   // Set when the resource asked for could not be read: the window closes.
   bool unreadable = false;
