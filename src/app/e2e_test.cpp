@@ -539,6 +539,17 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
   Modal().Expect("Directories", [](QWidget* d) { Click(d, kIdCancel); });
   EXPECT_TRUE(ClickMenu("&Options", "&Directories..."));
   EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  // Print Setup chooses a printer: its button says OK, not Print.
+  Modal().Expect("Print Setup", [](QWidget* d) {
+    bool print = false;
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+      print = print || b->text().remove('&') == "Print";
+    }
+    EXPECT_FALSE(print);
+    ClickButtonText(d, "Cancel");
+  });
+  EXPECT_TRUE(ClickMenu("&File", "Print Se&tup..."));
+  EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
 }
 
 TEST_F(EndToEnd, AcceleratorsOfEachKindReachTheirHandlers) {
