@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calendar/calendar_window.h"
+#include "childwin/scoped_gdi.h"
 #include "platform/device_context.h"
 #include "platform/window.h"
 
@@ -31,7 +32,7 @@ constexpr unsigned kCentred = platform::kDtCenter | platform::kDtVCenter | platf
 void PaintMonth(DeviceContext* dc, const CalendarWindowState& st, const CalendarRecord& cal) {
   const CalLayout& l = st.layout;
   platform::Brush* hollow = platform::StockBrush(platform::kHollowBrush);
-  platform::Brush* old_brush = dc->SelectBrush(hollow);
+  childwin::ScopedSelection keep_brush(dc, hollow);
 
   // Title and weekday header.
   char title[kTimeTextSize];
@@ -53,7 +54,7 @@ void PaintMonth(DeviceContext* dc, const CalendarWindowState& st, const Calendar
   }
 
   // Day cells: framed, grey where a schedule other than the Default governs.
-  platform::Brush* grey = platform::CreateSolidBrush(kGoverned);
+  childwin::ScopedBrush grey(platform::CreateSolidBrush(kGoverned));
   platform::Brush* white = platform::StockBrush(platform::kWhiteBrush);
   dc->SetBkMode(platform::kTransparent);
   for (int i = 0; i < kGridCells; ++i) {
@@ -65,7 +66,7 @@ void PaintMonth(DeviceContext* dc, const CalendarWindowState& st, const Calendar
       date.mday = static_cast<std::int16_t>(day);
       governed = CalFindSchedules(&cal, date, nullptr) != 0;
     }
-    dc->SelectBrush(governed ? grey : white);
+    dc->SelectBrush(governed ? grey.get() : white);
     Frame(dc, r);
     if (day != 0) {
       char text[8];
@@ -74,39 +75,35 @@ void PaintMonth(DeviceContext* dc, const CalendarWindowState& st, const Calendar
     }
   }
   dc->SelectBrush(hollow);
-  platform::Pen* blue = platform::CreatePen(platform::kPsSolid, 2, kOutline);
-  platform::Pen* old_pen = dc->SelectPen(blue);
-  for (int i = 0; i < kGridCells; ++i) {
-    if (!(st.cells[i] & kCellSelected)) continue;
-    const Rect r = CalCellRect(l, i / kGridColumns, i % kGridColumns).Inflate(-2, -2);
-    Frame(dc, r);
+  childwin::ScopedPen blue(platform::CreatePen(platform::kPsSolid, 2, kOutline));
+  {
+    childwin::ScopedSelection outline(dc, blue.get());
+    for (int i = 0; i < kGridCells; ++i) {
+      if (!(st.cells[i] & kCellSelected)) continue;
+      const Rect r = CalCellRect(l, i / kGridColumns, i % kGridColumns).Inflate(-2, -2);
+      Frame(dc, r);
+    }
   }
-  dc->SelectPen(old_pen);
   for (int i = 0; i < kGridCells; ++i) {
     if (st.cells[i] & kCellInverted)
       dc->InvertRect(CalCellRect(l, i / kGridColumns, i % kGridColumns).Inflate(-1, -1));
   }
-  dc->SelectBrush(old_brush);
-  platform::DeleteObject(blue);
-  platform::DeleteObject(grey);
 }
 
 void PaintProfile(DeviceContext* dc, const CalendarWindowState& st) {
   const CalLayout& l = st.layout;
-  platform::Brush* green = platform::CreateSolidBrush(kAvailable);
-  platform::Brush* red = platform::CreateSolidBrush(kUnavailable);
+  childwin::ScopedBrush green(platform::CreateSolidBrush(kAvailable));
+  childwin::ScopedBrush red(platform::CreateSolidBrush(kUnavailable));
   dc->SetBkMode(platform::kTransparent);
   for (int row = 0; row < kCalProfileRows; ++row) {
     const Rect bar = CalRowBarRect(l, row);
     const int first = CalRowMinute(row, st.scroll, st.resolution);
     for (const CalRun& run : CalRowRuns(st.map, first, st.resolution, bar.top, bar.height())) {
-      dc->FillRect({bar.left, run.top, bar.right, run.bottom}, run.unavailable ? red : green);
+      dc->FillRect({bar.left, run.top, bar.right, run.bottom}, run.unavailable ? red.get() : green.get());
     }
     if (st.row_marks[row] & kRowPressed) dc->InvertRect(bar);
     Text(dc, CalTimeLabel(first), CalRowLabelRect(l, row), kCentred);
   }
-  platform::DeleteObject(green);
-  platform::DeleteObject(red);
 }
 
 void PaintLabels(DeviceContext* dc, const CalendarWindowState& st, const CalendarRecord& cal) {

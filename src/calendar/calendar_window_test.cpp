@@ -11,6 +11,7 @@
 
 #include "calendar/calendar_dialogs.h"
 #include "calendar/calendar_store.h"
+#include "childwin/child_test_fixture.h"
 #include "catalog/catalog.h"
 #include "platform/clock.h"
 #include "platform/device_context.h"
@@ -21,6 +22,7 @@
 #include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
+#include "recfile/rec_file.h"
 #include "resources/calendar_dialogs.h"
 #include "settings/settings.h"
 
@@ -35,85 +37,34 @@ class WindowSystemEnvironment : public ::testing::Environment {
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
 
-WindowHandle g_client = nullptr;
-
-// The shell's child class in small: the kind in word 0, every message to
-// the calendar window's procedure, default processing when it asks.
-LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
-  if (m == kWmCreate) SetWindowWord(w, kChildWordKind, lp);
-  if (GetWindowWord(w, kChildWordKind) == kKindCalendar && WNDPROCCAL(w, m, wp, lp) == 0) return 0;
-  return DefMdiChildProc(w, m, wp, lp);
-}
-
-// The Save New dialog's stand-in: answers from the test, with the name.
-int g_save_new_answer = 2;
-std::string g_save_new_name;
-int g_save_new_calls = 0;
-int SaveNewStandIn(WindowHandle, std::string* name) {
-  ++g_save_new_calls;
-  if (g_save_new_answer == 1) *name = g_save_new_name;
-  return g_save_new_answer;
-}
-
 Point Centre(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-class CalendarWindowTest : public ::testing::Test {
+// The calendar window in the child-window fixture: its dialogs and the
+// accelerators it switches to, today 15 December 1993, the profile settings.
+class CalendarWindowTest : public childwin::ChildWindowFixture {
  protected:
   static void SetUpTestSuite() {
+    ChildWindowFixture::SetUpTestSuite();
     for (const DialogTemplate& t : CalendarDialogTemplates()) RegisterDialogTemplate(t);
-    MenuTemplate menu;
-    menu.name = "CALTESTMENU";
-    MenuItemTemplate file{"&File", 0, kMfEnabled, {}};
-    for (int id = 1; id <= 40; ++id)
-      file.items.push_back({"Command " + std::to_string(id), id, kMfEnabled, {}});
-    menu.popups = {file};
-    RegisterMenu(menu);
     RegisterAccelerators({"ACCTABLE_NODELETE", {{'N', kAccelControl, 1}, {'S', kAccelControl, 4}}});
-    WindowClass frame;
-    frame.name = "calTestFrame";
-    frame.procedure = TestFrameProc;
-    frame.menu = "CALTESTMENU";
-    RegisterWindowClass(frame);
-    WindowClass child;
-    child.name = "kvChildCalTest";
-    child.procedure = ChildProc;
-    child.extra_bytes = 10;
-    child.background = kColorWindow + 1;
-    RegisterWindowClass(child);
   }
 
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "calwin_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    ASSERT_EQ(CatalogOpen(dir_), 1);
+    procedure = WNDPROCCAL;
+    ChildWindowFixture::SetUp();
     ProfileWrite("CalDayTimeRes", "60");
     ProfileWrite("CalDayTimeStart", "07:00");
     SetToday("1993-12-15 10:00:00");
-    CalSetSaveNewDialog(SaveNewStandIn);
-    g_save_new_answer = 2;
-    g_save_new_calls = 0;
-    frame_ = CreateWindow("calTestFrame", "Frame", kWsOverlappedWindow | kWsVisible, kCwUseDefault,
-                          kCwUseDefault, 1000, 700, nullptr, 0);
-    g_client = FindMdiClient(frame_);
-    ASSERT_TRUE(frame_ && g_client);
-    RunPostedMessages();
   }
 
   void TearDown() override {
     // Nothing left to ask about: the windows go without questions.
-    EnumChildWindows(g_client, [](WindowHandle w) {
+    EnumChildWindows(client_, [](WindowHandle w) {
       if (CalendarWindowState* st = CalWndState(w)) st->modified = false;
       return true;
     });
-    if (IsWindow(frame_)) DestroyWindow(frame_);
-    RunPostedMessages();
-    SetCurrentAccelerators(nullptr);
-    CalSetSaveNewDialog(nullptr);
     SetClockForTest({});
-    CatalogClose();
-    std::filesystem::remove_all(dir_);
+    ChildWindowFixture::TearDown();
   }
 
   static void SetToday(const char* when) {
@@ -121,15 +72,7 @@ class CalendarWindowTest : public ::testing::Test {
     SetClockForTest([now] { return now; });
   }
 
-  WindowHandle Open(const std::string& name) {
-    CurrentName = name;
-    MdiCreateStruct cs;
-    cs.class_name = "kvChildCalTest";
-    cs.param = kKindCalendar;
-    WindowHandle w = MdiCreate(g_client, cs);
-    RunPostedMessages();
-    return w;
-  }
+  WindowHandle Open(const std::string& name) { return OpenChild(kKindCalendar, name); }
 
   static CalendarWindowState& St(WindowHandle w) { return *CalWndState(w); }
   static CalendarRecord& Cal(WindowHandle w) { return *CalWndRecord(w); }
@@ -193,9 +136,6 @@ class CalendarWindowTest : public ::testing::Test {
     RunPostedMessages();
     EXPECT_TRUE(driver.unhandled().empty());
   }
-
-  std::string dir_;
-  WindowHandle frame_ = nullptr;
 };
 
 const std::vector<std::uint16_t> kUntitledProfile = {0x81E0, 0x02D0, 0x830C, 0x03FC, 0x85A0};
@@ -400,18 +340,18 @@ TEST_F(CalendarWindowTest, ClosingAnUnchangedCalendarAsksNothing) {
   SendMessage(w, kWmClose, 0, 0);
   EXPECT_FALSE(IsWindow(w));
   EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(g_save_new_calls, 0);
+  EXPECT_EQ(save_new_calls, 0);
 }
 
 TEST_F(CalendarWindowTest, ClosingAModifiedUntitledCalendarAsksForAName) {
   WindowHandle w = Open("UNTITLED");
   ClickRow(w, 1);
-  g_save_new_answer = 2;
+  save_new_answer = 2;
   SendMessage(w, kWmClose, 0, 0);
   ASSERT_TRUE(IsWindow(w)) << "Cancel keeps the window";
-  EXPECT_EQ(CurrentKind, CalendarSlot);
-  g_save_new_answer = 1;
-  g_save_new_name = "Office";
+  EXPECT_EQ(save_new_slot, CalendarSlot);
+  save_new_answer = 1;
+  save_new_name = "Office";
   SendMessage(w, kWmClose, 0, 0);
   EXPECT_FALSE(IsWindow(w));
   CalendarRecord back;
@@ -421,7 +361,7 @@ TEST_F(CalendarWindowTest, ClosingAModifiedUntitledCalendarAsksForAName) {
 
   WindowHandle other = Open("UNTITLED");
   ClickRow(other, 1);
-  g_save_new_answer = 23;  // "Do Not Save"
+  save_new_answer = 23;  // "Do Not Save"
   SendMessage(other, kWmClose, 0, 0);
   EXPECT_FALSE(IsWindow(other));
   EXPECT_EQ(CalReadRecord(CalendarSlot, "UNTITLED", &back), 0);
@@ -465,11 +405,12 @@ TEST_F(CalendarWindowTest, ClosingAModifiedNamedCalendarAsksToSave) {
   EXPECT_EQ(back.schedules[0].segments[0], 0x821C);
 }
 
-TEST_F(CalendarWindowTest, ACalendarThatCannotBeReadIsNotShown) {
+TEST_F(CalendarWindowTest, ACalendarThatCannotBeReadIsNotShownAndTheUserIsTold) {
   ScriptedMessageBoxes boxes;
   WindowHandle w = Open("Missing");
   EXPECT_FALSE(IsWindow(w));
-  EXPECT_TRUE(boxes.shown().empty());
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "\"Missing\" cannot be read.  It is not opened.");
 }
 
 TEST_F(CalendarWindowTest, SaveAndSaveAs) {
@@ -760,6 +701,111 @@ TEST_F(CalendarWindowTest, DescriptionsNameTheDaysOfEachType) {
   EXPECT_EQ(CalDescribeSchedule(e), "For March 10, 1993 only.");
   e.schedType = kSchedDefault;
   EXPECT_EQ(CalDescribeSchedule(e), "");
+}
+
+// December 1993 begins on a Wednesday: cells 0-2 of the first row have no
+// day. A drag from one of them over the first days selects those days.
+TEST_F(CalendarWindowTest, ADragFromACellWithoutADaySelectsTheDaysItCrosses) {
+  WindowHandle w = Open("UNTITLED");
+  const CalendarWindowState& st = St(w);
+  ASSERT_EQ(st.cells[0] & kCellDayMask, 0);
+  Drag(w, Centre(CalCellRect(st.layout, 0, 0)), Centre(CellOfDay(w, 2)));
+  EXPECT_EQ(SelectedCount(w), 2);
+  EXPECT_TRUE(st.cells[3] & kCellSelected);  // the 1st
+  EXPECT_TRUE(st.cells[4] & kCellSelected);  // the 2nd
+  // A drag over cells without days only keeps what was selected.
+  Drag(w, Centre(CalCellRect(st.layout, 0, 0)), Centre(CalCellRect(st.layout, 0, 2)));
+  EXPECT_EQ(SelectedCount(w), 2);
+}
+
+TEST_F(CalendarWindowTest, EveryChangeSetsTheModifiedFlagRevertAfterSaveToo) {
+  CalendarRecord office;
+  CalMakeUntitled(&office);
+  SetText(office.calName, "Office");
+  ASSERT_GT(CalWriteRecord(CalendarSlot, office), 0);
+  WindowHandle w = Open("Office");
+  ClickRow(w, 1);
+  EXPECT_TRUE(St(w).modified);
+  EXPECT_EQ(CalSave(w), 1);
+  EXPECT_FALSE(St(w).modified);
+  // Revert after the save brings back the profile as loaded: the record
+  // differs from the saved one, so the window is modified again.
+  ClickButton(w, kCalButtonRevert);
+  RunPostedMessages();
+  EXPECT_TRUE(St(w).modified);
+  ScriptedMessageBoxes boxes;
+  boxes.Answer(kIdCancel);
+  SendMessage(w, kWmClose, 0, 0);
+  EXPECT_TRUE(IsWindow(w));
+  EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(CalendarWindowTest, SavedCalendarsAreOnDiskAndFailedSavesAreReported) {
+  WindowHandle w = Open("Open");
+  ClickRow(w, 1);
+  // Save writes the record and commits the catalog: the file on disk has it.
+  EXPECT_EQ(CalSaveAs(w, "Office"), 1);
+  const int slot = RecFileOpen(nullptr, DataFilePath(dir_, "ztcal.dat"), kRecOpenReadOnly);
+  ASSERT_GT(slot, 0);
+  char key[16] = {};
+  SetText(key, "Office");
+  EXPECT_GT(RecFind(slot, key, kRecEqual, nullptr), 0);
+  RecFileClose(slot, 0);
+
+  // A write that fails is reported (21) and keeps the flag.
+  ClickRow(w, 2);
+  const std::int16_t saved_slot = CalendarSlot;
+  CalendarSlot = 0;
+  ScriptedMessageBoxes boxes;
+  EXPECT_EQ(CalSave(w), 1);
+  CalendarSlot = saved_slot;
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(boxes.shown()[0].text.find("while trying to save calendar data."), std::string::npos);
+  EXPECT_TRUE(St(w).modified);
+}
+
+TEST_F(CalendarWindowTest, NewWithNoDaySelectedSaysWhy) {
+  WindowHandle w = Open("UNTITLED");
+  for (auto& cell : St(w).cells) cell &= static_cast<std::uint16_t>(~kCellSelected);
+  ScriptedMessageBoxes boxes;
+  ModalDialogDriver driver;
+  ClickButton(w, kCalButtonNew);
+  RunPostedMessages();
+  EXPECT_TRUE(driver.opened().empty());
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Select the days for the new schedule first.");
+}
+
+TEST_F(CalendarWindowTest, SaveNewToANameTakenMeanwhileIsRefusedAndTheWindowStays) {
+  WindowHandle w = Open("UNTITLED");
+  ClickRow(w, 1);
+  save_new_answer = 1;
+  save_new_name = "Open";  // the catalog holds it already
+  ScriptedMessageBoxes boxes;
+  SendMessage(w, kWmClose, 0, 0);
+  ASSERT_TRUE(IsWindow(w));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "The name \"Open\" is already used.  Please use another.");
+  EXPECT_EQ(TextOf(Cal(w).calName), "UNTITLED");
+  CalendarRecord open;
+  ASSERT_GT(CalReadRecord(CalendarSlot, "Open", &open), 0);
+  EXPECT_EQ(TextOf(open.calDescription), "All time is available.");
+}
+
+TEST_F(CalendarWindowTest, CommandNineAsksBeforeAModifiedCalendarGoes) {
+  WindowHandle w = Open("Open");
+  ClickRow(w, 1);
+  ScriptedMessageBoxes boxes;
+  boxes.Answer(kIdCancel);
+  SendMessage(w, kWmCommand, MakeWParam(9, 0), 0);
+  RunPostedMessages();
+  EXPECT_TRUE(IsWindow(w));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Calendar \"Open\" has been modified.  Save changes ?");
+  boxes.Answer(kIdNo);
+  SendMessage(w, kWmCommand, MakeWParam(9, 0), 0);
+  RunPostedMessages();
+  EXPECT_FALSE(IsWindow(w));
 }
 
 TEST_F(CalendarWindowTest, RenderedWindowForALook) {

@@ -1,8 +1,12 @@
 // The help window.
 #include "platform/help.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 #include <map>
 #include <string>
 
@@ -11,45 +15,61 @@
 namespace tavlin::platform {
 namespace {
 
-std::map<std::string, std::string, std::less<>>& Texts() {
-  static std::map<std::string, std::string, std::less<>> texts;
+struct HelpText {
+  std::string text;
+  std::string title;
+};
+
+std::map<std::string, HelpText, std::less<>>& Texts() {
+  static std::map<std::string, HelpText, std::less<>> texts;
   return texts;
 }
 
-std::map<std::string, QPointer<QTextBrowser>, std::less<>>& Shown() {
-  static std::map<std::string, QPointer<QTextBrowser>, std::less<>> shown;
+// The help window: the text with a margin, and a Close button; Escape
+// closes it as well. It is not modal: the program goes on beside it.
+std::map<std::string, QPointer<QDialog>, std::less<>>& Shown() {
+  static std::map<std::string, QPointer<QDialog>, std::less<>> shown;
   return shown;
 }
 
 }  // namespace
 
-void RegisterHelpText(std::string_view file, std::string_view text) {
-  Texts()[std::string(file)] = std::string(text);
+void RegisterHelpText(std::string_view file, std::string_view text, std::string_view title) {
+  Texts()[std::string(file)] = {std::string(text), std::string(title.empty() ? "Help" : title)};
 }
 
 bool ShowHelp(WindowHandle owner, std::string_view file) {
   auto text = Texts().find(file);
   if (text == Texts().end()) return false;
   EnsureWindowSystem();
-  QPointer<QTextBrowser>& window = Shown()[std::string(file)];
+  QPointer<QDialog>& window = Shown()[std::string(file)];
   if (!window) {
-    window = new QTextBrowser;
+    window = new QDialog(nullptr, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setOpenExternalLinks(false);
-    window->setWindowTitle(ToQt(std::string(file)) + QStringLiteral(" - Help"));
+    window->setWindowTitle(ToQt(text->second.title));
+    auto* layout = new QVBoxLayout(window);
+    auto* browser = new QTextBrowser(window);
+    browser->setObjectName("helpText");
+    browser->setOpenExternalLinks(false);
+    browser->document()->setDocumentMargin(12);
+    layout->addWidget(browser);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+    layout->addWidget(buttons);
     window->resize(560, 480);
     if (IsLive(owner)) {
       if (QWidget* top = TopWidgetOf(owner))
         window->move(top->frameGeometry().topLeft() + QPoint(40, 40));
     }
   }
-  const QString body = ToQt(text->second);
+  auto* browser = window->findChild<QTextBrowser*>("helpText");
+  const QString body = ToQt(text->second.text);
   if (body.startsWith('<')) {
-    window->setHtml(body);
+    browser->setHtml(body);
   } else {
-    window->setPlainText(body);
+    browser->setPlainText(body);
   }
-  window->moveCursor(QTextCursor::Start);
+  browser->moveCursor(QTextCursor::Start);
   window->show();
   window->raise();
   return true;

@@ -10,7 +10,8 @@
 namespace tavlin::platform {
 
 // Plain text, or HTML when it begins with '<'.
-void RegisterHelpText(std::string_view file, std::string_view text);
+// `title` is the help window's caption ("Help" when empty).
+void RegisterHelpText(std::string_view file, std::string_view text, std::string_view title = {});
 // Shows the help of `file` from its start; false when there is none.
 bool ShowHelp(WindowHandle owner, std::string_view file);
 void QuitHelp(std::string_view file);

@@ -2,6 +2,8 @@
 // default processing, window words, texts and relations.
 #include "platform/window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLayout>
@@ -376,6 +378,28 @@ CursorHandle GetClassCursor(WindowHandle w) {
 }
 
 int GetDlgCtrlID(WindowHandle w) { return IsLive(w) ? w->id : 0; }
+
+Rect GetPlacement(WindowHandle w) {
+  if (!IsLive(w) || !w->outer) return {};
+  const QPoint p = w->outer->pos();
+  const QSize size = w->outer->size();
+  return {p.x(), p.y(), p.x() + size.width(), p.y() + size.height()};
+}
+
+Rect GetScreenWorkArea(WindowHandle w) {
+  EnsureWindowSystem();
+  QScreen* screen = nullptr;
+  if (IsLive(w) && w->outer) screen = w->outer->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return {0, 0, 1024, 768};
+  return FromQRect(screen->availableGeometry());
+}
+
+bool SetToolTip(WindowHandle w, std::string_view text) {
+  if (!IsLive(w) || !w->widget) return false;
+  w->widget->setToolTip(ToQt(text));
+  return true;
+}
 
 bool SetWindowText(WindowHandle w, std::string_view text) {
   if (!IsLive(w)) return false;

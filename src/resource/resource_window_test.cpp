@@ -23,6 +23,7 @@
 #include "platform/window_system.h"
 #include "recfile/rec_file.h"
 #include "resource/resource_record.h"
+#include "childwin/child_test_fixture.h"
 
 namespace tavlin {
 namespace {
@@ -34,16 +35,6 @@ class WindowSystemEnvironment : public ::testing::Environment {
   void TearDown() override { ShutdownWindowSystem(); }
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
-
-WindowHandle g_client = nullptr;
-
-// The shell's child class in small: the kind in word 0, every message to
-// the kind's procedure, non-zero answers to the MDI child default.
-LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
-  if (m == kWmCreate) SetWindowWord(w, 0, lp);
-  if (GetWindowWord(w, 0) == kKindResource && WNDPROCRSC(w, m, wp, lp) == 0) return 0;
-  return DefMdiChildProc(w, m, wp, lp);
-}
 
 // The Save New dialog's stand-in: answers from a script and remembers what
 // it was asked with.
@@ -64,80 +55,33 @@ int SaveNewStandIn(WindowHandle, std::string* name) {
   return answer;
 }
 
-class ResourceWindowTest : public ::testing::Test {
+// The resource window in the child-window fixture, with a calendar "Day
+// Shift" besides "Open" and its own scripted Save New dialog.
+class ResourceWindowTest : public childwin::ChildWindowFixture {
  protected:
   static void SetUpTestSuite() {
-    MenuTemplate menu;
-    menu.name = "TESTMAINMENU";
-    menu.popups = {
-        {"&File",
-         0,
-         kMfEnabled,
-         {{"&Save...\tCtrl+S", 4, kMfEnabled, {}},
-          {"&Print...\tCtrl+P", 7, kMfEnabled, {}},
-          {"&New...", 10, kMfEnabled, {}},
-          {"&Delete...\tDel", 12, kMfEnabled, {}},
-          {"&Calendar...", 20, kMfEnabled, {}},
-          {"&Scale...", 32, kMfEnabled, {}},
-          {"&Colors and Fonts...", 35, kMfEnabled, {}}}},
-        {"&Window", 0, kMfEnabled, {{"&Tile", 201, kMfEnabled, {}}}},
-    };
-    RegisterMenu(menu);
+    ChildWindowFixture::SetUpTestSuite();
     RegisterAccelerators({"ACCTABLE_NODELETE", {{'S', kAccelControl, 4}}});
-    WindowClass frame;
-    frame.name = "testRscFrame";
-    frame.procedure = TestFrameProc;
-    frame.menu = "TESTMAINMENU";
-    frame.background = kColorAppWorkspace + 1;
-    RegisterWindowClass(frame);
-    WindowClass child;
-    child.name = "kvChild";
-    child.procedure = ChildProc;
-    child.extra_bytes = 10;
-    child.style = kCsDblClks | kCsHRedraw | kCsVRedraw;
-    child.background = kColorAppWorkspace + 1;
-    RegisterWindowClass(child);
   }
 
   void SetUp() override {
     LogGetSettings(&saved_log_);
-    dir_ = ::testing::TempDir() + "rscwin_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    ASSERT_TRUE(MakeDirectories(dir_));
-    for (const char* f : {"/ztcal.dat", "/ztrsc.dat", "/ztidx.dat"}) RemoveFile(dir_ + f);
-    ASSERT_EQ(CatalogOpen(dir_), 1);
+    procedure = WNDPROCRSC;
+    ChildWindowFixture::SetUp();
     CalendarRecord cal{};
     CalMakeUntitled(&cal);
     SetText(cal.calName, "Day Shift");
     ASSERT_GT(RecWrite(CalendarSlot, &cal, static_cast<std::uint16_t>(CalRecordLength(cal))), 0);
-
     g_save_new = {};
     RscSetSaveNewDialog(SaveNewStandIn);
-    frame_ = CreateWindow("testRscFrame", "Frame", kWsOverlappedWindow | kWsVisible,
-                          kCwUseDefault, kCwUseDefault, 900, 600, nullptr, 0);
-    g_client = FindMdiClient(frame_);
-    ASSERT_TRUE(frame_ && g_client);
-    RunPostedMessages();
   }
 
   void TearDown() override {
-    if (IsWindow(frame_)) DestroyWindow(frame_);
-    RunPostedMessages();
-    SetCurrentAccelerators(nullptr);
-    RscSetSaveNewDialog(nullptr);
-    CatalogClose();
+    ChildWindowFixture::TearDown();
     LogSetSettings(&saved_log_);
   }
 
-  WindowHandle Open(const std::string& name) {
-    CurrentName = name;
-    MdiCreateStruct cs;
-    cs.class_name = "kvChild";
-    cs.param = kKindResource;
-    WindowHandle w = MdiCreate(g_client, cs);
-    RunPostedMessages();
-    return w;
-  }
+  WindowHandle Open(const std::string& name) { return OpenChild(kKindResource, name); }
 
   static void Store(const ResourceRecord& rsc) {
     ASSERT_EQ(RecWrite(ResourceSlot, &rsc, sizeof rsc), static_cast<std::int32_t>(sizeof rsc));
@@ -169,8 +113,6 @@ class ResourceWindowTest : public ::testing::Test {
   }
 
   LogSettings saved_log_{};
-  std::string dir_;
-  WindowHandle frame_ = nullptr;
 };
 
 TEST_F(ResourceWindowTest, FormIsLaidOutOnTheCharacterGridAndLabelsFitTheirBoxes) {
@@ -316,7 +258,7 @@ TEST_F(ResourceWindowTest, ActivationSetsTheCommandsAndTheAcceleratorsWithoutDel
   struct Item {
     int id;
     bool enabled;
-  } items[] = {{4, true}, {7, true}, {10, false}, {12, false}, {20, false}, {32, false},
+  } items[] = {{4, true}, {7, false} /* no printing in this build */, {10, false}, {12, false}, {20, false}, {32, false},
                {35, false}};
   for (const Item& item : items) {
     MenuItemInfo info;
@@ -442,7 +384,7 @@ TEST_F(ResourceWindowTest, ClosingANamedResourceAsksWhetherToSave) {
     EXPECT_EQ(IsWindow(w), c.stays);
     EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(TextOf(Read("Welder").rscClass), c.stored_class);
-    if (IsWindow(w)) MdiDestroy(g_client, w);
+    if (IsWindow(w)) MdiDestroy(client_, w);
   }
   EXPECT_EQ(g_save_new.calls, 0);
 }
@@ -597,6 +539,32 @@ TEST_F(ResourceWindowTest, FrameSaveWritesTheTypedUsageAndRefusesABadOne) {
   WindowHandle u = Open("UNTITLED");
   TypeText(u, kRscFieldClass, "Crew");
   EXPECT_EQ(RscSave(u), 0);  // the frame asks for a name next
+}
+
+TEST_F(ResourceWindowTest, AResourceThatCannotBeReadIsNotShownAndTheUserIsTold) {
+  ScriptedMessageBoxes boxes;
+  WindowHandle w = Open("Missing");
+  EXPECT_FALSE(IsWindow(w));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "\"Missing\" cannot be read.  It is not opened.");
+}
+
+TEST_F(ResourceWindowTest, SavedResourcesAreOnDiskAtOnce) {
+  WindowHandle w = Open("Time Only");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(TypeText(w, kRscFieldClass, "Saved"));
+  EXPECT_EQ(RscSave(w), 1);
+  EXPECT_EQ(RscSaveAs(w, "Welder"), 1);
+  const int slot = RecFileOpen(nullptr, DataFilePath(dir_, "ztrsc.dat"), kRecOpenReadOnly);
+  ASSERT_GT(slot, 0);
+  for (const char* name : {"Time Only", "Welder"}) {
+    ResourceRecord back{};
+    char key[16] = {};
+    SetText(key, name);
+    ASSERT_GT(RecRead(slot, key, &back, sizeof back, kRecEqual), 0) << name;
+    EXPECT_EQ(TextOf(back.rscClass), "Saved") << name;
+  }
+  RecFileClose(slot, 0);
 }
 
 TEST_F(ResourceWindowTest, SaveAsRefusesAnExistingNameAndTakesANewOne) {

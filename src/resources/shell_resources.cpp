@@ -67,13 +67,13 @@ DialogTemplate OpenDialog() {
   DialogTemplate t;
   t.id = kDlgOpen;
   t.caption = "Open";
-  t.width = 196;
+  t.width = 212;
   t.height = 112;
   t.controls.push_back(Control(ControlKind::kListBox, 104, "", kListStyle, 8, 8, 106, 98));
   AddTypeGroup(&t, 122, 6);
   t.controls.push_back(Button(35, "Op&tions...", 122, 64, 66));
-  t.controls.push_back(Button(1, "&Ok", 122, 92, 31, true));
-  t.controls.push_back(Button(2, "&Cancel", 157, 92, 31));
+  t.controls.push_back(Button(1, "&Ok", 122, 92, 40, true));
+  t.controls.push_back(Button(2, "&Cancel", 166, 92, 40));
   return t;
 }
 
@@ -132,18 +132,20 @@ DialogTemplate DirectoriesDialog() {
   DialogTemplate t;
   t.id = kDlgDirectories;
   t.caption = "Directories";
-  t.width = 248;
+  t.width = 300;
   t.height = 96;
   t.controls.push_back(Label("Data &directory:", 8, 8, 120));
   t.controls.push_back(Control(ControlKind::kEdit, 146, "", kEditStyle, 8, 18, 180, 12, 1024));
+  t.controls.push_back(Button(150, "&Browse...", 192, 17, 50));
   t.controls.push_back(Control(ControlKind::kAutoCheckBox, 148, "Save as default d&ata directory.",
                                kTab, 8, 32, 180, 10));
   t.controls.push_back(Label("&Help directory:", 8, 50, 120));
   t.controls.push_back(Control(ControlKind::kEdit, 147, "", kEditStyle, 8, 60, 180, 12, 1024));
+  t.controls.push_back(Button(151, "B&rowse...", 192, 59, 50));
   t.controls.push_back(Control(ControlKind::kAutoCheckBox, 149, "Save as default h&elp directory.",
                                kTab, 8, 74, 180, 10));
-  t.controls.push_back(Button(1, "&Ok", 196, 16, 44, true));
-  t.controls.push_back(Button(2, "&Cancel", 196, 36));
+  t.controls.push_back(Button(1, "&Ok", 248, 16, 44, true));
+  t.controls.push_back(Button(2, "&Cancel", 248, 36));
   return t;
 }
 
@@ -287,8 +289,10 @@ UNTITLED. <b>Save As</b> gives it a name of 1 to 15 characters.</li>
 <li><b>File, Open</b> (Ctrl+O) lists what is not open yet. The
 <b>Options...</b> button chooses a plan to open by itself at start: the one
 closed last, or one you name.</li>
-<li><b>File, Save</b> (Ctrl+S) writes the active window; a window still
-called UNTITLED asks for a name first.</li>
+<li><b>File, Save</b> (Ctrl+S) writes the active window to disk; a window
+still called UNTITLED asks for a name first.</li>
+<li><b>File, Close</b> (Ctrl+W or Ctrl+F4) closes the active window;
+Ctrl+F6 goes to the next one.</li>
 <li><b>File, Delete</b> removes a plan, resource or calendar. Something still
 in use (open in a window, named by a resource, or used by an event of any
 plan) cannot be deleted, nor can the calendar "Open" and the resource
@@ -313,12 +317,14 @@ default calendar and a usage percentage.</p>
 <h3>Reports</h3>
 <p>The Reports menu prints lists of resources, calendars and plans; the
 Print command (Ctrl+P) of a window prints what it shows. Without a printer
-the program prints to a PDF file.</p>
+the program prints to a PDF file. Commands that this version of the program
+cannot carry out yet are greyed.</p>
 
 <h3>Windows</h3>
 <p>The Window menu tiles and cascades the windows, arranges icons and closes
-all windows; each window asks before it drops unsaved changes. Closing the
-last window saves the catalog changes.</p>
+all windows; each window asks before it drops unsaved changes. What you
+save is on disk at once. When the session ends without you (a logout, a
+shutdown), what was saved is kept and unsaved changes are dropped.</p>
 </body></html>
 )";
 }

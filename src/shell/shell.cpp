@@ -1,6 +1,8 @@
 #include "shell/shell.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "childwin/child_window.h"
 #include "messages/log.h"
 #include "messages/notify.h"
 #include "platform/dialog.h"
@@ -161,6 +164,42 @@ bool DirectoryInUse(const std::string& directory) {
   return true;
 }
 
+// --- the frame's place on the screen ----------------------------------------
+
+// Where the frame was when the program last ended ("FramePlacement": left,
+// top, width, height), when that still lies on the screen; otherwise three
+// quarters of the screen, centred.
+platform::Rect FramePlacement() {
+  const platform::Rect screen = platform::GetScreenWorkArea(nullptr);
+  int x = 0, y = 0, w = 0, h = 0;
+  const std::string saved = ProfileRead("FramePlacement", "");
+  if (std::sscanf(saved.c_str(), "%d %d %d %d", &x, &y, &w, &h) == 4 && w >= 200 && h >= 150 &&
+      w <= 4 * screen.width() && h <= 4 * screen.height()) {
+    const platform::Rect r{x, y, x + w, y + h};
+    // At least a corner of the title bar must be reachable.
+    if (x + 100 > screen.left && x < screen.right - 100 && y >= screen.top - 10 &&
+        y < screen.bottom - 50) {
+      return r;
+    }
+  }
+  w = std::max(640, screen.width() * 3 / 4);
+  h = std::max(480, screen.height() * 3 / 4);
+  w = std::min(w, screen.width());
+  h = std::min(h, screen.height());
+  x = screen.left + (screen.width() - w) / 2;
+  y = screen.top + (screen.height() - h) / 2;
+  return {x, y, x + w, y + h};
+}
+
+void KeepFramePlacement(WindowHandle frame) {
+  if (platform::IsIconic(frame) || platform::IsZoomed(frame)) return;
+  const platform::Rect r = platform::GetPlacement(frame);
+  if (r.width() <= 0 || r.height() <= 0) return;
+  char value[64];
+  std::snprintf(value, sizeof value, "%d %d %d %d", r.left, r.top, r.width(), r.height());
+  if (ProfileRead("FramePlacement", "") != value) ProfileWrite("FramePlacement", value);
+}
+
 // --- the data directory ----------------------------------------------------
 
 void SetCaption() {
@@ -186,7 +225,7 @@ std::string ReadDirectorySetting(const char* default_key, const char* path_key,
   const std::string path = ProfileRead(path_key, "");
   if (path.size() <= kPathChars && PathCheck(path, false) == 1) return path;
   NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconExclamation, kStrError, 89, label,
-              path, StartDirectory);
+              WholeText{path}, WholeText{StartDirectory});
   return StartDirectory;
 }
 
@@ -196,7 +235,7 @@ void AttachDataDirectory() {
     if (!canonical.empty()) DataDirectory = canonical;
     if (DirectoryInUse(DataDirectory)) {
       NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconHand, kStrProductTitle, 75,
-                  DataDirectory, " Use the Options menu to change to a different directory.");
+                  WholeText{DataDirectory}, " Use the Options menu to change to a different directory.");
       DataDirectory.clear();
     }
   }
@@ -218,7 +257,7 @@ void AttachDataDirectory() {
   if (!DataDirectory.empty()) {
     if (PathCheck(DataDirectory, true) != 1) {
       NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconExclamation, kStrError, 84,
-                  DataDirectory);
+                  WholeText{DataDirectory});
       DataDirectory.clear();
     } else if (locked != 1 || CatalogOpen(DataDirectory) != 1) {
       // Let the directory go whole: the catalogs that did open are closed
@@ -479,7 +518,8 @@ void ShellRegisterResources() {
   for (const auto& table : ShellAcceleratorTables()) platform::RegisterAccelerators(table);
   for (const auto& dialog : ShellDialogTemplates()) platform::RegisterDialogTemplate(dialog);
   platform::RegisterIcon(kMainIconName, MainIconRows(), MainIconPalette());
-  platform::RegisterHelpText(Str(kStrHelpFile), ShellHelpText());
+  platform::SetProgramIcon(kMainIconName);
+  platform::RegisterHelpText(Str(kStrHelpFile), ShellHelpText(), Str(kStrProductTitle) + " Help");
 }
 
 void ShellAddWindowClass(const platform::WindowClass& window_class) {
@@ -524,10 +564,11 @@ int ShellStartup(int show_command) {
   DataDirectory.clear();
   HelpDirectory.clear();
 
+  const platform::Rect place = FramePlacement();
   FrameWindow = platform::CreateWindow("kvFrame", Str(kStrFrameCaption),
                                        platform::kWsOverlappedWindow | platform::kWsClipChildren,
-                                       platform::kCwUseDefault, platform::kCwUseDefault,
-                                       platform::kCwUseDefault, platform::kCwUseDefault, nullptr, 0);
+                                       place.left, place.top, place.width(), place.height(),
+                                       nullptr, 0);
   if (FrameWindow == nullptr || MdiClientWindow == nullptr) return 0;
   platform::AcceleratorHandle accelerators = platform::LoadAccelerators(kAccTableName);
   if (accelerators == nullptr) return 0;
@@ -623,14 +664,25 @@ void ShellShutdown() {
   g_channel.reset();
 }
 
+void ShellEndWithoutUser(bool modal) {
+  if (!g_attached.empty() && CatalogClose() != 1) {
+    LogMessage(0, "*ERROR* Unable to save the catalogs of {%s} at the end of the session",
+               g_attached);
+  }
+  g_attached.clear();
+  if (modal || FrameWindow == nullptr) {
+    // A modal loop would go on asking: end here, with everything saved on
+    // disk and the channel closed.
+    ShellShutdown();
+    std::_Exit(0);
+  }
+  // The frame goes without a close question; its children with it.
+  platform::DestroyWindow(FrameWindow);
+}
+
 void ShellMenuReset() {
   if (FrameWindow == nullptr) return;
-  platform::CommandBitmap bits;
-  for (int id : {8, 9, 33, 38, 39}) bits.Set(id, true);
-  if (!DataDirectory.empty()) {
-    for (int id : {1, 2, 6, 23, 24, 25}) bits.Set(id, true);
-  }
-  platform::ApplyCommandBitmap(FrameWindow, bits);
+  platform::ApplyCommandBitmap(FrameWindow, childwin::NoChildCommands(!DataDirectory.empty()));
 }
 
 WindowHandle ShellCreateChild(int kind) {
@@ -680,6 +732,9 @@ LResult WNDPROCFRAME(WindowHandle window, unsigned message, WParam wparam, LPara
     case platform::kWmQueryEndSession:
       return OnQueryEndSession();
     case platform::kWmDestroy:
+      KeepFramePlacement(window);
+      // The help window does not outlive the frame, however it ends.
+      platform::QuitHelp(Str(kStrHelpFile));
       CatalogClose();
       DetachDirectory();
       if (FrameWindow == window) FrameWindow = nullptr;

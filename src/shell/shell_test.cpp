@@ -81,6 +81,33 @@ TEST_F(ShellStartupTest, AttachesTheStartDirectoryAndLogsThere) {
   EXPECT_NE(ReadFile(data_ + "/tavlin.LOG").find("hello"), std::string::npos);
 }
 
+TEST_F(ShellStartupTest, TheFrameTakesAShareOfTheScreenAndIsRememberedWhereItWas) {
+  Start();
+  const platform::Rect screen = platform::GetScreenWorkArea(nullptr);
+  platform::Rect first = platform::GetPlacement(FrameWindow);
+  EXPECT_GE(first.width(), std::min(640, screen.width()));
+  EXPECT_GE(first.height(), std::min(480, screen.height()));
+  EXPECT_GE(first.width(), screen.width() / 2);
+  platform::MoveWindow(FrameWindow, screen.left + 20, screen.top + 30, 600, 450);
+  platform::RunPostedMessages();
+  const platform::Rect moved = platform::GetPlacement(FrameWindow);
+  platform::DestroyWindow(FrameWindow);
+  SettleQuit();
+  CatalogDiscard();
+  EXPECT_FALSE(ProfileRead("FramePlacement").empty());
+  Start();
+  EXPECT_EQ(platform::GetPlacement(FrameWindow), moved);
+  // A place off every screen is not used.
+  platform::DestroyWindow(FrameWindow);
+  SettleQuit();
+  CatalogDiscard();
+  ProfileWrite("FramePlacement", "-5000 -5000 600 450");
+  Start();
+  const platform::Rect again = platform::GetPlacement(FrameWindow);
+  EXPECT_GE(again.left, screen.left);
+  EXPECT_GE(again.top, screen.top);
+}
+
 TEST_F(ShellStartupTest, MenuWithAndWithoutDataDirectory) {
   Start();
   for (int id : {1, 2, 6, 8, 9, 23, 24, 25, 33, 38, 39}) EXPECT_TRUE(MenuEnabled(id)) << id;
