@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
+#include "report/report_dialogs.h"
 #include "resource/resource_window.h"
 #include "resources/calendar_dialogs.h"
 #include "shell/catalog_dialogs.h"
@@ -52,9 +53,18 @@ void InstallChildKinds() {
   SetChildKindProcs(kKindResource, resource);
 
   childwin::SetSaveNewDialog(AskSaveNewNameIn);
-  // No printing, reports or plan window in this build: their commands are
-  // greyed rather than enabled doing nothing.
-  childwin::SetFeatures({});
+  // Print of a calendar or resource window prints its record as it stands.
+  childwin::SetPrintHook([](platform::WindowHandle w, int kind) {
+    const platform::WindowHandle frame = FrameWindow;
+    if (kind == kKindCalendar) {
+      if (const CalendarRecord* record = CalWndRecord(w)) RptPrintCalendar(frame, *record);
+    } else if (kind == kKindResource) {
+      if (const ResourceRecord* record = RscWindowRecord(w)) RptPrintResource(frame, *record);
+    }
+  });
+  // No plan window in this build yet: its commands are greyed rather than
+  // enabled doing nothing.
+  childwin::SetFeatures({.printing = true, .reports = true, .plan_window = false});
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include "app/app_start.h"
 #include "calendar/calendar_window.h"
 #include "catalog/catalog.h"
+#include "platform/common_dialogs.h"
 #include "platform/dialog.h"
 #include "platform/help.h"
 #include "platform/mdi.h"
@@ -466,9 +467,9 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
   };
   const std::vector<MenuCase> common = {
       {"&File", "&New...\tCtrl+N", "New"},        {"&File", "&Open...\tCtrl+O", "Open"},
-      {"&File", "&Delete...", "Delete"},          {"&File", "&Print...\tCtrl+P", nullptr},
-      {"&Options", "&Directories...", nullptr},   {"&Reports", "&Resource List...", nullptr},
-      {"&Reports", "&Calendar List...", nullptr}, {"&Reports", "&Plan List...", nullptr},
+      {"&File", "&Delete...", "Delete"},
+      {"&Options", "&Directories...", nullptr},   {"&Reports", "&Resource List...", "Resource List"},
+      {"&Reports", "&Calendar List...", "Calendar List"}, {"&Reports", "&Plan List...", "Plan List"},
       {"&Help", "&About...", "About"},            {"&Edit", "&New...", nullptr},
       {"&Edit", "&Delete...\tDel", nullptr},      {"&Edit", "D&elete Line...", nullptr},
       {"&Info", "&Plan...", nullptr},             {"&Options", "Shift &Events...", nullptr},
@@ -477,18 +478,21 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
   const std::vector<KindCase> kinds = {
       {kRadioCalendar,
        "Calendar: UNTITLED",
-       {{"&File", "Save &As...", "Save As"},
+       {{"&File", "&Print...\tCtrl+P", "Print"},
+        {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", "Calendar"},
         {"&Options", "&Scale...", "Scale"}}},
       {kRadioResource,
        "Resource: UNTITLED",
-       {{"&File", "Save &As...", "Save As"},
+       {{"&File", "&Print...\tCtrl+P", "Print"},
+        {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", nullptr},
         {"&Options", "&Scale...", nullptr}}},
       // Plans open in a placeholder: nothing of a plan can be done there.
       {kRadioPlan,
        "Plan: UNTITLED",
-       {{"&File", "&Save...\tCtrl+S", nullptr},
+       {{"&File", "&Print...\tCtrl+P", nullptr},
+        {"&File", "&Save...\tCtrl+S", nullptr},
         {"&File", "Save &As...", nullptr},
         {"&Info", "&Calendar...", nullptr},
         {"&Options", "&Scale...", nullptr}}},
@@ -534,7 +538,7 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
   Settle();
   EXPECT_FALSE(MenuItem("&File", "&Save...\tCtrl+S")->isEnabled());
   EXPECT_FALSE(MenuItem("&File", "&Close")->isEnabled());
-  EXPECT_FALSE(MenuItem("&Reports", "&Plan List...")->isEnabled());
+  EXPECT_TRUE(MenuItem("&Reports", "&Plan List...")->isEnabled());
   EXPECT_TRUE(MenuItem("&Options", "&Directories...")->isEnabled());
   Modal().Expect("Directories", [](QWidget* d) { Click(d, kIdCancel); });
   EXPECT_TRUE(ClickMenu("&Options", "&Directories..."));
@@ -578,7 +582,15 @@ TEST_F(EndToEnd, AcceleratorsOfEachKindReachTheirHandlers) {
       Key(Qt::Key_S, Qt::ControlModifier);  // greyed: nothing opens
       EXPECT_EQ(Modal().opened().size(), dialogs);
     }
-    Key(Qt::Key_P, Qt::ControlModifier);  // greyed in this build
+    if (radio != kRadioPlan) {
+      // Print asks for the print settings first.
+      Modal().Expect("Print", [](QWidget* d) { Click(d, kIdCancel); });
+      Key(Qt::Key_P, Qt::ControlModifier);
+      EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+      EXPECT_EQ(Modal().opened().size(), dialogs + 2);
+    } else {
+      Key(Qt::Key_P, Qt::ControlModifier);  // greyed: no plan window yet
+    }
     Key(Qt::Key_F1);
     EXPECT_TRUE(platform::IsHelpShown("tavlin.hlp"));
     // The help window has the keyboard now: Escape closes it.
@@ -690,6 +702,54 @@ TEST_F(EndToEnd, CascadeAndTileLeaveEveryChildItsUsableSize) {
       EXPECT_GE(now.width(), usable.width()) << platform::GetWindowText(child);
       EXPECT_GE(now.height(), usable.height()) << platform::GetWindowText(child);
     }
+  }
+}
+
+// --- printing ----------------------------------------------------------------------------
+
+bool IsPdf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  return head == "%PDF-";
+}
+
+TEST_F(EndToEnd, CalendarsResourcesAndListsPrintToPdfFromTheMenus) {
+  Start();
+  struct Case {
+    int radio;
+    const char* name;
+    const char* popup;
+    const char* item;
+    const char* dialog;  // the first dialog, before the Print dialog (nullptr: none)
+    const char* file;
+  } const cases[] = {
+      {kRadioCalendar, "Open", "&File", "&Print...\tCtrl+P", nullptr, "calendar.pdf"},
+      {kRadioResource, "Time Only", "&File", "&Print...\tCtrl+P", nullptr, "resource.pdf"},
+      {kRadioResource, "Time Only", "&Reports", "&Resource List...", "Resource List", "list.pdf"},
+  };
+  constexpr int kReportPrintButton = 27;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    platform::WindowHandle child = OpenChild(c.radio, c.name);
+    ASSERT_NE(child, nullptr);
+    const std::string pdf = (fs::path(data_) / c.file).string();
+    if (c.dialog != nullptr) Modal().Expect(c.dialog, [](QWidget* d) { Click(d, kReportPrintButton); });
+    Modal().Expect("Print", [](QWidget* d) { Click(d, kIdOk); });
+    // The file name the save dialog of the PDF printer would be given.
+    std::string proposed;
+    platform::SetSaveFileAnswerForTest([&](platform::WindowHandle, std::string* path) {
+      proposed = *path;
+      *path = pdf;
+      return true;
+    });
+    EXPECT_TRUE(ClickMenu(c.popup, c.item));
+    EXPECT_TRUE(WaitFor([&] { return Modal().Idle() && fs::exists(pdf); }));
+    platform::SetSaveFileAnswerForTest({});
+    EXPECT_TRUE(IsPdf(pdf));
+    EXPECT_EQ(fs::path(proposed).parent_path(), fs::canonical(data_)) << proposed;
+    EXPECT_TRUE(ClickMenu("&File", "&Close"));
+    EXPECT_TRUE(WaitFor([&] { return !platform::IsWindow(child); }));
   }
 }
 

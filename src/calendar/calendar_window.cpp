@@ -296,7 +296,8 @@ void OnCommand(WindowHandle window, WParam wparam, LParam lparam) {
     }
   }
   switch (id) {
-    case 7:  // Print: nothing until printing exists.
+    case childwin::kCmdPrint:
+      childwin::PrintWindow(window);
       return;
     case childwin::kCmdExit:
       // Through the close question, so that no change is lost.

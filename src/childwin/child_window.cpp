@@ -62,7 +62,8 @@ constexpr std::array<CommandRow, 27> kCommandTable = {{
 
 bool Available(Need need, int kind) {
   switch (need) {
-    case kPrinting: return g_features.printing;
+    // A plan prints from its window.
+    case kPrinting: return g_features.printing && (kind != kKindPlan || g_features.plan_window);
     case kReports: return g_features.reports;
     // Only the plan's own commands wait for the plan window.
     case kPlanWindow: return kind != kKindPlan || g_features.plan_window;
@@ -78,6 +79,21 @@ platform::WindowHandle FrameOf(platform::WindowHandle window) {
 }  // namespace
 
 void SetFeatures(const Features& features) { g_features = features; }
+
+namespace {
+PrintHook& ThePrintHook() {
+  static PrintHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetPrintHook(PrintHook hook) { ThePrintHook() = std::move(hook); }
+
+bool PrintWindow(platform::WindowHandle window) {
+  if (!ThePrintHook()) return false;
+  ThePrintHook()(window, KindOf(window));
+  return true;
+}
 const Features& GetFeatures() { return g_features; }
 
 platform::CommandBitmap KindCommands(int kind) {

@@ -67,6 +67,13 @@ struct Features {
 void SetFeatures(const Features& features);
 const Features& GetFeatures();
 
+// Print (command 7) of a record window: what prints the window's record is
+// set at start-up, so that the windows need not know the report module.
+using PrintHook = std::function<void(platform::WindowHandle window, int kind)>;
+void SetPrintHook(PrintHook hook);
+// Prints the record of `window` through the hook; false when none is set.
+bool PrintWindow(platform::WindowHandle window);
+
 // The frame commands a window of `kind` (1001, 1002, 1003) enables, by the
 // one table of commands and kinds and the features of the build.
 platform::CommandBitmap KindCommands(int kind);

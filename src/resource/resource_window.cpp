@@ -427,7 +427,8 @@ LResult WNDPROCRSC(WindowHandle w, unsigned message, WParam wparam, LParam lpara
       }
       switch (platform::CommandId(wparam)) {
         case childwin::kCmdPrint:
-          return 0;  // greyed until printing exists
+          childwin::PrintWindow(w);
+          return 0;
         case childwin::kCmdExit:
           // Goes through the close question, so no change is lost.
           if (RscWndClose(w)) platform::MdiDestroy(platform::GetParent(w), w);
