@@ -1,76 +1,9 @@
-// The Orvanta planner: starts the window system, fills the table of child
-// window kinds with the windows this build has, and runs the shell.
-//
-// The data directory: when TAVLIN_DATA is set, the program starts in that
-// directory (created when missing), so that the start directory, which
-// "CURRENT_DIR" in the settings names, is TAVLIN_DATA and data never lands
-// wherever the program happened to be started.
-#include <cstdlib>
-#include <string>
-
-#include "calendar/calendar_window.h"
-#include "catalog/catalog.h"
-#include "catalog/records.h"
-#include "platform/files.h"
-#include "platform/window.h"
-#include "platform/window_system.h"
-#include "shell/catalog_dialogs.h"
-#include "shell/child_kinds.h"
-#include "resource/resource_window.h"
-#include "shell/shell.h"
-
-namespace {
-
-// The windows of each kind and what the frame asks of them. The plan window
-// joins the same way when it exists (its name from its state, `uses` from
-// its resource and calendar tables); until then plans open the shell's
-// empty child.
-void InstallChildKinds() {
-  using namespace tavlin;
-  ChildKindProcs calendar;
-  calendar.procedure = WNDPROCCAL;
-  calendar.save = CalSave;
-  calendar.save_as = CalSaveAs;
-  calendar.close = CalWndClose;
-  calendar.name = [](platform::WindowHandle w) {
-    const CalendarRecord* record = CalWndRecord(w);
-    return record ? std::string(TextOf(record->calName)) : std::string();
-  };
-  SetChildKindProcs(kKindCalendar, calendar);
-  CalSetSaveNewDialog(AskSaveNewName);
-
-  ChildKindProcs resource;
-  resource.procedure = WNDPROCRSC;
-  resource.save = RscSave;
-  resource.save_as = RscSaveAs;
-  resource.close = RscWndClose;
-  resource.name = [](platform::WindowHandle w) {
-    const ResourceRecord* record = RscWindowRecord(w);
-    return record ? std::string(TextOf(record->rscName)) : std::string();
-  };
-  resource.uses = [](platform::WindowHandle w, int kind, std::string_view name) {
-    const ResourceRecord* record = RscWindowRecord(w);
-    return kind == kKindCalendar && record != nullptr && TextOf(record->rscCalendar) == name;
-  };
-  SetChildKindProcs(kKindResource, resource);
-  RscSetSaveNewDialog(AskSaveNewName);
-}
-
-}  // namespace
+// The Orvanta planner.
+#include "app/app_start.h"
 
 int main(int argc, char** argv) {
-  using namespace tavlin;
-  if (!platform::InitWindowSystem(argc, argv)) return 0;
-
-  if (const char* data = std::getenv("TAVLIN_DATA"); data != nullptr && *data != '\0') {
-    const std::string directory = platform::AbsolutePath(data);
-    if (platform::MakeDirectories(directory)) platform::SetCurrentDirectory(directory);
-  }
-
-  InstallChildKinds();
   int code = 0;
-  if (ShellStartup(platform::kSwShowNormal) == 1) code = ShellRun();
-  ShellShutdown();
-  platform::ShutdownWindowSystem();
+  if (tavlin::AppStart(argc, argv) == 1) code = tavlin::AppRun();
+  tavlin::AppEnd();
   return code;
 }

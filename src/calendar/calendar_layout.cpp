@@ -29,24 +29,30 @@ CalLayout CalComputeLayout(int cw, int ch, int arrow_width, int hbar_height, int
   l.profile_bar = {46 * cw, 2 * ch, 46 * cw + vbar_width,
                    2 * ch + kCalProfileRows * l.row_height + 1};
   const int r = 47 * cw + vbar_width;
+  // The right panel is wide enough for a schedule line with a long name and
+  // type, and its buttons for their labels; its contents start half a line
+  // below the group line of the band.
+  const int panel = 36 * cw;
+  const int half = ch / 2;
   l.right_panel = r;
-  l.band = {38 * cw, 0, r + 30 * cw, ch};
-  l.list_label = {r, ch, r + 30 * cw, 2 * ch};
-  l.list = {r, 2 * ch, r + 30 * cw, 9 * ch};
-  l.description_label = {r, 4 * ch, r + 30 * cw, 5 * ch};
-  l.description = {r, 5 * ch, r + 30 * cw, 8 * ch};
-  const int bw = 10 * cw;
-  const int bh = ch + ch / 2;
-  const int g = (30 * cw - 20 * cw) / 3;
-  const int row1 = 8 * ch + (l.profile.bottom - 3 * ch - ch / 2 - 8 * ch) / 2;
-  const int row2 = row1 + ch / 2 + bh;
+  l.band = {38 * cw, 0, r + panel, ch};
+  l.list_label = {r, ch + half, r + panel, 2 * ch + half};
+  l.list = {r, 2 * ch + half, r + panel, 9 * ch + half};
+  l.description_label = {r, 4 * ch + half, r + panel, 5 * ch + half};
+  l.description = {r, 5 * ch + half, r + panel, 8 * ch + half};
+  const int bw = 14 * cw;
+  const int bh = ch + half;
+  const int g = (panel - 2 * bw) / 3;
+  const int top = l.description.bottom;
+  const int row1 = top + (l.profile.bottom - 3 * ch - half - top) / 2;
+  const int row2 = row1 + half + bh;
   const int x1 = r + g;
   const int x2 = r + 2 * g + bw;
   l.buttons[0] = {x1, row1, x1 + bw, row1 + bh};
   l.buttons[1] = {x2, row1, x2 + bw, row1 + bh};
   l.buttons[2] = {x1, row2, x1 + bw, row2 + bh};
   l.buttons[3] = {x2, row2, x2 + bw, row2 + bh};
-  l.client = {3 * cw + r + 30 * cw, 17 * ch};
+  l.client = {3 * cw + r + panel, 17 * ch};
   return l;
 }
 

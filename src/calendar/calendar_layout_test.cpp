@@ -24,13 +24,18 @@ TEST(CalendarLayout, ElementsLieWhereTheFontUnitsPutThem) {
   EXPECT_EQ(CalRowLabelRect(l, 10), (Rect{320, 232, 368, 252}));
   EXPECT_EQ(l.profile_bar, (Rect{368, 32, 384, 253}));
   EXPECT_EQ(l.right_panel, 47 * 8 + 16);
-  EXPECT_EQ(l.list, (Rect{392, 32, 632, 144}));
-  EXPECT_EQ(l.description, (Rect{392, 80, 632, 128}));
-  // g = 80 / 3 = 26; first row at 8 ch + (252 - 56 - 128) / 2 = 162.
-  EXPECT_EQ(l.buttons[0], (Rect{418, 162, 498, 186}));
-  EXPECT_EQ(l.buttons[1], (Rect{524, 162, 604, 186}));
-  EXPECT_EQ(l.buttons[2], (Rect{418, 194, 498, 218}));
-  EXPECT_EQ(l.client, (platform::Size{3 * 8 + 392 + 240, 17 * 16}));
+  // The right panel: 36 cw wide, half a line below the band's group line.
+  EXPECT_EQ(l.list, (Rect{392, 40, 680, 152}));
+  EXPECT_EQ(l.description, (Rect{392, 88, 680, 136}));
+  // Buttons 14 cw wide, g = 64 / 3 = 21; first row at 136 + (252 - 56 - 136) / 2.
+  EXPECT_EQ(l.buttons[0], (Rect{413, 166, 525, 190}));
+  EXPECT_EQ(l.buttons[1], (Rect{546, 166, 658, 190}));
+  EXPECT_EQ(l.buttons[2], (Rect{413, 198, 525, 222}));
+  EXPECT_EQ(l.client, (platform::Size{3 * 8 + 392 + 288, 17 * 16}));
+  // Nothing of the panel reaches past the client area or below the profile.
+  EXPECT_LE(l.band.right, l.client.width);
+  EXPECT_LE(l.buttons[3].bottom, l.profile.bottom);
+  EXPECT_GT(l.list_label.top, l.band.bottom);
 }
 
 TEST(CalendarLayout, HitTestFindsTheThreeMouseAreas) {

@@ -8,6 +8,7 @@
 #include "calendar/calendar_dialogs.h"
 #include "calendar/calendar_store.h"
 #include "catalog/catalog.h"
+#include "childwin/child_window.h"
 #include "messages/log.h"
 #include "messages/notify.h"
 #include "platform/device_context.h"
@@ -27,8 +28,6 @@ using platform::WParam;
 
 namespace {
 
-CalSaveNewDialog g_save_new_dialog = nullptr;
-
 // String numbers of the window's messages.
 constexpr int kStrCalendar = 14;
 constexpr int kStrCalendarModified = 15;
@@ -39,19 +38,7 @@ constexpr int kStrDeleteCaption = 24;
 constexpr int kStrRequired = 58;
 constexpr int kStrDeleteEntry = 65;
 constexpr int kStrTooManySchedules = 101;
-
-constexpr int kSaveNewDoNotSave = 23;
-
-// Frame commands the calendar window greys: the plan's Edit commands, the
-// plan information, and the plan options.
-bool CalendarCommand(int id) {
-  return !((id >= 10 && id <= 16) || id == 21 || (id >= 33 && id <= 35));
-}
-
-WindowHandle FrameOf(WindowHandle window) {
-  WindowHandle client = platform::GetParent(window);
-  return client ? platform::GetParent(client) : nullptr;
-}
+constexpr int kStrCannotRead = kStrRecordUnreadable;
 
 void SetCaption(WindowHandle window, const CalendarRecord& cal) {
   platform::SetWindowText(window, "Calendar: " + std::string(TextOf(cal.calName)));
@@ -93,6 +80,16 @@ void PostSelectionChange(WindowHandle window, const CalendarWindowState& st) {
 // Writes the record whole to the calendar catalog; > 0 on success.
 int WriteCalendar(const CalendarRecord& cal) { return CalWriteRecord(CalendarSlot, cal); }
 
+// Writes the record, reports a failure (21) and commits the catalogs.
+bool SaveReported(WindowHandle window, int caption_id, CalendarWindowState* st) {
+  if (childwin::WriteAndReport(window, caption_id, kStrSaveFailed,
+                               [&] { return WriteCalendar(st->record); }) <= 0) {
+    return false;
+  }
+  st->modified = false;
+  return true;
+}
+
 std::string FormatDate(int year, int mon, int mday, const char* format) {
   DateParts parts{};
   parts.year = static_cast<std::int16_t>(year);
@@ -106,25 +103,22 @@ std::string FormatDate(int year, int mon, int mday, const char* format) {
 
 void OnCreate(WindowHandle window) {
   auto state = std::make_unique<CalendarWindowState>();
-  auto cal = std::make_unique<CalendarRecord>();
-  std::memset(cal.get(), 0, sizeof *cal);
+  CalendarRecord* cal = &state->record;
   bool unreadable = false;
   if (IsReservedName(CurrentName)) {
-    CalMakeUntitled(cal.get());
+    CalMakeUntitled(cal);
   } else {
-    const int rc = CalReadRecord(CalendarSlot, CurrentName, cal.get());
+    const int rc = CalReadRecord(CalendarSlot, CurrentName, cal);
     if (rc <= 0) {
       LogMessage(0, "*ERROR* Unable to read calendar {%s} (%d)", CurrentName, rc);
-      CalMakeUntitled(cal.get());
+      CalMakeUntitled(cal);
       unreadable = true;
     }
   }
-  CalendarWindowState* st = state.get();
-  platform::SetWindowWord(window, kChildWordKind, kKindCalendar);
-  platform::SetWindowWord(window, kChildWordState,
-                          reinterpret_cast<std::intptr_t>(state.release()));
-  platform::SetWindowWord(window, kChildWordData, reinterpret_cast<std::intptr_t>(cal.get()));
-  const CalendarRecord& record = *cal.release();
+  const std::string wanted = CurrentName;
+  platform::SetWindowWord(window, childwin::kWordKind, kKindCalendar);
+  CalendarWindowState* st = childwin::Attach(window, std::move(state));
+  const CalendarRecord& record = st->record;
   SetCaption(window, record);
 
   platform::TextMetrics tm;
@@ -142,7 +136,7 @@ void OnCreate(WindowHandle window) {
   st->day_start = record.dayStart;
   st->highest = CalHighestScroll(st->resolution);
   st->scroll = CalScrollForStart(st->day_start, st->resolution);
-  for (int id = 1; id <= st->commands.count; ++id) st->commands.Set(id, CalendarCommand(id));
+  st->commands = childwin::KindCommands(kKindCalendar);
 
   using platform::ControlKind;
   const CalLayout& l = st->layout;
@@ -154,6 +148,8 @@ void OnCreate(WindowHandle window) {
   };
   st->month_bar = make(ControlKind::kScrollBar, kCalMonthBar, "", platform::kSbsHorz, l.month_bar);
   st->year_bar = make(ControlKind::kScrollBar, kCalYearBar, "", platform::kSbsHorz, l.year_bar);
+  platform::SetToolTip(st->month_bar, "Previous or next month");
+  platform::SetToolTip(st->year_bar, "Previous or next year");
   for (WindowHandle bar : {st->month_bar, st->year_bar}) {
     platform::SetScrollRange(bar, platform::kSbCtl, 0, 2, false);
     platform::SetScrollPos(bar, platform::kSbCtl, 1, false);
@@ -176,16 +172,17 @@ void OnCreate(WindowHandle window) {
   CalWndBuildMonth(window, st->shown.mday);
   st->time_edited = false;
   CalWndEnableButtons(window);
-  // A calendar that cannot be read is not shown in place of it.
-  if (unreadable) platform::PostMessage(window, platform::kWmClose, 0, 0);
+  // A calendar that cannot be read is not shown in place of it: the user
+  // is told, and the window goes.
+  if (unreadable) {
+    st->unreadable = true;
+    NotifyUser_(window, platform::kMbOk | platform::kMbIconExclamation, kStrError,
+                kStrCannotRead, wanted);
+    platform::PostMessage(window, platform::kWmClose, 0, 0);
+  }
 }
 
-void OnDestroy(WindowHandle window) {
-  delete CalWndState(window);
-  delete CalWndRecord(window);
-  platform::SetWindowWord(window, kChildWordState, 0);
-  platform::SetWindowWord(window, kChildWordData, 0);
-}
+void OnDestroy(WindowHandle window) { childwin::TakeState(window); }
 
 void OnScheduleChosen(WindowHandle window) {
   CalendarWindowState* st = CalWndState(window);
@@ -203,7 +200,11 @@ void OnNew(WindowHandle window) {
     return;
   }
   // A schedule needs days to cover.
-  if (!AnySelected(*st)) return;
+  if (!AnySelected(*st)) {
+    NotifyUser_(window, platform::kMbOk | platform::kMbIconExclamation, kStrError,
+                kStrSelectDaysFirst);
+    return;
+  }
   if (CalRunNewScheduleDialog(window) != platform::kIdDialogOk) return;
   const CalNewScheduleChoice& choice = CalNewScheduleResult();
   ScheduleEntry entry;
@@ -272,6 +273,8 @@ void OnRename(WindowHandle window) {
 void OnRevert(WindowHandle window) {
   CalendarWindowState* st = CalWndState(window);
   CalStoreSchedule(CalWndRecord(window), st->unchanged, st->loaded);
+  // The record differs from the one saved when the edit was saved first.
+  st->modified = true;
   CalWndLoadSchedule(window, st->loaded);
   platform::InvalidateRect(window, nullptr, true);
 }
@@ -295,7 +298,10 @@ void OnCommand(WindowHandle window, WParam wparam, LParam lparam) {
   switch (id) {
     case 7:  // Print: nothing until printing exists.
       return;
-    case 9: platform::MdiDestroy(platform::GetParent(window), window); return;
+    case childwin::kCmdExit:
+      // Through the close question, so that no change is lost.
+      if (CalWndClose(window)) platform::MdiDestroy(platform::GetParent(window), window);
+      return;
     case 20: CalRunHeaderDialog(window); return;
     case 32:
       if (CalRunScaleDialog(window) == platform::kIdDialogOk)
@@ -348,22 +354,12 @@ void OnVScroll(WindowHandle window, WParam wparam, LParam lparam) {
 }  // namespace
 
 CalendarWindowState* CalWndState(WindowHandle window) {
-  if (!platform::IsWindow(window) ||
-      platform::GetWindowWord(window, kChildWordKind) != kKindCalendar) {
-    return nullptr;
-  }
-  return platform::GetWindowPointer<CalendarWindowState>(window, kChildWordState);
+  return childwin::Get<CalendarWindowState>(window, kKindCalendar);
 }
 
 CalendarRecord* CalWndRecord(WindowHandle window) {
-  if (!CalWndState(window)) return nullptr;
-  return platform::GetWindowPointer<CalendarRecord>(window, kChildWordData);
-}
-
-CalSaveNewDialog CalSetSaveNewDialog(CalSaveNewDialog dialog) {
-  CalSaveNewDialog previous = g_save_new_dialog;
-  g_save_new_dialog = dialog;
-  return previous;
+  CalendarWindowState* st = CalWndState(window);
+  return st ? &st->record : nullptr;
 }
 
 MonthGrid CalWndGrid(const CalendarWindowState& st) {
@@ -491,17 +487,16 @@ void CalWndBuildMonth(WindowHandle window, int day) {
 
 int CalSave(WindowHandle window) {
   CalendarWindowState* st = CalWndState(window);
-  const CalendarRecord* cal = CalWndRecord(window);
-  if (!st || !cal) return 1;
-  if (TextOf(cal->calName) == "UNTITLED") return 0;
-  if (st->modified && WriteCalendar(*cal) > 0) st->modified = false;
+  if (!st) return 1;
+  if (TextOf(st->record.calName) == "UNTITLED") return 0;
+  if (st->modified) SaveReported(window, kStrCalendar, st);
   return 1;
 }
 
 int CalSaveAs(WindowHandle window, std::string_view name) {
   CalendarWindowState* st = CalWndState(window);
-  CalendarRecord* cal = CalWndRecord(window);
-  if (!st || !cal) return 0;
+  if (!st) return 0;
+  CalendarRecord* cal = &st->record;
   char key[16];
   SetText(key, name);
   const std::int32_t found = RecFind(CalendarSlot, key, kRecEqual, nullptr);
@@ -509,51 +504,40 @@ int CalSaveAs(WindowHandle window, std::string_view name) {
   char previous[16];
   std::memcpy(previous, cal->calName, sizeof previous);
   SetText(cal->calName, name);
-  const int rc = WriteCalendar(*cal);
-  if (rc <= 0) {
+  if (!SaveReported(window, kStrCalendar, st)) {
     std::memcpy(cal->calName, previous, sizeof previous);
-    return rc < 0 ? rc : -1;
+    return -1;
   }
-  st->modified = false;
   SetCaption(window, *cal);
   return 1;
 }
 
 bool CalWndClose(WindowHandle window) {
   CalendarWindowState* st = CalWndState(window);
-  CalendarRecord* cal = CalWndRecord(window);
-  if (!st || !cal || !st->modified) return true;
-  auto save = [&]() {
+  if (!st || !st->modified || st->unreadable) return true;
+  CalendarRecord* cal = &st->record;
+  childwin::CloseQuestion q;
+  q.slot = CalendarSlot;
+  q.name = std::string(TextOf(cal->calName));
+  q.caption_id = kStrCalendar;
+  q.text_id = kStrCalendarModified;
+  q.failed_caption_id = kStrCloseCaption;
+  q.failed_text_id = kStrSaveFailed;
+  q.save = [cal] { return WriteCalendar(*cal); };
+  q.save_as = [cal](std::string_view name) {
+    char key[16];
+    SetText(key, name);
+    if (RecFind(CalendarSlot, key, kRecEqual, nullptr) > 0) return 2;
+    char previous[16];
+    std::memcpy(previous, cal->calName, sizeof previous);
+    SetText(cal->calName, name);
     const int rc = WriteCalendar(*cal);
-    if (rc > 0) {
-      st->modified = false;
-      return true;
-    }
-    NotifyUser_(window, platform::kMbOk | platform::kMbIconHand, kStrCloseCaption, kStrSaveFailed,
-                rc);
-    return false;
+    if (rc <= 0) std::memcpy(cal->calName, previous, sizeof previous);
+    return rc <= 0 ? rc : 1;
   };
-  if (IsReservedName(TextOf(cal->calName))) {
-    CurrentKind = CalendarSlot;
-    std::string name;
-    const int answer =
-        g_save_new_dialog ? g_save_new_dialog(window, &name) : platform::kIdDialogCancel;
-    if (answer == platform::kIdDialogOk) {
-      char previous[16];
-      std::memcpy(previous, cal->calName, sizeof previous);
-      SetText(cal->calName, name);
-      if (save()) return true;
-      std::memcpy(cal->calName, previous, sizeof previous);
-      return false;
-    }
-    return answer != platform::kIdDialogCancel;
-  }
-  const int answer =
-      NotifyUser_(window, platform::kMbYesNoCancel | platform::kMbIconQuestion, kStrCalendar,
-                  kStrCalendarModified, std::string(TextOf(cal->calName)));
-  if (answer == platform::kIdCancel) return false;
-  if (answer == platform::kIdNo) return true;
-  return save();
+  if (!childwin::AskClose(window, q)) return false;
+  st->modified = false;
+  return true;
 }
 
 LResult WNDPROCCAL(WindowHandle window, unsigned message, WParam wparam, LParam lparam) {
@@ -580,11 +564,7 @@ LResult WNDPROCCAL(WindowHandle window, unsigned message, WParam wparam, LParam 
       return 0;
     case platform::kWmLButtonUp: CalWndMouseUp(window, platform::PointFromLParam(lparam)); return 0;
     case platform::kWmMdiActivate:
-      platform::SetCurrentAccelerators(platform::LoadAccelerators("ACCTABLE_NODELETE"));
-      if (wparam == 1) {
-        if (WindowHandle frame = FrameOf(window))
-          platform::ApplyCommandBitmap(frame, CalWndState(window)->commands);
-      }
+      childwin::Activate(window, *CalWndState(window), wparam != 0);
       return 1;
     default: return 1;
   }

@@ -5,18 +5,11 @@
 // cover the selected day, the chosen one's description and the buttons
 // New, Delete, Rename and Revert.
 //
-// The window owns two blocks: its state (window word 6) and the calendar
-// record with room for 64 schedules (window word 8). Every change of the
-// calendar goes through the record and sets the modified flag; the record
-// is written back whole on save or close.
-//
-// The frame's Save New dialog belongs to the shell, which this module
-// cannot depend on: the shell installs it with CalSetSaveNewDialog at
-// start-up (tests install a stand-in).
+// The window's state (window word 6) holds the calendar record with room
+// for 64 schedules (window word 8). Every change of the calendar goes
+// through the record and sets the modified flag; the record is written
+// back whole on save or close, and what is saved is committed to disk.
 #pragma once
-
-#include <functional>
-#include <string>
 
 #include <cstdint>
 #include <string>
@@ -26,6 +19,7 @@
 #include "calendar/calendar_records.h"
 #include "calendar/schedule_select.h"
 #include "catalog/records.h"
+#include "childwin/child_window.h"
 #include "platform/geometry.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
@@ -33,11 +27,6 @@
 #include "timefmt/time_service.h"
 
 namespace tavlin {
-
-// Window words of a child (byte offsets): the kind, the state, the record.
-constexpr int kChildWordKind = 0;
-constexpr int kChildWordState = 6;
-constexpr int kChildWordData = 8;
 
 // Controls of the calendar window.
 enum CalControl : int {
@@ -61,10 +50,13 @@ constexpr int kGridCells = kGridRows * kGridColumns;
 // A profile row mark: pressed (part of the drag).
 constexpr std::uint16_t kRowPressed = 0x4000;
 
-struct CalendarWindowState {
-  platform::CommandBitmap commands;
-  bool modified = false;
+struct CalendarWindowState : childwin::ChildState {
+  // The calendar shown, with room for 64 schedules (the data block).
+  CalendarRecord record{};
+  void* DataBlock() override { return &record; }
   bool time_edited = false;
+  // Set when the calendar asked for could not be read: the window closes.
+  bool unreadable = false;
   CalLayout layout;
   // Day profile view: resolution r, first minute as stored, rows shown,
   // highest scroll position and the current one (first row, in rows).
@@ -117,13 +109,6 @@ int CalSaveAs(platform::WindowHandle window, std::string_view name);
 // Whether the window may close, after asking to save a modified calendar.
 bool CalWndClose(platform::WindowHandle window);
 
-// The Save New dialog: answers 1 (OK, with the new name in `*name`), 2
-// (Cancel) or 23 ("Do Not Save"). The caller has set `CurrentKind` to the
-// catalog's slot.
-using CalSaveNewDialog = std::function<int(platform::WindowHandle owner, std::string* name)>;
-// Installs the dialog; returns the one it replaces. Without one, an
-// untitled calendar's close is answered Cancel (nothing is lost).
-CalSaveNewDialog CalSetSaveNewDialog(CalSaveNewDialog dialog);
 
 // The window's blocks, or nullptr for a window that is not a calendar window.
 CalendarWindowState* CalWndState(platform::WindowHandle window);

@@ -59,6 +59,12 @@ void PostSelectionChange(WindowHandle window, const CalendarWindowState& st) {
 
 void SelectDays(WindowHandle window, CalendarWindowState* st) {
   const CalendarRecord* cal = CalWndRecord(window);
+  // A run over cells without days only leaves the selection as it was.
+  bool any = false;
+  for (int i = 0; i < kGridCells; ++i) {
+    any = any || (Day(*st, i) != 0 && CalCellInRun(i, st->drag_from, st->drag_to));
+  }
+  if (!any) return;
   int first = -1;
   for (int i = 0; i < kGridCells; ++i) {
     const bool selected = Day(*st, i) != 0 && CalCellInRun(i, st->drag_from, st->drag_to);
@@ -115,9 +121,9 @@ void CalWndMouseDown(WindowHandle window, Point point) {
   int index = -1;
   const CalArea area = CalHitTest(st->layout, point, &index);
   st->drag_area = area;
+  // A drag may begin on a cell without a day: the run still goes from the
+  // cell pressed to the current one, and only cells with days are marked.
   st->drag_from = st->drag_to = index;
-  // A drag that begins on a cell without a day marks nothing.
-  if (area == CalArea::kGrid && Day(*st, index) == 0) st->drag_from = st->drag_to = -1;
   MarkCells(st);
   InvalidateMarks(window, *st);
 }
@@ -130,7 +136,6 @@ void CalWndMouseMove(WindowHandle window, Point point) {
   }
   int index = -1;
   if (CalHitTest(st->layout, point, &index) != st->drag_area) return;
-  if (st->drag_area == CalArea::kGrid && Day(*st, index) == 0) return;
   st->last = point;
   if (index == st->drag_to) return;
   st->drag_to = index;
@@ -146,8 +151,7 @@ void CalWndMouseUp(WindowHandle window, Point point) {
   int index = -1;
   const CalArea area = CalHitTest(st->layout, point, &index);
   if (area != CalArea::kNone && area == st->drag_area && st->drag_from >= 0) {
-    // At a cell without a day the last marked cell ends the run.
-    if (area != CalArea::kGrid || Day(*st, index) != 0) st->drag_to = index;
+    st->drag_to = index;
     switch (area) {
       case CalArea::kGrid: SelectDays(window, st); break;
       case CalArea::kHeader: SelectColumns(window, st); break;

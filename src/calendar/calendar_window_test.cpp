@@ -21,6 +21,7 @@
 #include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
+#include "recfile/rec_file.h"
 #include "resources/calendar_dialogs.h"
 #include "settings/settings.h"
 
@@ -40,8 +41,8 @@ WindowHandle g_client = nullptr;
 // The shell's child class in small: the kind in word 0, every message to
 // the calendar window's procedure, default processing when it asks.
 LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
-  if (m == kWmCreate) SetWindowWord(w, kChildWordKind, lp);
-  if (GetWindowWord(w, kChildWordKind) == kKindCalendar && WNDPROCCAL(w, m, wp, lp) == 0) return 0;
+  if (m == kWmCreate) SetWindowWord(w, childwin::kWordKind, lp);
+  if (GetWindowWord(w, childwin::kWordKind) == kKindCalendar && WNDPROCCAL(w, m, wp, lp) == 0) return 0;
   return DefMdiChildProc(w, m, wp, lp);
 }
 
@@ -49,6 +50,7 @@ LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
 int g_save_new_answer = 2;
 std::string g_save_new_name;
 int g_save_new_calls = 0;
+int g_save_new_slot = 0;
 int SaveNewStandIn(WindowHandle, std::string* name) {
   ++g_save_new_calls;
   if (g_save_new_answer == 1) *name = g_save_new_name;
@@ -91,7 +93,11 @@ class CalendarWindowTest : public ::testing::Test {
     ProfileWrite("CalDayTimeRes", "60");
     ProfileWrite("CalDayTimeStart", "07:00");
     SetToday("1993-12-15 10:00:00");
-    CalSetSaveNewDialog(SaveNewStandIn);
+    childwin::SetSaveNewDialog(
+        [](WindowHandle owner, int slot, std::string* name) {
+          g_save_new_slot = slot;
+          return SaveNewStandIn(owner, name);
+        });
     g_save_new_answer = 2;
     g_save_new_calls = 0;
     frame_ = CreateWindow("calTestFrame", "Frame", kWsOverlappedWindow | kWsVisible, kCwUseDefault,
@@ -110,7 +116,7 @@ class CalendarWindowTest : public ::testing::Test {
     if (IsWindow(frame_)) DestroyWindow(frame_);
     RunPostedMessages();
     SetCurrentAccelerators(nullptr);
-    CalSetSaveNewDialog(nullptr);
+    childwin::SetSaveNewDialog(nullptr);
     SetClockForTest({});
     CatalogClose();
     std::filesystem::remove_all(dir_);
@@ -409,7 +415,7 @@ TEST_F(CalendarWindowTest, ClosingAModifiedUntitledCalendarAsksForAName) {
   g_save_new_answer = 2;
   SendMessage(w, kWmClose, 0, 0);
   ASSERT_TRUE(IsWindow(w)) << "Cancel keeps the window";
-  EXPECT_EQ(CurrentKind, CalendarSlot);
+  EXPECT_EQ(g_save_new_slot, CalendarSlot);
   g_save_new_answer = 1;
   g_save_new_name = "Office";
   SendMessage(w, kWmClose, 0, 0);
@@ -465,11 +471,12 @@ TEST_F(CalendarWindowTest, ClosingAModifiedNamedCalendarAsksToSave) {
   EXPECT_EQ(back.schedules[0].segments[0], 0x821C);
 }
 
-TEST_F(CalendarWindowTest, ACalendarThatCannotBeReadIsNotShown) {
+TEST_F(CalendarWindowTest, ACalendarThatCannotBeReadIsNotShownAndTheUserIsTold) {
   ScriptedMessageBoxes boxes;
   WindowHandle w = Open("Missing");
   EXPECT_FALSE(IsWindow(w));
-  EXPECT_TRUE(boxes.shown().empty());
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "\"Missing\" cannot be read.  It is not opened.");
 }
 
 TEST_F(CalendarWindowTest, SaveAndSaveAs) {
@@ -760,6 +767,95 @@ TEST_F(CalendarWindowTest, DescriptionsNameTheDaysOfEachType) {
   EXPECT_EQ(CalDescribeSchedule(e), "For March 10, 1993 only.");
   e.schedType = kSchedDefault;
   EXPECT_EQ(CalDescribeSchedule(e), "");
+}
+
+// December 1993 begins on a Wednesday: cells 0-2 of the first row have no
+// day. A drag from one of them over the first days selects those days.
+TEST_F(CalendarWindowTest, ADragFromACellWithoutADaySelectsTheDaysItCrosses) {
+  WindowHandle w = Open("UNTITLED");
+  const CalendarWindowState& st = St(w);
+  ASSERT_EQ(st.cells[0] & kCellDayMask, 0);
+  Drag(w, Centre(CalCellRect(st.layout, 0, 0)), Centre(CellOfDay(w, 2)));
+  EXPECT_EQ(SelectedCount(w), 2);
+  EXPECT_TRUE(st.cells[3] & kCellSelected);  // the 1st
+  EXPECT_TRUE(st.cells[4] & kCellSelected);  // the 2nd
+  // A drag over cells without days only keeps what was selected.
+  Drag(w, Centre(CalCellRect(st.layout, 0, 0)), Centre(CalCellRect(st.layout, 0, 2)));
+  EXPECT_EQ(SelectedCount(w), 2);
+}
+
+TEST_F(CalendarWindowTest, EveryChangeSetsTheModifiedFlagRevertAfterSaveToo) {
+  CalendarRecord office;
+  CalMakeUntitled(&office);
+  SetText(office.calName, "Office");
+  ASSERT_GT(CalWriteRecord(CalendarSlot, office), 0);
+  WindowHandle w = Open("Office");
+  ClickRow(w, 1);
+  EXPECT_TRUE(St(w).modified);
+  EXPECT_EQ(CalSave(w), 1);
+  EXPECT_FALSE(St(w).modified);
+  // Revert after the save brings back the profile as loaded: the record
+  // differs from the saved one, so the window is modified again.
+  ClickButton(w, kCalButtonRevert);
+  RunPostedMessages();
+  EXPECT_TRUE(St(w).modified);
+  ScriptedMessageBoxes boxes;
+  boxes.Answer(kIdCancel);
+  SendMessage(w, kWmClose, 0, 0);
+  EXPECT_TRUE(IsWindow(w));
+  EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(CalendarWindowTest, SavedCalendarsAreOnDiskAndFailedSavesAreReported) {
+  WindowHandle w = Open("Open");
+  ClickRow(w, 1);
+  // Save writes the record and commits the catalog: the file on disk has it.
+  EXPECT_EQ(CalSaveAs(w, "Office"), 1);
+  const int slot = RecFileOpen(nullptr, DataFilePath(dir_, "ztcal.dat"), kRecOpenReadOnly);
+  ASSERT_GT(slot, 0);
+  char key[16] = {};
+  SetText(key, "Office");
+  EXPECT_GT(RecFind(slot, key, kRecEqual, nullptr), 0);
+  RecFileClose(slot, 0);
+
+  // A write that fails is reported (21) and keeps the flag.
+  ClickRow(w, 2);
+  const std::int16_t saved_slot = CalendarSlot;
+  CalendarSlot = 0;
+  ScriptedMessageBoxes boxes;
+  EXPECT_EQ(CalSave(w), 1);
+  CalendarSlot = saved_slot;
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(boxes.shown()[0].text.find("while trying to save calendar data."), std::string::npos);
+  EXPECT_TRUE(St(w).modified);
+}
+
+TEST_F(CalendarWindowTest, NewWithNoDaySelectedSaysWhy) {
+  WindowHandle w = Open("UNTITLED");
+  for (auto& cell : St(w).cells) cell &= static_cast<std::uint16_t>(~kCellSelected);
+  ScriptedMessageBoxes boxes;
+  ModalDialogDriver driver;
+  ClickButton(w, kCalButtonNew);
+  RunPostedMessages();
+  EXPECT_TRUE(driver.opened().empty());
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Select the days for the new schedule first.");
+}
+
+TEST_F(CalendarWindowTest, CommandNineAsksBeforeAModifiedCalendarGoes) {
+  WindowHandle w = Open("Open");
+  ClickRow(w, 1);
+  ScriptedMessageBoxes boxes;
+  boxes.Answer(kIdCancel);
+  SendMessage(w, kWmCommand, MakeWParam(9, 0), 0);
+  RunPostedMessages();
+  EXPECT_TRUE(IsWindow(w));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Calendar \"Open\" has been modified.  Save changes ?");
+  boxes.Answer(kIdNo);
+  SendMessage(w, kWmCommand, MakeWParam(9, 0), 0);
+  RunPostedMessages();
+  EXPECT_FALSE(IsWindow(w));
 }
 
 TEST_F(CalendarWindowTest, RenderedWindowForALook) {

@@ -22,6 +22,9 @@ std::int16_t PlanIndexSlot = 0;
 
 namespace {
 
+// The directory whose catalogs CatalogOpen opened last.
+std::string g_catalog_directory;
+
 struct CatalogParams {
   int name_id;
   std::uint16_t blockSize, blocks, keyTableAlloc, keyLength, keyPosition, keySegments,
@@ -61,6 +64,19 @@ std::int16_t OpenCatalog(const std::string& directory, const CatalogParams& p,
     return 0;
   }
   fill(slot);
+  // The first records are on disk at once, not only in the working copy.
+  if (open_new_flags & kRecOpenWorkingCopy) {
+    if (RecFileClose(slot, 1) != 1) {
+      LogUnableToConnect(path);
+      RecFileClose(slot, 0);
+      return 0;
+    }
+    slot = static_cast<std::int16_t>(RecFileOpen(nullptr, path, kRecOpenWorkingCopy));
+    if (slot <= 0) {
+      LogUnableToConnect(path);
+      return 0;
+    }
+  }
   return slot;
 }
 
@@ -74,6 +90,7 @@ std::string DataFilePath(const std::string& dataDirectory, std::string_view name
 }
 
 int CatalogOpen(const std::string& dataDirectory) {
+  g_catalog_directory = dataDirectory;
   // A catalog whose last commit failed is still open on its working copy,
   // which holds changes not yet in the catalog file: keep using it.
   auto attach = [&](std::int16_t* slot, const CatalogParams& p, std::uint16_t open_new_flags,
@@ -105,6 +122,14 @@ int CatalogOpen(const std::string& dataDirectory) {
   }
   // A plan index that has just been created is opened directly.
   return attach(&PlanIndexSlot, kPlanIndex, 0, [](std::int16_t) {}) ? 1 : 0;
+}
+
+int CatalogCommit() {
+  if (CalendarSlot <= 0 && ResourceSlot <= 0 && PlanIndexSlot <= 0) return 0;
+  const std::string directory = g_catalog_directory;
+  const int committed = CatalogClose();
+  const int opened = CatalogOpen(directory);
+  return committed == 1 && opened == 1 ? 1 : 0;
 }
 
 int CatalogClose() {

@@ -34,8 +34,8 @@ extern std::int16_t PlanIndexSlot;
 
 // Attaches `dataDirectory`: moves the error log there, opens the three
 // catalogs on working copies and creates any that is missing with its
-// default records ("Open", "Time Only"); an existing catalog file that
-// cannot be opened is never replaced. Returns 1 when all three are open,
+// default records ("Open", "Time Only"), committed at once; an existing
+// catalog file that cannot be opened is never replaced. Returns 1 when all three are open,
 // 0 otherwise (the failing catalog's path is logged and the later catalogs
 // are not attempted).
 int CatalogOpen(const std::string& dataDirectory);
@@ -46,6 +46,12 @@ int CatalogOpen(const std::string& dataDirectory);
 // lost) and 0 is returned; CatalogOpen of the same directory keeps using it,
 // so a caller must not attach another directory after a 0.
 int CatalogClose();
+
+// Commits the open catalogs and opens them again on the same directory,
+// so that what has been saved is on disk. Returns 1 when every catalog was
+// committed and is open again; a catalog whose commit fails keeps its
+// working copy (logged, 0 returned).
+int CatalogCommit();
 
 // Closes the three catalogs without commit: every change since they were
 // opened is dropped.

@@ -105,6 +105,27 @@ TEST_F(CatalogTest, EmptyDirectoryGetsCatalogsWithTheirDefaultRecords) {
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"ztcal.dat", "ztidx.dat", "ztrsc.dat"}));
 }
 
+TEST_F(CatalogTest, FirstRecordsAndCommittedChangesAreOnDiskAtOnce) {
+  ASSERT_EQ(CatalogOpen(dir_), 1);
+  // Before any close: the new catalogs hold their first records on disk.
+  EXPECT_EQ(Records(dir_ + "/ztcal.dat"), (decltype(Records("")){{"Open", 308}}));
+  EXPECT_EQ(Records(dir_ + "/ztrsc.dat"), (decltype(Records("")){{"Time Only", 350}}));
+
+  ResourceRecord welder{};
+  RscMakeTimeOnly(&welder);
+  SetText(welder.rscName, "Welder");
+  ASSERT_GT(RecWrite(ResourceSlot, &welder, sizeof welder), 0);
+  EXPECT_EQ(Records(dir_ + "/ztrsc.dat").size(), 1u);
+  EXPECT_EQ(CatalogCommit(), 1);
+  EXPECT_EQ(Records(dir_ + "/ztrsc.dat").size(), 2u);
+  EXPECT_GT(ResourceSlot, 0);  // open again on a fresh working copy
+  // Dropping the working copies now loses nothing that was committed.
+  CatalogDiscard();
+  EXPECT_EQ(Records(dir_ + "/ztrsc.dat").size(), 2u);
+  EXPECT_EQ(Records(dir_ + "/ztcal.dat"), (decltype(Records("")){{"Open", 308}}));
+  EXPECT_EQ(CatalogCommit(), 0);  // nothing open
+}
+
 TEST_F(CatalogTest, UnreadableCatalogIsLeftAloneAndLogged) {
   std::ofstream(dir_ + "/ztcal.dat") << "not a record file";
   EXPECT_EQ(CatalogOpen(dir_), 0);

@@ -19,6 +19,12 @@
 
 namespace tavlin {
 
+// A text argument that is never cut by a message's length limit: a path,
+// whose end tells which file or directory is meant.
+struct WholeText {
+  std::string_view text;
+};
+
 class FormatArg {
  public:
   template <class T>
@@ -27,13 +33,16 @@ class FormatArg {
   FormatArg(const char* text) : is_text_(true), text_(text ? text : "") {}
   FormatArg(std::string_view text) : is_text_(true), text_(text) {}
   FormatArg(const std::string& text) : is_text_(true), text_(text) {}
+  FormatArg(WholeText whole) : is_text_(true), whole_(true), text_(whole.text) {}
 
   bool is_text() const { return is_text_; }
+  bool whole() const { return whole_; }
   std::int64_t number() const { return number_; }
   std::string_view text() const { return text_; }
 
  private:
   bool is_text_;
+  bool whole_ = false;
   std::int64_t number_ = 0;
   std::string_view text_;
 };

@@ -17,7 +17,7 @@
 namespace tavlin {
 
 struct LogSettings {
-  char path[150];            // full path of the log file
+  char path[1100];           // full path of the log file: a directory of up to 1024 characters and the name
   std::uint16_t options;     // bit 0: start every line with a time stamp
   std::uint16_t classMask;   // message classes written; 0xFFFF = all
   std::uint32_t lineCounter; // lines written since start-up

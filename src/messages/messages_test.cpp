@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -119,6 +120,22 @@ TEST_F(LogTest, AppendsLinesWithOrWithoutTimeStamp) {
   EXPECT_EQ(s.lineCounter, 2u);  // counted since the settings were last set
 }
 
+// A data directory of 1024 characters keeps its log inside it, never in a
+// file of a cut name beside it.
+TEST_F(LogTest, ALongPathIsKeptWhole) {
+  std::string dir = ::testing::TempDir() + "log_long_" + std::to_string(::getpid());
+  while (dir.size() < 1000) dir += "/" + std::string(60, 'd');
+  ASSERT_TRUE(platform::MakeDirectories(dir));
+  const std::string path = dir + "/tavlin.LOG";
+  Use(path, 0);
+  LogSettings s{};
+  LogGetSettings(&s);
+  EXPECT_EQ(std::string(s.path), path);
+  EXPECT_GT(LogMessage(0, "kept"), 0);
+  EXPECT_TRUE(platform::FileExists(path));
+  std::filesystem::remove_all(::testing::TempDir() + "log_long_" + std::to_string(::getpid()));
+}
+
 TEST_F(LogTest, FiltersEmptiesAndCuts) {
   Use(path_, 0, 0x0002);
   EXPECT_EQ(LogMessage(1, "filtered"), 0);
@@ -207,6 +224,14 @@ TEST(NotifyUserTest, TextIsCutTo159Characters) {
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text.size(), 159u);
   EXPECT_EQ(boxes.shown()[0].text.substr(0, 10), "The name \"");
+}
+
+TEST(NotifyUserTest, APathIsCarriedWhole) {
+  platform::ScriptedMessageBoxes boxes;
+  const std::string path = "/home/user/" + std::string(200, 'd') + "/end of the path";
+  NotifyUser_(nullptr, platform::kMbOk, 51, 84, WholeText{path});
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Directory path \"" + path + "\" is not valid.");
 }
 
 TEST(NotifyUserTest, InvalidCalls) {

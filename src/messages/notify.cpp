@@ -19,7 +19,10 @@ int NotifyUserV(platform::WindowHandle owner, unsigned style, int caption_id, in
   auto caption = StringText(caption_id);
   std::string text;
   if (format) {
-    text = FormatText(format->substr(0, kMaxString), args, kMaxText);
+    // The text is cut to its limit, which grows by the whole texts it carries.
+    std::size_t limit = kMaxText;
+    for (const FormatArg& arg : args) limit += arg.whole() ? arg.text().size() : 0;
+    text = FormatText(format->substr(0, kMaxString), args, limit);
     text.resize(std::char_traits<char>::length(text.c_str()));
   }
   if (!format || !caption || text.empty()) {

@@ -2,6 +2,9 @@
 #include "platform/common_dialogs.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -64,9 +67,23 @@ class QtCommonDialogs : public CommonDialogs {
     InitPrinter();
     QPrinter* printer = ProgramPrinter();
     if (!printer) return false;
+    // A PDF printer shows a file in the data directory, not wherever the
+    // toolkit would put it; the suggestion is not kept as a chosen file, so
+    // reports still name their files by their titles.
+    const bool suggest = printer->outputFormat() == QPrinter::PdfFormat &&
+                         printer->outputFileName().isEmpty();
+    const QString suggested = ToQt(PrintOutputDirectory() + "/Orvanta.pdf");
+    if (suggest) printer->setOutputFileName(suggested);
     QPrintDialog dialog(printer, OwnerWidget(owner));
+    dialog.setWindowTitle("Print Setup");
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    // Set-up chooses the printer; it prints nothing.
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+      if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText("OK");
+    }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (suggest && printer->outputFileName() == suggested) printer->setOutputFileName(QString());
+    if (!accepted) return false;
     PrinterChanged();
     return true;
   }
@@ -81,6 +98,13 @@ CommonDialogs* CurrentCommonDialogs() { return g_dialogs; }
 
 CommonDialogs* SetCommonDialogs(CommonDialogs* dialogs) {
   return std::exchange(g_dialogs, dialogs ? dialogs : &g_qt_dialogs);
+}
+
+std::string ChooseDirectory(WindowHandle owner, std::string_view start) {
+  EnsureWindowSystem();
+  const QString chosen = QFileDialog::getExistingDirectory(OwnerWidget(owner), "Choose a Directory",
+                                                           ToQt(start));
+  return FromQt(chosen);
 }
 
 bool ChooseColor(WindowHandle owner, ColorRef* color, CustomColors* custom) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "platform/device_context.h"
 #include "platform/geometry.h"
@@ -31,6 +33,9 @@ class CommonDialogs {
 };
 
 bool ChooseColor(WindowHandle owner, ColorRef* color, CustomColors* custom);
+// The folder chooser, opened at `start`; the directory chosen, or "" when
+// cancelled.
+std::string ChooseDirectory(WindowHandle owner, std::string_view start);
 bool ChooseFont(WindowHandle owner, LogFont* font, int* point_tenths, int min_points,
                 int max_points, DeviceContext* printer);
 

@@ -230,12 +230,82 @@ bool MdiNext(WindowHandle client, bool previous) {
   return true;
 }
 
-void MdiTile(WindowHandle client) {
-  if (QMdiArea* area = MdiAreaOf(client)) area->tileSubWindows();
+namespace {
+
+// The outer size of a child that shows its usable client size, or its size
+// now when it has none.
+QSize UsableOuterSize(Window* child) {
+  const QSize outer = child->sub->size();
+  if (!child->usable.isValid() || !child->widget) return outer;
+  const QSize client = child->widget->size();
+  return {std::max(0, outer.width() - client.width() + child->usable.width()),
+          std::max(0, outer.height() - client.height() + child->usable.height())};
 }
 
+std::vector<Window*> ShownChildren(Window* client) {
+  std::vector<Window*> out;
+  for (Window* c : ChildrenOf(client)) {
+    if (c->sub && !c->sub->isMinimized()) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Tiles the children in a grid; a child whose cell is smaller than its
+// usable size keeps its usable size (and overlaps the next cell) rather
+// than being cut to a size at which it cannot be used.
+void MdiTile(WindowHandle client) {
+  QMdiArea* area = MdiAreaOf(client);
+  if (!area) return;
+  const std::vector<Window*> kids = ShownChildren(client);
+  if (kids.empty()) return;
+  for (Window* c : kids) {
+    if (c->sub->isMaximized()) c->sub->showNormal();
+  }
+  const QSize room = area->viewport()->size();
+  const int n = static_cast<int>(kids.size());
+  int columns = 1;
+  while (columns * columns < n) ++columns;
+  const int rows = (n + columns - 1) / columns;
+  const int cell_w = std::max(1, room.width() / columns);
+  const int cell_h = std::max(1, room.height() / rows);
+  for (int i = 0; i < n; ++i) {
+    Window* c = kids[static_cast<std::size_t>(i)];
+    const QSize usable = c->usable.isValid() ? UsableOuterSize(c) : QSize(0, 0);
+    c->sub->setGeometry((i % columns) * cell_w, (i / columns) * cell_h,
+                        std::max(cell_w, usable.width()), std::max(cell_h, usable.height()));
+    SendSizeIfChanged(c, kSizeRestored);
+  }
+}
+
+// Cascades the children from the top left, each at its usable size, one
+// caption height apart, starting again at the top when the next would
+// leave the client area.
 void MdiCascade(WindowHandle client) {
-  if (QMdiArea* area = MdiAreaOf(client)) area->cascadeSubWindows();
+  QMdiArea* area = MdiAreaOf(client);
+  if (!area) return;
+  const QSize room = area->viewport()->size();
+  const int step = std::max(1, GetSystemMetrics(kSmCyCaption));
+  int offset = 0;
+  for (Window* c : ShownChildren(client)) {
+    if (c->sub->isMaximized()) c->sub->showNormal();
+    // A child that never said what it needs gets the size of a new child.
+    const QSize size = c->usable.isValid()
+                           ? UsableOuterSize(c)
+                           : QSize(std::max(200, room.width() * 3 / 4),
+                                   std::max(150, room.height() * 3 / 4));
+    if (offset > 0 && (offset + size.height() > room.height() || offset + size.width() > room.width())) {
+      offset = 0;
+    }
+    c->sub->setGeometry(offset, offset, size.width(), size.height());
+    c->sub->raise();
+    SendSizeIfChanged(c, kSizeRestored);
+    offset += step;
+  }
+  if (Window* active = MdiGetActive(client)) {
+    if (active->sub) active->sub->raise();
+  }
 }
 
 void MdiIconArrange(WindowHandle client) {

@@ -267,6 +267,24 @@ TEST_F(MdiTest, TileAndCascadeResizeTheChildren) {
   EXPECT_NE(GetWindowRect(a), GetWindowRect(b));
 }
 
+TEST_F(MdiTest, TileAndCascadeKeepTheUsableClientSize) {
+  std::vector<WindowHandle> kids;
+  for (int i = 0; i < 4; ++i) {
+    WindowHandle w = NewChild(1002, "Calendar: " + std::to_string(i));
+    ASSERT_TRUE(SetClientSize(w, 420 + 10 * i, 230));
+    kids.push_back(w);
+  }
+  for (void (*arrange)(WindowHandle) : {MdiCascade, MdiTile}) {
+    arrange(g_client);
+    RunPostedMessages();
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+      const Rect r = GetClientRect(kids[i]);
+      EXPECT_GE(r.width(), 420 + 10 * static_cast<int>(i)) << i;
+      EXPECT_GE(r.height(), 230) << i;
+    }
+  }
+}
+
 TEST_F(MdiTest, CloseBoxOfTheFrameAsksTheFrame) {
   CloseBox(g_frame);
   // DefFrameProc lets DefWindowProc destroy the frame on kWmClose.

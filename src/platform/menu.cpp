@@ -157,7 +157,9 @@ bool TranslateAcceleratorKey(Window* target, unsigned vk, unsigned mods) {
   if (!IsLive(aw) || aw->serial != g_accel_serial || !IsLive(target)) return false;
   if (QApplication::activeModalWidget()) return false;
   if (TopLevelOf(target) != TopLevelOf(aw)) return false;
-  if (mods == kAccelControl && (vk == kVkF4 || vk == kVkF6)) {
+  // The MDI keys: Ctrl+F6 the next child; Ctrl+F4, and Ctrl+W as Linux
+  // programs close a document, close the active child.
+  if (mods == kAccelControl && (vk == kVkF4 || vk == kVkF6 || vk == 'W')) {
     WindowHandle client = FindMdiClient(aw);
     if (!client) return false;
     if (vk == kVkF6) return MdiNext(client);

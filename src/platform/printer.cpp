@@ -181,6 +181,7 @@ void SetPrintOutputDirectory(std::string_view directory) {
   P().output_directory = directory.empty() ? std::string(".") : std::string(directory);
 }
 
+std::string PrintOutputDirectory() { return P().output_directory; }
 std::string PrintOutputFile() { return P().output_file; }
 void SetPrintOutputFile(std::string_view path) { P().output_file = std::string(path); }
 

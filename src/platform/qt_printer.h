@@ -44,5 +44,7 @@ namespace tavlin::platform {
 QPrinter* ProgramPrinter();
 // After the set-up dialog changed the printer.
 void PrinterChanged();
+// Where PDF output goes unless a file was chosen (the data directory).
+std::string PrintOutputDirectory();
 
 }  // namespace tavlin::platform

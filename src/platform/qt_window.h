@@ -118,6 +118,9 @@ class Window {
   // The window's picture: the whole client area of a custom window, or a
   // clear layer drawn over a control or dialog by the program.
   QImage surface;
+  // The client size the program last asked for (SetClientSize): the size
+  // at which the window shows everything, kept by Cascade and Tile.
+  QSize usable;
   QRegion update;
   bool erase = false;
   bool began_paint = false;

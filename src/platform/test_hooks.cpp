@@ -15,6 +15,7 @@
 #include "platform/mdi.h"
 #include "platform/menu.h"
 #include "platform/qt_window.h"
+#include "platform/widget_of.h"
 
 namespace tavlin::platform {
 namespace {
@@ -178,5 +179,22 @@ LResult TestFrameProc(WindowHandle frame, unsigned message, WParam wparam, LPara
   }
   return DefFrameProc(frame, FindMdiClient(frame), message, wparam, lparam);
 }
+
+}  // namespace tavlin::platform
+
+// --- widgets for the end-to-end tests -----------------------------------------
+
+namespace tavlin::platform {
+
+QWidget* WidgetOf(WindowHandle window) {
+  return IsLive(window) ? window->widget.data() : nullptr;
+}
+
+QWidget* OuterWidgetOf(WindowHandle window) {
+  if (!IsLive(window)) return nullptr;
+  return window->outer ? window->outer.data() : window->widget.data();
+}
+
+WindowHandle WindowOfNativeWidget(const QWidget* widget) { return WindowOfWidget(widget, true); }
 
 }  // namespace tavlin::platform

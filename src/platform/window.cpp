@@ -377,6 +377,12 @@ CursorHandle GetClassCursor(WindowHandle w) {
 
 int GetDlgCtrlID(WindowHandle w) { return IsLive(w) ? w->id : 0; }
 
+bool SetToolTip(WindowHandle w, std::string_view text) {
+  if (!IsLive(w) || !w->widget) return false;
+  w->widget->setToolTip(ToQt(text));
+  return true;
+}
+
 bool SetWindowText(WindowHandle w, std::string_view text) {
   if (!IsLive(w)) return false;
   if (w->control) {

@@ -170,6 +170,8 @@ int GetDlgCtrlID(WindowHandle window);
 // Window text: caption, control text. GetWindowText returns at most
 // `max_chars` characters.
 bool SetWindowText(WindowHandle window, std::string_view text);
+// The tip shown when the pointer rests on a window (a control).
+bool SetToolTip(WindowHandle window, std::string_view text);
 std::string GetWindowText(WindowHandle window, std::size_t max_chars = 65535);
 
 WindowHandle GetParent(WindowHandle window);
@@ -286,5 +288,8 @@ ColorRef GetSysColor(int index);
 // characters, each one mapped to a colour by `palette` (' ' is clear).
 bool RegisterIcon(std::string_view name, const std::vector<std::string>& rows,
                   const std::vector<std::pair<char, ColorRef>>& palette);
+// Makes the registered icon `name` the icon of every window of the program
+// (title bars of the frame, its children and dialogs, the task bar).
+bool SetProgramIcon(std::string_view name);
 
 }  // namespace tavlin::platform

@@ -30,6 +30,7 @@ bool MoveWindow(WindowHandle w, int x, int y, int width, int height, bool repain
 bool SetClientSize(WindowHandle w, int width, int height) {
   if (!IsLive(w) || !w->outer || !w->widget) return false;
   SettleLayout(w);
+  w->usable = QSize(width, height);
   const QSize client = w->widget->size();
   const QSize outer = w->outer->size();
   w->outer->resize(std::max(0, outer.width() + width - client.width()),

@@ -3,6 +3,8 @@
 #include "platform/window_system.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -10,8 +12,15 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QStyle>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <map>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/message_box.h"
 #include "platform/qt_window.h"
@@ -115,6 +124,45 @@ void SetUp() {
   QApplication::setQuitOnLastWindowClosed(false);
   qApp->installEventFilter(new LayerFilter(qApp));
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, AskEndSession);
+}
+
+// TERM and HUP: the signal handler only writes the signal's number to a
+// socket pair; the event loop reads it and calls the program's handler.
+int g_signal_fds[2] = {-1, -1};
+void (*g_termination_handler)(bool modal) = nullptr;
+
+extern "C" void OnTerminationSignal(int number) {
+  const char byte = static_cast<char>(number);
+  const int saved = errno;
+  if (g_signal_fds[0] >= 0) {
+    [[maybe_unused]] const ssize_t n = ::write(g_signal_fds[0], &byte, 1);
+  }
+  errno = saved;
+}
+
+QPointer<QSocketNotifier> g_signal_notifier;
+
+void CatchTerminationSignals() {
+  if (g_signal_notifier) return;
+  if (g_signal_fds[0] < 0 &&
+      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signal_fds) != 0) {
+    g_signal_fds[0] = g_signal_fds[1] = -1;
+    return;
+  }
+  auto* notifier = new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, qApp);
+  g_signal_notifier = notifier;
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    char byte = 0;
+    if (::read(g_signal_fds[1], &byte, 1) != 1) return;
+    if (g_termination_handler == nullptr) std::_Exit(128 + byte);
+    g_termination_handler(QApplication::activeModalWidget() != nullptr);
+  });
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 class QtMessageBoxes : public MessageBoxPresenter {
@@ -268,9 +316,15 @@ bool InitWindowSystem(int& argc, char** argv) {
     g_owns_app = true;
   }
   EnsureWindowSystem();
+  // The application object may have been made just above: the layer's own
+  // set-up (accelerators, quit policy, end of session) runs for it too.
+  SetUp();
+  CatchTerminationSignals();
   UseWindowMessageBoxes(true);
   return g_app != nullptr;
 }
+
+void SetTerminationHandler(void (*handler)(bool modal)) { g_termination_handler = handler; }
 
 void ShutdownWindowSystem() {
   if (!g_app) return;
@@ -376,6 +430,15 @@ bool RegisterIcon(std::string_view name, const std::vector<std::string>& rows,
     }
   }
   Icons()[std::string(name)] = image;
+  return true;
+}
+
+bool SetProgramIcon(std::string_view name) {
+  EnsureWindowSystem();
+  auto it = Icons().find(name);
+  if (it == Icons().end()) return false;
+  // The icon is drawn on a 32 x 32 grid; title bars show it smaller.
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(it->second)));
   return true;
 }
 

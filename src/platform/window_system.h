@@ -15,6 +15,13 @@ bool InitWindowSystem(int& argc, char** argv);
 // Destroys the windows still there and ends the toolkit; call it before
 // main() returns (the toolkit cannot be ended safely from exit handlers).
 void ShutdownWindowSystem();
+// The end of a session without a user: TERM or HUP. The program's handler
+// runs in the event loop (never inside the signal handler itself), with
+// `modal` true when a modal dialog or message box is open at that moment.
+// InitWindowSystem catches the two signals; with no handler set they end
+// the program at once.
+void SetTerminationHandler(void (*handler)(bool modal));
+
 // Installs (or, with false, removes) the presenter that shows message
 // boxes as real windows.
 void UseWindowMessageBoxes(bool use);

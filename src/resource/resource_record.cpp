@@ -1,6 +1,7 @@
 #include "resource/resource_record.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,10 +40,32 @@ std::string RscAmountText(double amount) {
 }
 
 double RscAmountFromText(std::string_view text) {
-  std::string s = Field(text, 29);
-  double value = 0.0;
-  if (std::sscanf(s.c_str(), "%lf", &value) != 1) return 0.0;
-  return value;
+  // Only a plain decimal number is read: "nan", "inf" and hexadecimal forms,
+  // which "%lf" would take, are refused as the money fields refuse them.
+  const std::string s = Field(text, 29);
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  const std::size_t start = i;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  auto digit = [&](std::size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+  std::size_t digits = 0;
+  while (digit(i)) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (digit(i)) ++i, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t k = i + 1;
+    if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+    if (digit(k)) {
+      while (digit(k)) ++k;
+      i = k;
+    }
+  }
+  const std::string number = s.substr(start, i - start);
+  const double value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0.0;
 }
 
 std::int32_t RscMinutesFromText(std::string_view text) {

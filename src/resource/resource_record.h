@@ -22,8 +22,10 @@ struct ResourceEdit {
 // "%.6f" with up to four trailing zeros dropped: 12.5 → "12.50", 0.125 → "0.125".
 std::string RscAmountText(double amount);
 
-// A rate amount typed as text (its first 29 characters), as "%lf" reads it;
-// 0.0 when the text does not start with a number.
+// A rate amount typed as text (its first 29 characters): the decimal number
+// it starts with (sign, digits, point, exponent); 0.0 when it does not start
+// with one, and for "nan", "inf", hexadecimal forms and numbers too large
+// for a double.
 double RscAmountFromText(std::string_view text);
 // Rate minutes typed as text (first 29 characters), as "%ld" reads it; 0
 // when the text does not start with a number; kept inside 32 bits.

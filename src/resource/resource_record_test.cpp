@@ -32,6 +32,18 @@ TEST(ResourceTextTest, FieldsReadFromText) {
   EXPECT_DOUBLE_EQ(RscAmountFromText(""), 0.0);
   EXPECT_DOUBLE_EQ(RscAmountFromText(std::string(29, ' ') + "5"), 0.0);  // past 29 characters
 
+  // Forms "%lf" takes that are no amount: refused, never stored.
+  const struct {
+    const char* text;
+    double value;
+  } refused[] = {
+      {"nan", 0.0}, {"NAN(1)", 0.0}, {"inf", 0.0}, {"-Infinity", 0.0}, {"0x1p4", 0.0},
+      {"0x10", 0.0}, {"1e400", 0.0}, {".5", 0.5}, {"2.5e1", 25.0}, {"3e", 3.0},
+  };
+  for (const auto& c : refused) {
+    EXPECT_DOUBLE_EQ(RscAmountFromText(c.text), c.value) << c.text;
+  }
+
   EXPECT_EQ(RscMinutesFromText("60"), 60);
   EXPECT_EQ(RscMinutesFromText("60 minutes"), 60);
   EXPECT_EQ(RscMinutesFromText("x60"), 0);

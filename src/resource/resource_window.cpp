@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "catalog/catalog.h"
+#include "childwin/child_window.h"
 #include "messages/log.h"
 #include "messages/notify.h"
 #include "platform/device_context.h"
@@ -16,6 +17,7 @@
 #include "platform/window.h"
 #include "recfile/rec_file.h"
 #include "resource/resource_record.h"
+#include "resources/string_table.h"
 #include "settings/settings.h"
 
 namespace tavlin {
@@ -32,11 +34,8 @@ constexpr int kStrNameUsed = 61;
 constexpr int kStrResourceModified = 87;
 constexpr int kStrResource = 104;
 
-constexpr int kCmdPrint = 7;
-constexpr int kCmdExit = 9;
-constexpr int kCommandCount = 40;
-
-constexpr int kSaveNewOk = 1;
+constexpr int kStrSaveCaption = 28;
+constexpr int kStrSaveResourceError = 29;
 
 constexpr int kFormColumns = 78;
 constexpr int kFormRows = 7;
@@ -101,9 +100,12 @@ platform::Rect GridRect(const RscFormMetrics& m, int column, int row, int width,
   return {x, y, x + width * m.cw, y + height * m.fh};
 }
 
-struct ResourceWindowState {
-  platform::CommandBitmap commands;
-  bool modified = false;
+struct ResourceWindowState : childwin::ChildState {
+  // The resource shown (the data block).
+  ResourceRecord record{};
+  void* DataBlock() override { return &record; }
+  // Set when the resource asked for could not be read: the window closes.
+  bool unreadable = false;
   RscFormMetrics metrics;
   std::array<WindowHandle, kRscFieldCount> fields{};
   int focus = 0;  // the field that last had the focus
@@ -115,23 +117,13 @@ struct ResourceWindowState {
   bool filling = false;
 };
 
-RscSaveNewDialog& SaveNewDialog() {
-  static RscSaveNewDialog dialog;
-  return dialog;
-}
-
-bool IsResourceWindow(WindowHandle w) {
-  return platform::IsWindow(w) && platform::GetWindowWord(w, 0) == kKindResource;
-}
-
 ResourceWindowState* StateOf(WindowHandle w) {
-  if (!IsResourceWindow(w)) return nullptr;
-  return platform::GetWindowPointer<ResourceWindowState>(w, kRscWordState);
+  return childwin::Get<ResourceWindowState>(w, kKindResource);
 }
 
 ResourceRecord* RecordOf(WindowHandle w) {
-  if (!IsResourceWindow(w)) return nullptr;
-  return platform::GetWindowPointer<ResourceRecord>(w, kRscWordRecord);
+  ResourceWindowState* s = StateOf(w);
+  return s ? &s->record : nullptr;
 }
 
 std::string CaptionFor(std::string_view name) { return "Resource: " + std::string(name); }
@@ -260,21 +252,20 @@ void FillForm(ResourceWindowState* s, const ResourceRecord& rsc) {
 }
 
 int OnCreate(WindowHandle w) {
-  auto record = std::make_unique<ResourceRecord>();
-  const std::string name = CurrentName;
-  if (IsReservedName(name)) {
-    RscMakeUntitled(record.get());
-  } else if (RscRead(name, record.get()) != 1) {
-    // Nothing is written under a name the user did not choose: the window
-    // shows a new resource instead.
-    LogMessage(0, "*ERROR* Unable to read resource {%s}", name.c_str());
-    RscMakeUntitled(record.get());
-  }
   auto state = std::make_unique<ResourceWindowState>();
-  ResourceWindowState* s = state.get();
-  ResourceRecord* rsc = record.get();
-  platform::SetWindowWord(w, kRscWordState, reinterpret_cast<std::intptr_t>(state.release()));
-  platform::SetWindowWord(w, kRscWordRecord, reinterpret_cast<std::intptr_t>(record.release()));
+  ResourceRecord* rsc = &state->record;
+  const std::string name = CurrentName;
+  bool unreadable = false;
+  if (IsReservedName(name)) {
+    RscMakeUntitled(rsc);
+  } else if (RscRead(name, rsc) != 1) {
+    // Told to the user and closed, as a calendar that cannot be read.
+    LogMessage(0, "*ERROR* Unable to read resource {%s}", name.c_str());
+    RscMakeUntitled(rsc);
+    unreadable = true;
+  }
+  platform::SetWindowWord(w, childwin::kWordKind, kKindResource);
+  ResourceWindowState* s = childwin::Attach(w, std::move(state));
   platform::SetWindowText(w, CaptionFor(TextOf(rsc->rscName)));
 
   platform::DeviceContext* dc = platform::GetDC(w);
@@ -283,9 +274,7 @@ int OnCreate(WindowHandle w) {
   platform::ReleaseDC(w, dc);
   s->metrics = RscMakeMetrics(tm.ave_char_width, tm.height + tm.external_leading);
 
-  s->commands.count = kCommandCount;
-  for (int c = 1; c <= kCommandCount; ++c) s->commands.Set(c, true);
-  for (int c : {10, 11, 12, 13, 14, 15, 16, 20, 21, 32, 33, 34, 35}) s->commands.Set(c, false);
+  s->commands = childwin::KindCommands(kKindResource);
 
   for (int i = 0; i < kRscFieldCount; ++i) {
     const FieldSpec& f = kFields[static_cast<std::size_t>(i)];
@@ -307,17 +296,18 @@ int OnCreate(WindowHandle w) {
   const platform::Size size = RscClientSize(s->metrics);
   platform::SetClientSize(w, size.width, size.height);
   s->focus = 0;
+  if (unreadable) {
+    s->unreadable = true;
+    NotifyUser_(w, platform::kMbOk | platform::kMbIconExclamation, kStrError,
+                kStrRecordUnreadable, name);
+    platform::PostMessage(w, platform::kWmClose, 0, 0);
+  }
   return 0;
 }
 
 void OnDestroy(WindowHandle w) {
-  auto* s = platform::GetWindowPointer<ResourceWindowState>(w, kRscWordState);
-  auto* rsc = platform::GetWindowPointer<ResourceRecord>(w, kRscWordRecord);
-  platform::SetWindowWord(w, kRscWordState, 0);
-  platform::SetWindowWord(w, kRscWordRecord, 0);
-  if (s) RemoveTabHandler(s);
-  delete s;
-  delete rsc;
+  if (ResourceWindowState* s = StateOf(w)) RemoveTabHandler(s);
+  childwin::TakeState(w);
 }
 
 void OnPaint(WindowHandle w, const ResourceWindowState* s) {
@@ -340,11 +330,6 @@ void OnPaint(WindowHandle w, const ResourceWindowState* s) {
     }
   }
   platform::EndPaint(w, &paint);
-}
-
-void OnActivate(WindowHandle w, const ResourceWindowState* s, bool activated) {
-  platform::SetCurrentAccelerators(platform::LoadAccelerators("ACCTABLE_NODELETE"));
-  if (activated) platform::ApplyCommandBitmap(platform::GetTopLevelWindow(w), s->commands);
 }
 
 void OnFieldCommand(WindowHandle w, ResourceWindowState* s, int field, unsigned code) {
@@ -433,7 +418,7 @@ LResult WNDPROCRSC(WindowHandle w, unsigned message, WParam wparam, LParam lpara
       OnDestroy(w);
       return 0;
     case platform::kWmMdiActivate:
-      OnActivate(w, s, wparam != 0);
+      childwin::Activate(w, *s, wparam != 0);
       return 0;
     case platform::kWmCommand:
       if (platform::CommandControl(lparam) != nullptr) {
@@ -441,9 +426,9 @@ LResult WNDPROCRSC(WindowHandle w, unsigned message, WParam wparam, LParam lpara
         return 0;
       }
       switch (platform::CommandId(wparam)) {
-        case kCmdPrint:
-          return 0;  // the resource report comes with printing
-        case kCmdExit:
+        case childwin::kCmdPrint:
+          return 0;  // greyed until printing exists
+        case childwin::kCmdExit:
           // Goes through the close question, so no change is lost.
           if (RscWndClose(w)) platform::MdiDestroy(platform::GetParent(w), w);
           return 0;
@@ -457,15 +442,19 @@ LResult WNDPROCRSC(WindowHandle w, unsigned message, WParam wparam, LParam lpara
 
 int RscSave(WindowHandle window) {
   ResourceWindowState* s = StateOf(window);
-  ResourceRecord* rsc = RecordOf(window);
-  if (!s || !rsc) return 1;
+  if (!s) return 1;
+  ResourceRecord* rsc = &s->record;
   if (TextOf(rsc->rscName) == "UNTITLED") return 0;
   if (!s->modified) return 1;
   if (!TakeUsage(window, s, rsc)) return -1;
   ResourceEdit edit;
   edit.record = *rsc;
   edit.modified = true;
-  RscSave(&edit);
+  // The record-level save reports a failed write itself.
+  childwin::WriteAndReport(window, kStrSaveCaption, 0, [&] {
+    RscSave(&edit);
+    return edit.modified ? -1 : 1;
+  });
   *rsc = edit.record;
   s->modified = edit.modified;
   return 1;
@@ -473,13 +462,17 @@ int RscSave(WindowHandle window) {
 
 int RscSaveAs(WindowHandle window, std::string_view name) {
   ResourceWindowState* s = StateOf(window);
-  ResourceRecord* rsc = RecordOf(window);
-  if (!s || !rsc) return -1;
+  if (!s) return -1;
+  ResourceRecord* rsc = &s->record;
   if (!TakeUsage(window, s, rsc)) return -1;
   ResourceEdit edit;
   edit.record = *rsc;
   edit.modified = s->modified;
-  const std::int32_t result = RscSaveAs(&edit, name);
+  std::int32_t result = 0;
+  childwin::WriteAndReport(window, kStrSaveCaption, 0, [&] {
+    result = RscSaveAs(&edit, name);
+    return result == 1 ? 1 : 0;
+  });
   if (result != 1) return static_cast<int>(result);
   *rsc = edit.record;
   s->modified = false;
@@ -489,54 +482,55 @@ int RscSaveAs(WindowHandle window, std::string_view name) {
 
 bool RscWndClose(WindowHandle window) {
   ResourceWindowState* s = StateOf(window);
-  ResourceRecord* rsc = RecordOf(window);
-  if (!s || !rsc) return true;
-  if (s->modified) {
+  if (!s) return true;
+  ResourceRecord* rsc = &s->record;
+  if (s->modified && !s->unreadable) {
     if (!TakeUsage(window, s, rsc)) return false;
-    const std::string name(TextOf(rsc->rscName));
-    if (IsReservedName(name)) {
-      CurrentKind = ResourceSlot;
-      std::string chosen;
-      const int answer = SaveNewDialog() ? SaveNewDialog()(window, &chosen) : platform::kIdCancel;
-      if (answer == kSaveNewOk) {
-        if (chosen.empty() || IsReservedName(chosen)) return false;
-        ResourceEdit edit;
-        edit.record = *rsc;
-        edit.modified = true;
-        // A name taken meanwhile is not overwritten; a failed write is
-        // reported by the save itself. Either way the window stays.
-        const std::int32_t saved = RscSaveAs(&edit, chosen);
-        if (saved > 1) {
-          NotifyUser_(window, platform::kMbOk | platform::kMbIconExclamation, kStrError,
-                      kStrNameUsed, chosen.c_str());
-        }
-        if (saved != 1) return false;
-        *rsc = edit.record;
-        s->modified = false;
-        platform::SetWindowText(window, edit.caption);
-      } else if (answer == platform::kIdCancel) {
-        return false;
-      }
-    } else {
-      const int answer =
-          NotifyUser_(window, platform::kMbYesNoCancel | platform::kMbIconQuestion, kStrResource,
-                      kStrResourceModified, name.c_str());
-      if (answer == platform::kIdCancel) return false;
-      if (answer == platform::kIdYes) {
-        ResourceEdit edit;
-        edit.record = *rsc;
-        edit.modified = true;
-        RscSave(&edit);
-        if (edit.modified) return false;  // reported by the save
-        s->modified = false;
-      }
-    }
+    std::string caption;
+    childwin::CloseQuestion q;
+    q.slot = ResourceSlot;
+    q.name = std::string(TextOf(rsc->rscName));
+    q.caption_id = kStrResource;
+    q.text_id = kStrResourceModified;
+    q.failed_caption_id = kStrSaveCaption;
+    q.failed_text_id = 0;  // the record-level saves report their failures
+    q.name_used_text_id = kStrNameUsed;
+    q.save = [&] {
+      ResourceEdit edit;
+      edit.record = *rsc;
+      edit.modified = true;
+      RscSave(&edit);
+      return edit.modified ? -1 : 1;
+    };
+    q.save_as = [&](std::string_view chosen) {
+      ResourceEdit edit;
+      edit.record = *rsc;
+      edit.modified = true;
+      const std::int32_t saved = RscSaveAs(&edit, chosen);
+      if (saved > 1) return 2;
+      if (saved != 1) return saved < 0 ? static_cast<int>(saved) : -1;
+      *rsc = edit.record;
+      caption = edit.caption;
+      return 1;
+    };
+    if (!childwin::AskClose(window, q)) return false;
+    s->modified = false;
+    if (!caption.empty()) platform::SetWindowText(window, caption);
   }
   RemoveTabHandler(s);
   return true;
 }
 
-void RscSetSaveNewDialog(RscSaveNewDialog dialog) { SaveNewDialog() = std::move(dialog); }
+void RscSetSaveNewDialog(RscSaveNewDialog dialog) {
+  if (!dialog) {
+    childwin::SetSaveNewDialog(nullptr);
+    return;
+  }
+  childwin::SetSaveNewDialog([dialog](WindowHandle owner, int slot, std::string* name) {
+    CurrentKind = slot;
+    return dialog(owner, name);
+  });
+}
 
 const ResourceRecord* RscWindowRecord(WindowHandle window) { return RecordOf(window); }
 

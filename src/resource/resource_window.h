@@ -8,9 +8,8 @@
 // written when the user saves or closes the window. Tab and Shift+Tab move
 // between the nine fields in a ring, whatever the toolkit's focus order.
 //
-// Window words of the child: word 0 the kind (set by the child class's
-// procedure), word 6 the window's state, word 8 the `ResourceRecord` shown
-// (its name first, so other code can find which resource a window shows).
+// The window's state (window word 6) holds the `ResourceRecord` shown
+// (window word 8); what is saved is committed to disk.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +23,6 @@
 #include "platform/types.h"
 
 namespace tavlin {
-
-inline constexpr int kRscWordState = 6;
-inline constexpr int kRscWordRecord = 8;
 
 // Field ids, which are also the control ids and the Tab order.
 enum RscField : int {
@@ -94,12 +90,10 @@ int RscSaveAs(platform::WindowHandle window, std::string_view name);
 // A usage outside 1-100 or a failed write keeps the window open.
 bool RscWndClose(platform::WindowHandle window);
 
-// The Save New dialog, as the shell provides it: asked with the window as
-// owner after the window has set `CurrentKind` to the resource catalog's
-// slot. Answers 1 with the new name in `*name`, 2 for Cancel, 23 for "do
-// not save". The shell installs it at start-up; until then an untitled
-// resource with changes cannot be closed (the answer is Cancel), so nothing
-// is lost. Allows override by test.
+// Installs a Save New dialog that finds the catalog's slot in `CurrentKind`
+// as the record windows' Save New dialog (childwin::SetSaveNewDialog).
+// Answers 1 with the new name in `*name`, 2 for Cancel, 23 for "do not
+// save". Allows override by test.
 using RscSaveNewDialog = std::function<int(platform::WindowHandle owner, std::string* name)>;
 void RscSetSaveNewDialog(RscSaveNewDialog dialog);
 

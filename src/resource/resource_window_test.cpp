@@ -316,7 +316,7 @@ TEST_F(ResourceWindowTest, ActivationSetsTheCommandsAndTheAcceleratorsWithoutDel
   struct Item {
     int id;
     bool enabled;
-  } items[] = {{4, true}, {7, true}, {10, false}, {12, false}, {20, false}, {32, false},
+  } items[] = {{4, true}, {7, false} /* no printing in this build */, {10, false}, {12, false}, {20, false}, {32, false},
                {35, false}};
   for (const Item& item : items) {
     MenuItemInfo info;
@@ -597,6 +597,32 @@ TEST_F(ResourceWindowTest, FrameSaveWritesTheTypedUsageAndRefusesABadOne) {
   WindowHandle u = Open("UNTITLED");
   TypeText(u, kRscFieldClass, "Crew");
   EXPECT_EQ(RscSave(u), 0);  // the frame asks for a name next
+}
+
+TEST_F(ResourceWindowTest, AResourceThatCannotBeReadIsNotShownAndTheUserIsTold) {
+  ScriptedMessageBoxes boxes;
+  WindowHandle w = Open("Missing");
+  EXPECT_FALSE(IsWindow(w));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "\"Missing\" cannot be read.  It is not opened.");
+}
+
+TEST_F(ResourceWindowTest, SavedResourcesAreOnDiskAtOnce) {
+  WindowHandle w = Open("Time Only");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(TypeText(w, kRscFieldClass, "Saved"));
+  EXPECT_EQ(RscSave(w), 1);
+  EXPECT_EQ(RscSaveAs(w, "Welder"), 1);
+  const int slot = RecFileOpen(nullptr, DataFilePath(dir_, "ztrsc.dat"), kRecOpenReadOnly);
+  ASSERT_GT(slot, 0);
+  for (const char* name : {"Time Only", "Welder"}) {
+    ResourceRecord back{};
+    char key[16] = {};
+    SetText(key, name);
+    ASSERT_GT(RecRead(slot, key, &back, sizeof back, kRecEqual), 0) << name;
+    EXPECT_EQ(TextOf(back.rscClass), "Saved") << name;
+  }
+  RecFileClose(slot, 0);
 }
 
 TEST_F(ResourceWindowTest, SaveAsRefusesAnExistingNameAndTakesANewOne) {

@@ -132,18 +132,20 @@ DialogTemplate DirectoriesDialog() {
   DialogTemplate t;
   t.id = kDlgDirectories;
   t.caption = "Directories";
-  t.width = 248;
+  t.width = 300;
   t.height = 96;
   t.controls.push_back(Label("Data &directory:", 8, 8, 120));
   t.controls.push_back(Control(ControlKind::kEdit, 146, "", kEditStyle, 8, 18, 180, 12, 1024));
+  t.controls.push_back(Button(150, "&Browse...", 192, 17, 50));
   t.controls.push_back(Control(ControlKind::kAutoCheckBox, 148, "Save as default d&ata directory.",
                                kTab, 8, 32, 180, 10));
   t.controls.push_back(Label("&Help directory:", 8, 50, 120));
   t.controls.push_back(Control(ControlKind::kEdit, 147, "", kEditStyle, 8, 60, 180, 12, 1024));
+  t.controls.push_back(Button(151, "B&rowse...", 192, 59, 50));
   t.controls.push_back(Control(ControlKind::kAutoCheckBox, 149, "Save as default h&elp directory.",
                                kTab, 8, 74, 180, 10));
-  t.controls.push_back(Button(1, "&Ok", 196, 16, 44, true));
-  t.controls.push_back(Button(2, "&Cancel", 196, 36));
+  t.controls.push_back(Button(1, "&Ok", 248, 16, 44, true));
+  t.controls.push_back(Button(2, "&Cancel", 248, 36));
   return t;
 }
 

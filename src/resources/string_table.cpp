@@ -101,6 +101,10 @@ constexpr Entry kStrings[] = {
     {105, "Event Detail"},
     {106, "tavlin.hlp"},
     {125, "TAVLIN"},
+    // Texts of ours, for faults the table has no message for.
+    {130, "\"%s\" cannot be read.  It is not opened."},
+    {131, "Select the days for the new schedule first."},
+    {132, "The plan \"%s\" cannot be read.  \"%s\" cannot be deleted while it may be used there."},
 };
 
 }  // namespace

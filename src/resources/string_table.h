@@ -30,6 +30,9 @@ enum StringId : int {
   kStrIniFile = 66,
   kStrHelpFile = 106,
   kStrCaptionPrefix = 125,
+  kStrRecordUnreadable = 130,
+  kStrSelectDaysFirst = 131,
+  kStrPlanUnreadable = 132,
 };
 
 }  // namespace tavlin

@@ -112,19 +112,11 @@ LResult NameDialog(WindowHandle dialog, unsigned message, WParam wparam, bool sa
   }
 }
 
-// Whether an open window's data uses the resource or calendar `name`.
+// Whether an open window's data uses the resource or calendar `name`, by
+// its kind's own routine.
 bool WindowUses(WindowHandle child, int kind, std::string_view name) {
   const ChildKindProcs* procs = GetChildKindProcs(ChildKind(child));
-  if (procs == nullptr) return false;
-  if (procs->uses != nullptr) return procs->uses(child, kind, name);
-  if (kind == kKindCalendar && ChildKind(child) == kKindResource) {
-    const char* record = platform::GetWindowPointer<const char>(child, 8);
-    if (record == nullptr) return false;
-    ResourceRecord rsc;
-    std::memcpy(&rsc, record, sizeof rsc);
-    return TextOf(rsc.rscCalendar) == name;
-  }
-  return false;
+  return procs != nullptr && procs->uses != nullptr && procs->uses(child, kind, name);
 }
 
 // The children of the MDI client (icon titles left out).
@@ -174,13 +166,19 @@ void DeleteSelected(WindowHandle dialog) {
     return;
   }
   int unused;
+  std::string unreadable;
   {
     platform::SetCapture(dialog);
     platform::ScopedHourglass hourglass;
-    unused = DeleteCheck(dialog, kind, name);
+    unused = DeleteCheck(dialog, kind, name, &unreadable);
     platform::ReleaseCapture();
   }
   platform::SetDlgItemText(dialog, kStatusText, "");
+  if (unused < 0) {
+    NotifyUser_(dialog, kWarning, 24, kStrPlanUnreadable, unreadable, name);
+    platform::SetDlgItemFocus(dialog, kListId);
+    return;
+  }
   if (unused != 1) {
     NotifyUser_(dialog, kWarning, 24, 57, name);
     platform::SetDlgItemFocus(dialog, kListId);
@@ -192,18 +190,19 @@ void DeleteSelected(WindowHandle dialog) {
   }
   const NameKey key(name);
   const int slot = CatalogSlotOfKind(kind);
-  if (kind == kKindPlan) {
-    PlanIndexEntry entry{};
-    if (RecRead(slot, key.bytes, &entry, sizeof entry, 'e') > 0) {
-      // A plan file that cannot be deleted is left; its entry goes anyway.
-      // Only a plan file name is deleted: an entry naming anything else (a
-      // catalog, the log) loses its entry and nothing more.
-      if (IsPlanFileName(TextOf(entry.indexFileName))) {
-        PathOpenFile(DataDirectory, TextOf(entry.indexFileName), kOfDelete);
-      }
-    }
-  }
+  PlanIndexEntry entry{};
+  // Only a plan file name is deleted: an entry naming anything else (a
+  // catalog, the log) loses its entry and nothing more.
+  const bool plan_file = kind == kKindPlan &&
+                         RecRead(slot, key.bytes, &entry, sizeof entry, 'e') > 0 &&
+                         IsPlanFileName(TextOf(entry.indexFileName));
   RecDelete(slot, key.bytes);
+  // The deletion is on disk before the plan's file goes: an index entry
+  // never names a file that is gone. A plan file that cannot be deleted is
+  // left behind unnamed.
+  if (CatalogCommit() == 1 && plan_file) {
+    PathOpenFile(DataDirectory, TextOf(entry.indexFileName), kOfDelete);
+  }
   PostCommand(dialog, g_delete_radio);
 }
 
@@ -248,7 +247,8 @@ int ListFill(WindowHandle dialog, int radio) {
   return 1;
 }
 
-int DeleteCheck(WindowHandle dialog, int kind, std::string_view name) {
+int DeleteCheck(WindowHandle dialog, int kind, std::string_view name,
+                std::string* unreadable_plan) {
   if (IsOpen(kind, name) == 1) return 0;
   if (kind == kKindPlan) return 1;
   if (AnyChild([&](WindowHandle c) { return WindowUses(c, kind, name); })) return 0;
@@ -266,17 +266,25 @@ int DeleteCheck(WindowHandle dialog, int kind, std::string_view name) {
     if (used) return 0;
   }
   bool used = false;
+  bool unknown = false;
   ForEachName(PlanIndexSlot, [&](const std::string& plan) {
-    if (used) return;
+    if (used || unknown) return;
     const NameKey key(plan);
     PlanIndexEntry entry{};
     if (RecRead(PlanIndexSlot, key.bytes, &entry, sizeof entry, 'e') <= 0) return;
     char status[80];
     std::snprintf(status, sizeof status, "Processing plan \"%s\"", plan.c_str());
     platform::SetDlgItemText(dialog, kStatusText, status);
-    used = PlanFileUses(DataDirectory, TextOf(entry.indexFileName), kind, name) == 1;
+    const int uses = PlanFileUses(DataDirectory, TextOf(entry.indexFileName), kind, name);
+    used = uses == 1;
+    // A plan that cannot be read might use the name: the delete waits.
+    if (uses < 0) {
+      unknown = true;
+      if (unreadable_plan) *unreadable_plan = plan;
+    }
   });
-  return used ? 0 : 1;
+  if (used) return 0;
+  return unknown ? -1 : 1;
 }
 
 int PathOpenFile(const std::string& directory, std::string_view name, int style) {

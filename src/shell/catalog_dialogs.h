@@ -47,8 +47,10 @@ int IsOpen(int kind, std::string_view name);
 int ListFill(platform::WindowHandle dialog, int radio);
 // 1 when nothing uses `name` of `kind`, 0 when something does: an open
 // window, a resource's calendar, or a plan file (each plan of the index is
-// read, its progress shown in text 303 of `dialog`).
-int DeleteCheck(platform::WindowHandle dialog, int kind, std::string_view name);
+// read, its progress shown in text 303 of `dialog`); -1 when a plan file
+// cannot be read, its plan's name in `*unreadable_plan`.
+int DeleteCheck(platform::WindowHandle dialog, int kind, std::string_view name,
+                std::string* unreadable_plan = nullptr);
 
 // File operations on a plain file name inside a directory.
 inline constexpr int kOfDelete = 0x0200;

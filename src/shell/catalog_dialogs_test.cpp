@@ -191,6 +191,35 @@ TEST_F(CatalogDialogTest, DeleteChecksResourcesAndClosedPlans) {
   EXPECT_GT(RecFind(CalendarSlot, key, 'e', nullptr), 0);
 }
 
+TEST_F(CatalogDialogTest, APlanThatCannotBeReadStopsADeleteAndNamesThePlan) {
+  Start();
+  AddCalendar("Spare");
+  AddPlanIndex("Bridge", "ZT940218.001");
+  WriteFile(data_ + "/ZT940218.001", "not a plan file");
+  boxes_.Clear();
+  driver_.OnDialog(kDlgDelete, [&](platform::WindowHandle d) { DeleteName(d, 313, "Spare"); });
+  Command(6);
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_EQ(boxes_.shown()[0].text,
+            "The plan \"Bridge\" cannot be read.  \"Spare\" cannot be deleted while it may be "
+            "used there.");
+  char key[16] = "Spare";
+  EXPECT_GT(RecFind(CalendarSlot, key, 'e', nullptr), 0);
+}
+
+TEST_F(CatalogDialogTest, ADeletedPlanLeavesTheIndexOnDiskBeforeItsFile) {
+  Start();
+  AddPlanIndex("Gone", "ZT940218.002");
+  WritePlanFile(data_ + "/ZT940218.002", "Time Only", "Open", "Time Only", "Open");
+  CatalogCommit();
+  ASSERT_TRUE(OnDisk(data_, "ztidx.dat", "Gone"));
+  boxes_.Answer(platform::kIdYes);
+  driver_.OnDialog(kDlgDelete, [&](platform::WindowHandle d) { DeleteName(d, 311, "Gone"); });
+  Command(6);
+  EXPECT_FALSE(platform::FileExists(data_ + "/ZT940218.002"));
+  EXPECT_FALSE(OnDisk(data_, "ztidx.dat", "Gone"));
+}
+
 TEST_F(CatalogDialogTest, PlanScanReadsOnlyWhatTheRecordsHold) {
   WritePlanFile(data_ + "/ZT940218.001", "Crane", "Night", "Time Only", "Open");
   EXPECT_EQ(PlanFileUses(data_, "ZT940218.001", kKindResource, "Crane"), 1);

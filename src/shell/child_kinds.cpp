@@ -2,10 +2,15 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "catalog/catalog.h"
+#include "childwin/child_window.h"
+#include "childwin/scoped_gdi.h"
 #include "catalog/records.h"
+#include "platform/device_context.h"
 #include "platform/menu.h"
+#include "platform/window.h"
 #include "resources/shell_resources.h"
 #include "resources/string_table.h"
 #include "shell/shell.h"
@@ -31,34 +36,15 @@ int KindIndex(int kind) {
   }
 }
 
-// The empty child: its name and a record-sized data block that begins with
-// the name, as the windows of calendars and resources keep theirs.
-struct EmptyChild {
-  int kind = 0;
-  std::string name;
-  ResourceRecord record{};
+// The empty child: its kind's title and the name it was opened for; the
+// name is also its data block.
+struct EmptyChild : childwin::ChildState {
+  char name[16] = {};
+  void* DataBlock() override { return name; }
 };
 
-// The frame commands a window of each kind leaves enabled.
-platform::CommandBitmap KindCommands(int kind) {
-  platform::CommandBitmap bits;
-  for (int i = 1; i <= 40; ++i) bits.Set(i, true);
-  auto grey = [&](int from, int to) {
-    for (int i = from; i <= to; ++i) bits.Set(i, false);
-  };
-  if (kind == kKindPlan) {
-    grey(20, 20);
-    grey(33, 33);
-  } else if (kind == kKindCalendar) {
-    grey(10, 16);
-    grey(21, 21);
-    grey(33, 35);
-  } else {
-    grey(10, 16);
-    grey(20, 21);
-    grey(32, 35);
-  }
-  return bits;
+EmptyChild* EmptyOf(platform::WindowHandle window) {
+  return childwin::Get<EmptyChild>(window, childwin::KindOf(window));
 }
 
 }  // namespace
@@ -77,24 +63,13 @@ const ChildKindProcs* GetChildKindProcs(int kind) {
 
 void ResetChildKindProcs() { g_kinds = {kEmptyChild, kEmptyChild, kEmptyChild}; }
 
-int ChildKind(platform::WindowHandle child) {
-  const auto kind = static_cast<int>(platform::GetWindowWord(child, 0));
-  return KindIndex(kind) < 0 ? 0 : kind;
-}
+int ChildKind(platform::WindowHandle child) { return childwin::KindOf(child); }
 
 std::string ChildName(platform::WindowHandle child) {
-  const int kind = ChildKind(child);
-  const ChildKindProcs* procs = GetChildKindProcs(kind);
+  const ChildKindProcs* procs = GetChildKindProcs(ChildKind(child));
   if (procs == nullptr) return {};
   if (procs->name != nullptr) return procs->name(child);
-  if (procs->procedure == EmptyChildProc || kind != kKindPlan) {
-    // The record's name is its first 16 bytes.
-    const char* record = platform::GetWindowPointer<const char>(child, 8);
-    if (record == nullptr) return {};
-    char name[16];
-    std::memcpy(name, record, sizeof name);
-    return std::string(TextOf(name));
-  }
+  if (const EmptyChild* empty = EmptyOf(child)) return std::string(TextOf(empty->name));
   return {};
 }
 
@@ -110,28 +85,38 @@ platform::LResult EmptyChildProc(platform::WindowHandle window, unsigned message
                                  platform::WParam wparam, platform::LParam /*lparam*/) {
   switch (message) {
     case platform::kWmCreate: {
-      auto* state = new EmptyChild;
-      state->kind = ChildKind(window);
-      state->name = CurrentName.substr(0, 15);
-      SetText(state->record.rscName, state->name);
-      platform::SetWindowWord(window, 6, reinterpret_cast<std::intptr_t>(state));
-      platform::SetWindowWord(window, 8, reinterpret_cast<std::intptr_t>(&state->record));
-      platform::SetWindowText(window, KindTitle(state->kind) + ": " + state->name);
+      const int kind = ChildKind(window);
+      auto state = std::make_unique<EmptyChild>();
+      SetText(state->name, CurrentName.substr(0, 15));
+      state->commands = childwin::KindCommands(kind);
+      EmptyChild* empty = childwin::Attach(window, std::move(state));
+      platform::SetWindowText(window, KindTitle(kind) + ": " + std::string(TextOf(empty->name)));
       return 0;
     }
-    case platform::kWmMdiActivate: {
-      const int kind = ChildKind(window);
-      platform::SetCurrentAccelerators(platform::LoadAccelerators(
-          kind == kKindPlan ? kAccTableName : kAccTableNoDeleteName));
-      if (wparam != 0 && FrameWindow != nullptr) {
-        platform::ApplyCommandBitmap(FrameWindow, KindCommands(kind));
+    case platform::kWmPaint: {
+      // Says what the window is, rather than showing a blank pane.
+      platform::PaintInfo paint;
+      platform::DeviceContext* dc = platform::BeginPaint(window, &paint);
+      if (dc) {
+        platform::Rect r = platform::GetClientRect(window);
+        childwin::ScopedBrush background(platform::CreateSolidBrush(platform::GetSysColor(platform::kColorWindow)));
+        dc->FillRect(r, background.get());
+        dc->SetBkMode(platform::kTransparent);
+        dc->SetTextColor(platform::GetSysColor(platform::kColorWindowText));
+        dc->DrawText("This kind of window cannot be shown by this version of the program.", &r,
+                     platform::kDtCenter | platform::kDtVCenter | platform::kDtSingleLine |
+                         platform::kDtNoPrefix);
+      }
+      platform::EndPaint(window, &paint);
+      return 0;
+    }
+    case platform::kWmMdiActivate:
+      if (const EmptyChild* empty = EmptyOf(window)) {
+        childwin::Activate(window, *empty, wparam != 0);
       }
       return 1;
-    }
     case platform::kWmDestroy:
-      delete platform::GetWindowPointer<EmptyChild>(window, 6);
-      platform::SetWindowWord(window, 6, 0);
-      platform::SetWindowWord(window, 8, 0);
+      childwin::TakeState(window);
       return 0;
     default:
       return 1;

@@ -26,13 +26,10 @@ struct ChildKindProcs {
   int (*save_as)(platform::WindowHandle child, std::string_view name) = nullptr;
   // The close question of the window: true when it may go.
   bool (*close)(platform::WindowHandle child) = nullptr;
-  // The name the window shows. Without it, calendar and resource windows
-  // are read at the start of their data block (window word 8), which holds
-  // the record with its 16-byte name first.
+  // The name the window shows (the empty child knows its own).
   std::string (*name)(platform::WindowHandle child) = nullptr;
   // Whether the window's data uses the resource (kind 1003) or calendar
-  // (kind 1002) called `name`. Without it, a resource window's record is
-  // read for its calendar (`rscCalendar`), and a plan window uses nothing.
+  // (kind 1002) called `name`. Without it, the window uses nothing.
   bool (*uses)(platform::WindowHandle child, int kind, std::string_view name) = nullptr;
 };
 
@@ -63,7 +60,8 @@ void SetShellCommandHooks(const ShellCommandHooks& hooks);
 const ShellCommandHooks& GetShellCommandHooks();
 
 // The empty child window of a kind whose window is not linked: its caption
-// is the kind and the name, and it enables the frame commands of its kind.
+// is the kind and the name, it says that it cannot show the kind, and it
+// enables the frame commands of its kind that need no window of the kind.
 platform::LResult EmptyChildProc(platform::WindowHandle window, unsigned message,
                                  platform::WParam wparam, platform::LParam lparam);
 

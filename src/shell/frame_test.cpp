@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "messages/log.h"
@@ -343,6 +344,62 @@ TEST_F(FrameTest, ChangingOnlyTheHelpPathClosesNoWindow) {
   EXPECT_EQ(ProfileRead("HelpPath"), base_);
   EXPECT_EQ(ProfileRead("DefaultDataPath"), "CURRENT_DIR");
   EXPECT_FALSE(RestartFlag);
+}
+
+TEST_F(FrameTest, SaveAsDefaultIsKeptForATypedPathThatIsTheCurrentOne) {
+  Start();
+  platform::WindowHandle child = Child(kKindCalendar, "Open");
+  driver_.OnDialog(kDlgDirectories, [&](platform::WindowHandle d) {
+    platform::TypeText(d, 146, DataDirectory + "/");
+    platform::ClickButton(d, 148);
+    platform::ClickButton(d, 1);
+  });
+  Command(33);
+  EXPECT_TRUE(platform::IsWindow(child));
+  EXPECT_FALSE(RestartFlag);
+  EXPECT_EQ(ProfileRead("DefaultDataPath"), "INI");
+  EXPECT_EQ(ProfileRead("DataPath"), DataDirectory);
+}
+
+TEST_F(FrameTest, BothDirectoriesAreCheckedBeforeEitherIsUsed) {
+  const std::string other = base_ + "/other";
+  platform::MakeDirectories(other);
+  Start();
+  platform::WindowHandle child = Child(kKindCalendar, "Open");
+  const std::string attached = DataDirectory;
+  driver_.OnDialog(kDlgDirectories, [&](platform::WindowHandle d) {
+    platform::TypeText(d, 146, other);
+    platform::TypeText(d, 147, "/no/such/help");
+    platform::ClickButton(d, 1);
+    // The help path is refused: nothing has started closing meanwhile.
+    EXPECT_FALSE(RestartFlag);
+    EXPECT_EQ(DataDirectory, attached);
+    EXPECT_EQ(platform::GetFocus(), platform::GetDlgItem(d, 147));
+    platform::ClickButton(d, 2);
+  });
+  Command(33);
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_EQ(boxes_.shown()[0].text, "Directory path \"/no/such/help\" is not valid.");
+  EXPECT_TRUE(platform::IsWindow(child));
+  EXPECT_EQ(DataDirectory, attached);
+  EXPECT_FALSE(platform::FileExists(other + "/ztcal.dat"));
+}
+
+TEST_F(FrameTest, ATildeMeansTheHomeDirectory) {
+  const std::string home = base_ + "/home";
+  platform::MakeDirectories(home + "/help");
+  const char* saved = std::getenv("HOME");
+  const std::string saved_home = saved ? saved : "";
+  ::setenv("HOME", home.c_str(), 1);
+  Start();
+  driver_.OnDialog(kDlgDirectories, [&](platform::WindowHandle d) {
+    platform::TypeText(d, 147, "~/help");
+    platform::ClickButton(d, 1);
+  });
+  Command(33);
+  ::setenv("HOME", saved_home.c_str(), 1);
+  EXPECT_TRUE(boxes_.shown().empty());
+  EXPECT_EQ(HelpDirectory, home + "/help");
 }
 
 TEST_F(FrameTest, AFailedCommitKeepsTheCurrentDirectory) {

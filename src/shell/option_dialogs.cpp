@@ -1,11 +1,13 @@
 #include "shell/option_dialogs.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "catalog/catalog.h"
 #include "catalog/records.h"
 #include "messages/notify.h"
+#include "platform/common_dialogs.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -29,6 +31,8 @@ constexpr int kDataEdit = 146;
 constexpr int kHelpEdit = 147;
 constexpr int kDataDefault = 148;
 constexpr int kHelpDefault = 149;
+constexpr int kDataBrowse = 150;
+constexpr int kHelpBrowse = 151;
 
 // Open Options dialog controls.
 constexpr int kAutoOpen = 153;
@@ -38,40 +42,57 @@ constexpr int kCurrentChoice = 353;
 constexpr int kPlanList = 104;
 constexpr int kChoiceText = 303;
 
-// One directory of the Directories dialog. Returns false when the typed
-// path is refused (the dialog stays, the focus on the edit).
-bool TakeDirectory(WindowHandle dialog, int edit, int check, std::string* setting,
-                   const char* default_key, const char* path_key, bool is_data) {
-  std::string path = platform::GetDlgItemText(dialog, edit, kPathChars);
+// A typed "~" or "~/..." means the home directory, as in a shell.
+std::string ExpandHome(std::string path) {
+  if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '/')) return path;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return path;
+  return std::string(home) + path.substr(1);
+}
+
+// One directory of the Directories dialog as typed: the path (the start
+// directory for an empty field), whether it names the directory in use, and
+// whether it is to be the default.
+struct DirectoryChoice {
+  std::string path;
+  bool empty = false;
+  bool same = false;
+  bool save_default = false;
+};
+
+// Reads and checks one directory; false when the typed path is refused
+// (message 84 with the whole path, the focus on the edit). Nothing is
+// changed yet: both directories are checked before either is used.
+bool ReadDirectory(WindowHandle dialog, int edit, int check, const std::string& current,
+                   DirectoryChoice* choice) {
+  std::string path = ExpandHome(platform::GetDlgItemText(dialog, edit, kPathChars));
   // Typed paths are kept as typed, one trailing "/" dropped.
   if (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (!path.empty() && SameDirectory(path, *setting)) return true;
-  const bool empty = path.empty();
-  if (empty) path = StartDirectory;
-  if (empty && SameDirectory(path, *setting)) {
-    // Nothing changes; only the default may be stored.
-    if (platform::IsDlgButtonChecked(dialog, check) == 1) ProfileWrite(default_key, "CURRENT_DIR");
-    return true;
-  }
-  if (PathCheck(path, false) != 1) {
-    NotifyUser_(dialog, kWarning, kStrError, 84, path);
+  choice->empty = path.empty();
+  choice->path = choice->empty ? StartDirectory : path;
+  choice->same = SameDirectory(choice->path, current);
+  choice->save_default = platform::IsDlgButtonChecked(dialog, check) == 1;
+  if (!choice->same && PathCheck(choice->path, false) != 1) {
+    NotifyUser_(dialog, kWarning, kStrError, 84, WholeText{choice->path});
     platform::SetDlgItemFocus(dialog, edit);
     return false;
   }
-  if (platform::IsDlgButtonChecked(dialog, check) == 1) {
-    if (empty) {
+  return true;
+}
+
+// Stores the default when asked (for a typed path and an empty field alike,
+// changed or not) and takes the directory.
+void ApplyDirectory(const DirectoryChoice& choice, std::string* setting, const char* default_key,
+                    const char* path_key) {
+  if (choice.save_default) {
+    if (choice.empty) {
       ProfileWrite(default_key, "CURRENT_DIR");
     } else {
       ProfileWrite(default_key, "INI");
-      ProfileWrite(path_key, path);
+      ProfileWrite(path_key, choice.path);
     }
   }
-  *setting = path;
-  if (is_data) {
-    RestartFlag = true;
-    platform::PostMessage(FrameWindow, platform::kWmClose, 0, 0);
-  }
-  return true;
+  if (!choice.same) *setting = choice.path;
 }
 
 void EnableChoices(WindowHandle dialog, bool on) {
@@ -159,17 +180,31 @@ LResult DLGOPTDIRS(WindowHandle dialog, unsigned message, WParam wparam, LParam 
   }
   if (message != platform::kWmCommand) return 0;
   switch (platform::CommandId(wparam)) {
-    case 1:
-      if (!TakeDirectory(dialog, kDataEdit, kDataDefault, &DataDirectory, "DefaultDataPath",
-                         "DataPath", true)) {
+    case 1: {
+      DirectoryChoice data, help;
+      if (!ReadDirectory(dialog, kDataEdit, kDataDefault, DataDirectory, &data) ||
+          !ReadDirectory(dialog, kHelpEdit, kHelpDefault, HelpDirectory, &help)) {
         return 1;
       }
-      if (!TakeDirectory(dialog, kHelpEdit, kHelpDefault, &HelpDirectory, "DefaultHelpPath",
-                         "HelpPath", false)) {
-        return 1;
-      }
+      ApplyDirectory(help, &HelpDirectory, "DefaultHelpPath", "HelpPath");
+      ApplyDirectory(data, &DataDirectory, "DefaultDataPath", "DataPath");
       platform::EndDialog(dialog, 1);
+      // A new data directory is attached by the frame's close once the
+      // dialog is gone.
+      if (!data.same) {
+        RestartFlag = true;
+        platform::PostMessage(FrameWindow, platform::kWmClose, 0, 0);
+      }
       return 1;
+    }
+    case kDataBrowse:
+    case kHelpBrowse: {
+      const int edit = platform::CommandId(wparam) == kDataBrowse ? kDataEdit : kHelpEdit;
+      const std::string chosen = platform::ChooseDirectory(
+          dialog, ExpandHome(platform::GetDlgItemText(dialog, edit, kPathChars)));
+      if (!chosen.empty()) platform::SetDlgItemText(dialog, edit, chosen);
+      return 1;
+    }
     case 2:
       platform::EndDialog(dialog, 2);
       return 1;

@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "childwin/child_window.h"
 #include "messages/log.h"
 #include "messages/notify.h"
 #include "platform/dialog.h"
@@ -184,7 +186,7 @@ std::string ReadDirectorySetting(const char* default_key, const char* path_key,
   const std::string path = ProfileRead(path_key, "");
   if (path.size() <= kPathChars && PathCheck(path, false) == 1) return path;
   NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconExclamation, kStrError, 89, label,
-              path, StartDirectory);
+              WholeText{path}, WholeText{StartDirectory});
   return StartDirectory;
 }
 
@@ -194,7 +196,7 @@ void AttachDataDirectory() {
     if (!canonical.empty()) DataDirectory = canonical;
     if (DirectoryInUse(DataDirectory)) {
       NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconHand, kStrProductTitle, 75,
-                  DataDirectory, " Use the Options menu to change to a different directory.");
+                  WholeText{DataDirectory}, " Use the Options menu to change to a different directory.");
       DataDirectory.clear();
     }
   }
@@ -216,7 +218,7 @@ void AttachDataDirectory() {
   if (!DataDirectory.empty()) {
     if (PathCheck(DataDirectory, true) != 1) {
       NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconExclamation, kStrError, 84,
-                  DataDirectory);
+                  WholeText{DataDirectory});
       DataDirectory.clear();
     } else if (locked != 1 || CatalogOpen(DataDirectory) != 1) {
       // Let the directory go whole: the catalogs that did open are closed
@@ -473,6 +475,7 @@ void ShellRegisterResources() {
   for (const auto& table : ShellAcceleratorTables()) platform::RegisterAccelerators(table);
   for (const auto& dialog : ShellDialogTemplates()) platform::RegisterDialogTemplate(dialog);
   platform::RegisterIcon(kMainIconName, MainIconRows(), MainIconPalette());
+  platform::SetProgramIcon(kMainIconName);
   platform::RegisterHelpText(Str(kStrHelpFile), ShellHelpText());
 }
 
@@ -616,14 +619,25 @@ void ShellShutdown() {
   g_channel.reset();
 }
 
+void ShellEndWithoutUser(bool modal) {
+  if (!g_attached.empty() && CatalogClose() != 1) {
+    LogMessage(0, "*ERROR* Unable to save the catalogs of {%s} at the end of the session",
+               g_attached);
+  }
+  g_attached.clear();
+  if (modal || FrameWindow == nullptr) {
+    // A modal loop would go on asking: end here, with everything saved on
+    // disk and the channel closed.
+    ShellShutdown();
+    std::_Exit(0);
+  }
+  // The frame goes without a close question; its children with it.
+  platform::DestroyWindow(FrameWindow);
+}
+
 void ShellMenuReset() {
   if (FrameWindow == nullptr) return;
-  platform::CommandBitmap bits;
-  for (int id : {8, 9, 33, 38, 39}) bits.Set(id, true);
-  if (!DataDirectory.empty()) {
-    for (int id : {1, 2, 6, 23, 24, 25}) bits.Set(id, true);
-  }
-  platform::ApplyCommandBitmap(FrameWindow, bits);
+  platform::ApplyCommandBitmap(FrameWindow, childwin::NoChildCommands(!DataDirectory.empty()));
 }
 
 WindowHandle ShellCreateChild(int kind) {

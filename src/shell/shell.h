@@ -103,6 +103,13 @@ int ShellRun();
 // channel). Allows override by test.
 void ShellShutdown();
 
+// The end of a session without a user (TERM, HUP): nobody can answer a
+// question, so none is asked. What was saved is committed to disk, unsaved
+// changes are left as they are (a plan's working copy stays for recovery),
+// and the program ends: through the message loop when no modal dialog is
+// open, at once otherwise.
+void ShellEndWithoutUser(bool modal);
+
 platform::LResult WNDPROCFRAME(platform::WindowHandle window, unsigned message,
                                platform::WParam wparam, platform::LParam lparam);
 platform::LResult WNDPROCCHILD(platform::WindowHandle window, unsigned message,

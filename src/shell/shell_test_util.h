@@ -14,6 +14,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/records.h"
+#include "childwin/child_window.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/instance_channel.h"
@@ -85,6 +86,9 @@ class ShellFixture : public ::testing::Test {
     platform::SetInstanceRuntimeDirectory(runtime_);
     ResetChildKindProcs();
     SetShellCommandHooks({});
+    // The tests of the frame stand in for every kind of window and for
+    // printing and reports, so every command of a kind is there.
+    childwin::SetFeatures({true, true, true});
     start_dir_ = platform::CurrentDirectory();
     platform::SetCurrentDirectory(data_);
   }
@@ -97,6 +101,7 @@ class ShellFixture : public ::testing::Test {
     ShellShutdown();
     CatalogDiscard();
     ResetChildKindProcs();
+    childwin::SetFeatures({});
     platform::SetInstanceRuntimeDirectory("");
     platform::SetCurrentDirectory(start_dir_);
     std::error_code ignored;

@@ -1,0 +1,90 @@
+#include "app/app_start.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "calendar/calendar_window.h"
+#include "catalog/catalog.h"
+#include "catalog/records.h"
+#include "childwin/child_window.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "platform/window_system.h"
+#include "resource/resource_window.h"
+#include "resources/calendar_dialogs.h"
+#include "shell/catalog_dialogs.h"
+#include "shell/child_kinds.h"
+#include "shell/shell.h"
+
+namespace tavlin {
+namespace {
+
+// The windows of each kind and what the frame asks of them. The plan window
+// joins the same way when it exists (its name from its state, `uses` from
+// its resource and calendar tables); until then plans open the shell's
+// empty child.
+void InstallChildKinds() {
+  ChildKindProcs calendar;
+  calendar.procedure = WNDPROCCAL;
+  calendar.save = CalSave;
+  calendar.save_as = CalSaveAs;
+  calendar.close = CalWndClose;
+  calendar.name = [](platform::WindowHandle w) {
+    const CalendarRecord* record = CalWndRecord(w);
+    return record ? std::string(TextOf(record->calName)) : std::string();
+  };
+  SetChildKindProcs(kKindCalendar, calendar);
+
+  ChildKindProcs resource;
+  resource.procedure = WNDPROCRSC;
+  resource.save = RscSave;
+  resource.save_as = RscSaveAs;
+  resource.close = RscWndClose;
+  resource.name = [](platform::WindowHandle w) {
+    const ResourceRecord* record = RscWindowRecord(w);
+    return record ? std::string(TextOf(record->rscName)) : std::string();
+  };
+  resource.uses = [](platform::WindowHandle w, int kind, std::string_view name) {
+    const ResourceRecord* record = RscWindowRecord(w);
+    return kind == kKindCalendar && record != nullptr && TextOf(record->rscCalendar) == name;
+  };
+  SetChildKindProcs(kKindResource, resource);
+
+  childwin::SetSaveNewDialog(AskSaveNewNameIn);
+  // No printing, reports or plan window in this build: their commands are
+  // greyed rather than enabled doing nothing.
+  childwin::SetFeatures({});
+}
+
+}  // namespace
+
+int AppStart(int& argc, char** argv) {
+  if (!platform::InitWindowSystem(argc, argv)) return 0;
+
+  // The data directory: when TAVLIN_DATA is set, the program starts in that
+  // directory (created when missing), so that the start directory, which
+  // "CURRENT_DIR" in the settings names, is TAVLIN_DATA and data never
+  // lands wherever the program happened to be started.
+  if (const char* data = std::getenv("TAVLIN_DATA"); data != nullptr && *data != '\0') {
+    const std::string directory = platform::AbsolutePath(data);
+    if (platform::MakeDirectories(directory)) platform::SetCurrentDirectory(directory);
+  }
+
+  for (const platform::DialogTemplate& t : CalendarDialogTemplates()) {
+    platform::RegisterDialogTemplate(t);
+  }
+  InstallChildKinds();
+  platform::SetTerminationHandler(ShellEndWithoutUser);
+  return ShellStartup(platform::kSwShowNormal) == 1 ? 1 : 0;
+}
+
+int AppRun() { return ShellRun(); }
+
+void AppEnd() {
+  platform::SetTerminationHandler(nullptr);
+  ShellShutdown();
+  platform::ShutdownWindowSystem();
+}
+
+}  // namespace tavlin

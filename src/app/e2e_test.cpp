@@ -1,0 +1,714 @@
+// The program as users start it: started through AppStart, the start-up
+// main() runs, on the offscreen platform with a fresh settings directory
+// (TAVLIN_HOME) and data directory (TAVLIN_DATA), and driven only by key
+// presses and mouse clicks delivered to the real widgets through the
+// toolkit's event system. What it checks on disk it reads with tavlin-tool.
+//
+// Modal dialogs and message boxes run nested loops: the action for the next
+// one is queued before the click that opens it, and a timer hands it over
+// once the dialog is up. With TAVLIN_SHOTS=DIR set, a picture of every
+// window and dialog the suite opens is saved in DIR.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_start.h"
+#include "calendar/calendar_window.h"
+#include "catalog/catalog.h"
+#include "platform/dialog.h"
+#include "platform/help.h"
+#include "platform/mdi.h"
+#include "platform/widget_of.h"
+#include "platform/window.h"
+#include "resource/resource_window.h"
+#include "shell/shell.h"
+
+namespace tavlin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- running tavlin-tool ---------------------------------------------------------
+
+struct ToolResult {
+  int code = -1;
+  std::string out;
+};
+
+ToolResult Tool(const std::string& arguments) {
+  ToolResult r;
+  const std::string command = std::string(TAVLIN_TOOL_PATH) + " " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// --- pictures --------------------------------------------------------------------
+
+void Shot(QWidget* widget, const std::string& name) {
+  const char* dir = std::getenv("TAVLIN_SHOTS");
+  if (dir == nullptr || *dir == '\0' || widget == nullptr) return;
+  static std::map<std::string, int> taken;
+  std::string file = name;
+  for (char& c : file) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  // One picture of each window and dialog is enough.
+  if (++taken[file] > 1) return;
+  fs::create_directories(dir);
+  widget->grab().save(QString::fromStdString(std::string(dir) + "/" + file + ".png"));
+}
+
+// --- modal dialogs ---------------------------------------------------------------
+
+// Hands each modal dialog or message box that opens to the next queued
+// action, through the event queue, so that the nested loop of the dialog
+// runs the action. A dialog nobody expected fails the test and is closed.
+class ModalHandler {
+ public:
+  using Action = std::function<void(QWidget* modal)>;
+
+  ModalHandler() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(5);
+  }
+  ~ModalHandler() { timer_.stop(); }
+
+  // The next dialog's title begins with `title`.
+  void Expect(const std::string& title, Action action) {
+    queue_.push_back({title, std::move(action)});
+  }
+  bool Idle() const { return queue_.empty() && !busy_; }
+  const std::vector<std::string>& opened() const { return opened_; }
+
+ private:
+  struct Queued {
+    std::string title;
+    Action action;
+  };
+
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == last_ || !modal->isVisible()) return;
+    last_ = modal;
+    const std::string title = modal->windowTitle().toStdString();
+    opened_.push_back(title);
+    Shot(modal, "dialog " + title);
+    if (queue_.empty()) {
+      ADD_FAILURE() << "Unexpected dialog \"" << title << "\"";
+      Close(modal);
+      return;
+    }
+    Queued next = std::move(queue_.front());
+    queue_.pop_front();
+    EXPECT_EQ(title.substr(0, next.title.size()), next.title);
+    busy_ = true;
+    QPointer<QWidget> guard(modal);
+    QTimer::singleShot(0, modal, [this, guard, action = std::move(next.action)] {
+      busy_ = false;
+      if (guard) action(guard);
+    });
+  }
+
+  static void Close(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  }
+
+  QTimer timer_;
+  std::deque<Queued> queue_;
+  QPointer<QWidget> last_;
+  std::vector<std::string> opened_;
+  bool busy_ = false;
+};
+
+// --- the user's hands --------------------------------------------------------------
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
+  for (int waited = 0; waited < milliseconds; waited += 5) {
+    if (done()) return true;
+    QTest::qWait(5);
+  }
+  return done();
+}
+
+void Settle() { QTest::qWait(30); }
+
+QMainWindow* Frame() {
+  return qobject_cast<QMainWindow*>(platform::OuterWidgetOf(FrameWindow));
+}
+
+QAction* FindAction(const QList<QAction*>& actions, const std::string& text) {
+  for (QAction* a : actions) {
+    if (a->text().toStdString() == text) return a;
+  }
+  return nullptr;
+}
+
+// The menu item `item` of the frame's popup `popup`, or nullptr.
+QAction* MenuItem(const std::string& popup, const std::string& item) {
+  QMainWindow* frame = Frame();
+  if (!frame) return nullptr;
+  QAction* top = FindAction(frame->menuBar()->actions(), popup);
+  if (!top || !top->menu()) return nullptr;
+  return FindAction(top->menu()->actions(), item);
+}
+
+// Opens the popup with a click on the menu bar and clicks the item; false
+// when the item is greyed (the popup is closed again with Escape).
+bool ClickMenu(const std::string& popup, const std::string& item) {
+  QMainWindow* frame = Frame();
+  if (!frame) return false;
+  QMenuBar* bar = frame->menuBar();
+  QAction* top = FindAction(bar->actions(), popup);
+  EXPECT_NE(top, nullptr) << popup;
+  if (!top) return false;
+  QMenu* menu = top->menu();
+  // After a popup left with Escape the bar may take the first click as the
+  // close of that popup: a user clicks again.
+  for (int attempt = 0; attempt < 3 && !menu->isVisible(); ++attempt) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    WaitFor([&] { return menu->isVisible(); }, 300);
+  }
+  if (!menu->isVisible()) {
+    ADD_FAILURE() << "The menu " << popup << " did not open";
+    return false;
+  }
+  Shot(menu, "menu " + popup);
+  QAction* action = FindAction(menu->actions(), item);
+  EXPECT_NE(action, nullptr) << item;
+  if (!action || !action->isEnabled()) {
+    QTest::keyClick(menu, Qt::Key_Escape);
+    WaitFor([&] { return !menu->isVisible(); }, 1000);
+    return false;
+  }
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+  Settle();
+  return true;
+}
+
+// The widget with the keyboard focus in the frame, or the frame.
+QWidget* KeyTarget() {
+  if (QWidget* focus = QApplication::focusWidget()) return focus;
+  if (platform::WindowHandle active = platform::MdiGetActive(MdiClientWindow)) {
+    if (QWidget* w = platform::WidgetOf(active)) return w;
+  }
+  return Frame();
+}
+
+void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(KeyTarget(), static_cast<Qt::Key>(key), modifiers);
+  Settle();
+}
+
+QWidget* Control(QWidget* dialog, int id) {
+  return platform::WidgetOf(platform::GetDlgItem(platform::WindowOfNativeWidget(dialog), id));
+}
+
+void Click(QWidget* dialog, int id) {
+  QWidget* w = Control(dialog, id);
+  ASSERT_NE(w, nullptr) << "control " << id;
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+void ClickButtonText(QWidget* box, const std::string& text) {
+  for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+    if (b->text().toStdString() == text) {
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      return;
+    }
+  }
+  ADD_FAILURE() << "No button \"" << text << "\" in \"" << box->windowTitle().toStdString()
+                << "\"";
+}
+
+// Replaces the text of an edit field as a user does: click, select all,
+// delete, type.
+void TypeInto(QWidget* w, const std::string& text) {
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Delete);
+  QTest::keyClicks(w, QString::fromStdString(text));
+}
+
+void Type(QWidget* dialog, int id, const std::string& text) {
+  QWidget* w = Control(dialog, id);
+  ASSERT_NE(w, nullptr) << "control " << id;
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Delete);
+  QTest::keyClicks(w, QString::fromStdString(text));
+}
+
+// Clicks the line of a list box that shows `text`.
+void ClickListLine(QWidget* dialog, int id, const std::string& text) {
+  auto* list = qobject_cast<QListWidget*>(Control(dialog, id));
+  ASSERT_NE(list, nullptr);
+  const auto items = list->findItems(QString::fromStdString(text), Qt::MatchExactly);
+  ASSERT_FALSE(items.isEmpty()) << text;
+  list->scrollToItem(items.front());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(items.front()).center());
+}
+
+// --- the fixture -----------------------------------------------------------------
+
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+constexpr int kOpenList = 104;
+constexpr int kRadioPlan = 311;
+constexpr int kRadioResource = 312;
+constexpr int kRadioCalendar = 313;
+constexpr int kNameEdit = 105;
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    base_ = fs::current_path().string() + "/e2e_" + name;
+    fs::remove_all(base_);
+    home_ = base_ + "/home";
+    data_ = base_ + "/data";
+    fs::create_directories(home_);
+    ::setenv("TAVLIN_HOME", home_.c_str(), 1);
+    ::setenv("TAVLIN_DATA", data_.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    start_dir_ = fs::current_path();
+  }
+
+  void TearDown() override {
+    if (FrameWindow != nullptr) {
+      // Nothing is left to ask about: the program ends as at a logout.
+      ShellEndWithoutUser(false);
+      WaitFor([] { return FrameWindow == nullptr; }, 2000);
+    }
+    handler_.reset();
+    // The quit message of the end has been seen outside a message loop:
+    // a loop takes it back, or the next start's first dialog would end
+    // at once.
+    if (!platform::PumpWaitingMessages()) {
+      platform::PostQuitMessage(0);
+      AppRun();
+    }
+    AppEnd();
+    fs::current_path(start_dir_);
+    fs::remove_all(base_);
+  }
+
+  // Starts the program as main() does; the Open dialog of the first attach
+  // is answered by `open` (Cancel when none).
+  void Start(ModalHandler::Action open = nullptr) {
+    static char arg0[] = "tavlin";
+    static char* argv[] = {arg0, nullptr};
+    static int argc = 1;
+    // The attach and its Open dialog wait for the event loop.
+    ASSERT_EQ(AppStart(argc, argv), 1);
+    handler_ = std::make_unique<ModalHandler>();
+    handler_->Expect("Open", open ? open : [](QWidget* d) { Click(d, kIdCancel); });
+    ASSERT_NE(Frame(), nullptr);
+    Frame()->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return handler_->Idle(); }));
+    Settle();
+    Shot(Frame(), "frame");
+  }
+
+  ModalHandler& Modal() { return *handler_; }
+
+  // Opens `name` of a kind through File > Open, by clicks.
+  platform::WindowHandle OpenChild(int radio, const std::string& name) {
+    Modal().Expect("Open", [=](QWidget* d) {
+      Click(d, radio);
+      QTest::qWait(10);
+      ClickListLine(d, kOpenList, name);
+      Click(d, kIdOk);
+    });
+    EXPECT_TRUE(ClickMenu("&File", "&Open...\tCtrl+O"));
+    EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+    Settle();
+    platform::WindowHandle child = platform::MdiGetActive(MdiClientWindow);
+    if (child) Shot(platform::OuterWidgetOf(child), platform::GetWindowText(child));
+    return child;
+  }
+
+  // A new child of a kind through File > New.
+  platform::WindowHandle NewChild(int radio) {
+    Modal().Expect("New", [=](QWidget* d) {
+      Click(d, radio);
+      QTest::qWait(10);
+      Click(d, kIdOk);
+    });
+    EXPECT_TRUE(ClickMenu("&File", "&New...\tCtrl+N"));
+    EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+    Settle();
+    platform::WindowHandle child = platform::MdiGetActive(MdiClientWindow);
+    if (child) Shot(platform::OuterWidgetOf(child), platform::GetWindowText(child) + " new");
+    return child;
+  }
+
+  std::vector<platform::WindowHandle> Children() {
+    std::vector<platform::WindowHandle> out;
+    platform::EnumChildWindows(MdiClientWindow, [&](platform::WindowHandle c) {
+      if (platform::GetWindow(c, platform::kGwOwner) == nullptr) out.push_back(c);
+      return true;
+    });
+    return out;
+  }
+
+  // The files of the data and settings directories, for "nothing changed".
+  std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> files;
+    for (const std::string& dir : {data_, home_}) {
+      for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "tavlin.LOG" || name.rfind("~ZT", 0) == 0) continue;
+        files[entry.path().string()] = ReadAll(entry.path().string());
+      }
+    }
+    return files;
+  }
+
+  std::string base_, home_, data_;
+  fs::path start_dir_;
+  std::unique_ptr<ModalHandler> handler_;
+};
+
+// --- start-up ------------------------------------------------------------------------
+
+TEST_F(EndToEnd, FirstStartShowsOpenAndPutsTheFirstRecordsOnDisk) {
+  Start();
+  EXPECT_EQ(Modal().opened(), std::vector<std::string>{"Open"});
+  EXPECT_EQ(Frame()->windowTitle().toStdString(),
+            "TAVLIN 2.2 - " + fs::canonical(data_).string());
+  // While the program runs, the catalogs on disk hold their first records.
+  EXPECT_EQ(Tool("list " + Quote(data_) + " calendars").out, "Open\n");
+  EXPECT_EQ(Tool("list " + Quote(data_) + " resources").out, "Time Only\n");
+  // The frame's first size is a good share of the screen.
+  const QSize screen = Frame()->screen()->availableGeometry().size();
+  EXPECT_GE(Frame()->width(), screen.width() / 2);
+  EXPECT_GE(Frame()->height(), screen.height() / 2);
+}
+
+// --- commands and accelerators ------------------------------------------------------
+
+// What a menu command does when it is enabled: the title of the dialog it
+// opens ("" for none) and how that dialog is left.
+struct MenuCase {
+  const char* popup;
+  const char* item;
+  const char* dialog;  // nullptr: greyed in this kind
+};
+
+TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
+  Start();
+  struct KindCase {
+    int radio;
+    const char* caption;
+    std::vector<MenuCase> commands;
+  };
+  const std::vector<MenuCase> common = {
+      {"&File", "&New...\tCtrl+N", "New"},        {"&File", "&Open...\tCtrl+O", "Open"},
+      {"&File", "&Delete...", "Delete"},          {"&File", "&Print...\tCtrl+P", nullptr},
+      {"&Options", "&Directories...", nullptr},   {"&Reports", "&Resource List...", nullptr},
+      {"&Reports", "&Calendar List...", nullptr}, {"&Reports", "&Plan List...", nullptr},
+      {"&Help", "&About...", "About"},            {"&Edit", "&New...", nullptr},
+      {"&Edit", "&Delete...\tDel", nullptr},      {"&Edit", "D&elete Line...", nullptr},
+      {"&Info", "&Plan...", nullptr},             {"&Options", "Shift &Events...", nullptr},
+      {"&Options", "&Colors and Fonts...", nullptr},
+  };
+  const std::vector<KindCase> kinds = {
+      {kRadioCalendar,
+       "Calendar: UNTITLED",
+       {{"&File", "Save &As...", "Save As"},
+        {"&Info", "&Calendar...", "Calendar"},
+        {"&Options", "&Scale...", "Scale"}}},
+      {kRadioResource,
+       "Resource: UNTITLED",
+       {{"&File", "Save &As...", "Save As"},
+        {"&Info", "&Calendar...", nullptr},
+        {"&Options", "&Scale...", nullptr}}},
+      // Plans open in a placeholder: nothing of a plan can be done there.
+      {kRadioPlan,
+       "Plan: UNTITLED",
+       {{"&File", "&Save...\tCtrl+S", nullptr},
+        {"&File", "Save &As...", nullptr},
+        {"&Info", "&Calendar...", nullptr},
+        {"&Options", "&Scale...", nullptr}}},
+  };
+  for (const KindCase& kind : kinds) {
+    platform::WindowHandle child = NewChild(kind.radio);
+    ASSERT_NE(child, nullptr) << kind.caption;
+    EXPECT_EQ(platform::GetWindowText(child), kind.caption);
+    std::vector<MenuCase> commands = common;
+    commands.insert(commands.end(), kind.commands.begin(), kind.commands.end());
+    for (const MenuCase& c : commands) {
+      SCOPED_TRACE(std::string(kind.caption) + " " + c.popup + " " + c.item);
+      QAction* action = MenuItem(c.popup, c.item);
+      ASSERT_NE(action, nullptr);
+      if (c.dialog == nullptr) {
+        EXPECT_FALSE(action->isEnabled());
+        EXPECT_FALSE(ClickMenu(c.popup, c.item));
+        continue;
+      }
+      EXPECT_TRUE(action->isEnabled());
+      const std::size_t before = Modal().opened().size();
+      Modal().Expect(c.dialog, [](QWidget* d) {
+        if (qobject_cast<QMessageBox*>(d)) {
+          ClickButtonText(d, "Cancel");
+        } else if (platform::GetDlgItem(platform::WindowOfNativeWidget(d), kIdCancel)) {
+          Click(d, kIdCancel);
+        } else {
+          Click(d, kIdOk);
+        }
+      });
+      EXPECT_TRUE(ClickMenu(c.popup, c.item));
+      EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+      EXPECT_EQ(Modal().opened().size(), before + 1);
+    }
+    // Help shows the program's help; Print Setup its dialog.
+    EXPECT_TRUE(ClickMenu("&Help", "&Help...\tF1"));
+    EXPECT_TRUE(platform::IsHelpShown("tavlin.hlp"));
+    // Close asks nothing of an unchanged window and closes it.
+    EXPECT_TRUE(ClickMenu("&File", "&Close"));
+    EXPECT_TRUE(WaitFor([&] { return !platform::IsWindow(child); }));
+  }
+  // With no child, the commands of the frame alone.
+  Settle();
+  EXPECT_FALSE(MenuItem("&File", "&Save...\tCtrl+S")->isEnabled());
+  EXPECT_FALSE(MenuItem("&File", "&Close")->isEnabled());
+  EXPECT_FALSE(MenuItem("&Reports", "&Plan List...")->isEnabled());
+  EXPECT_TRUE(MenuItem("&Options", "&Directories...")->isEnabled());
+  Modal().Expect("Directories", [](QWidget* d) { Click(d, kIdCancel); });
+  EXPECT_TRUE(ClickMenu("&Options", "&Directories..."));
+  EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+}
+
+TEST_F(EndToEnd, AcceleratorsOfEachKindReachTheirHandlers) {
+  Start();
+  for (int radio : {kRadioCalendar, kRadioResource, kRadioPlan}) {
+    SCOPED_TRACE(radio);
+    platform::WindowHandle first = NewChild(radio);
+    platform::WindowHandle second = NewChild(radio);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(platform::MdiGetActive(MdiClientWindow), second);
+
+    Modal().Expect("New", [](QWidget* d) { Click(d, kIdCancel); });
+    Key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+    Modal().Expect("Open", [](QWidget* d) { Click(d, kIdCancel); });
+    Key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+    const std::size_t dialogs = Modal().opened().size();
+    if (radio != kRadioPlan) {
+      // Save of an untitled record asks for a name.
+      Modal().Expect("Save As", [](QWidget* d) { Click(d, kIdCancel); });
+      Key(Qt::Key_S, Qt::ControlModifier);
+      EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+      EXPECT_EQ(Modal().opened().size(), dialogs + 1);
+    } else {
+      Key(Qt::Key_S, Qt::ControlModifier);  // greyed: nothing opens
+      EXPECT_EQ(Modal().opened().size(), dialogs);
+    }
+    Key(Qt::Key_P, Qt::ControlModifier);  // greyed in this build
+    Key(Qt::Key_F1);
+    EXPECT_TRUE(platform::IsHelpShown("tavlin.hlp"));
+
+    Key(Qt::Key_F6, Qt::ControlModifier);
+    EXPECT_EQ(platform::MdiGetActive(MdiClientWindow), first);
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return !platform::IsWindow(first); }));
+    EXPECT_EQ(platform::MdiGetActive(MdiClientWindow), second);
+    Key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return !platform::IsWindow(second); }));
+  }
+}
+
+// --- the calendar window's dialogs ----------------------------------------------------
+
+TEST_F(EndToEnd, EveryCalendarDialogOpensAndCancelChangesNothing) {
+  Start();
+  platform::WindowHandle cal = OpenChild(kRadioCalendar, "Open");
+  ASSERT_NE(cal, nullptr);
+  QWidget* client = platform::WidgetOf(cal);
+  const auto before = Files();
+  const CalendarWindowState* st = CalWndState(cal);
+  ASSERT_NE(st, nullptr);
+
+  struct Case {
+    int button;  // 0: a menu command
+    const char* popup;
+    const char* item;
+    const char* dialog;
+  };
+  const Case cases[] = {
+      {kCalButtonNew, nullptr, nullptr, "New Schedule"},
+      {kCalButtonRename, nullptr, nullptr, "Rename"},
+      {0, "&Info", "&Calendar...", "Calendar"},
+      {0, "&Options", "&Scale...", "Scale"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    Modal().Expect(c.dialog, [](QWidget* d) { Click(d, kIdCancel); });
+    if (c.button != 0) {
+      QWidget* button = platform::WidgetOf(platform::GetDlgItem(cal, c.button));
+      ASSERT_NE(button, nullptr);
+      // The button's whole label fits.
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(qobject_cast<QAbstractButton*>(button)->text()),
+                button->width() - 6);
+      QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    } else {
+      EXPECT_TRUE(ClickMenu(c.popup, c.item));
+    }
+    EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+    EXPECT_FALSE(st->modified);
+  }
+  // Delete of the Default schedule is refused with a message.
+  Modal().Expect("Delete", [](QWidget* box) { ClickButtonText(box, "OK"); });
+  QWidget* del = platform::WidgetOf(platform::GetDlgItem(cal, kCalButtonDelete));
+  QTest::mouseClick(del, Qt::LeftButton, {}, del->rect().center());
+  EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  EXPECT_FALSE(st->modified);
+  EXPECT_EQ(Files(), before);
+  Shot(client, "calendar client");
+}
+
+// --- window arrangement ---------------------------------------------------------------
+
+TEST_F(EndToEnd, CascadeAndTileLeaveEveryChildItsUsableSize) {
+  Start();
+  std::vector<std::pair<platform::WindowHandle, QSize>> children;
+  for (int radio : {kRadioCalendar, kRadioResource, kRadioCalendar, kRadioResource}) {
+    platform::WindowHandle c = NewChild(radio);
+    ASSERT_NE(c, nullptr);
+    children.emplace_back(c, platform::WidgetOf(c)->size());
+  }
+  for (const char* item : {"&Cascade", "&Tile"}) {
+    SCOPED_TRACE(item);
+    EXPECT_TRUE(ClickMenu("&Window", item));
+    Settle();
+    Shot(Frame(), std::string("frame after ") + item);
+    for (const auto& [child, usable] : children) {
+      const QSize now = platform::WidgetOf(child)->size();
+      EXPECT_GE(now.width(), usable.width()) << platform::GetWindowText(child);
+      EXPECT_GE(now.height(), usable.height()) << platform::GetWindowText(child);
+    }
+  }
+}
+
+// --- saved means on disk ---------------------------------------------------------------
+
+TEST_F(EndToEnd, SavedRecordsAreOnDiskWhileOtherChildrenStayOpenAndTermKeepsThem) {
+  Start();
+  platform::WindowHandle plan = NewChild(kRadioPlan);
+  platform::WindowHandle rsc = OpenChild(kRadioResource, "Time Only");
+  ASSERT_TRUE(plan && rsc);
+
+  // The resource: a description typed, then Ctrl+S.
+  QWidget* description = platform::WidgetOf(platform::GetDlgItem(rsc, kRscFieldDescription));
+  ASSERT_NE(description, nullptr);
+  TypeInto(description, "Saved by keys");
+  EXPECT_EQ(platform::GetWindowText(platform::GetDlgItem(rsc, kRscFieldDescription)),
+            "Saved by keys");
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_NE(Tool("resource export " + Quote(data_) + " 'Time Only'").out.find("Saved by keys"),
+            std::string::npos) << Tool("resource export " + Quote(data_) + " 'Time Only'").out;
+
+  // A calendar saved under a new name with Save As.
+  platform::WindowHandle cal = OpenChild(kRadioCalendar, "Open");
+  ASSERT_NE(cal, nullptr);
+  Modal().Expect("Save As", [](QWidget* d) {
+    Type(d, kNameEdit, "Office");
+    Click(d, kIdOk);
+  });
+  EXPECT_TRUE(ClickMenu("&File", "Save &As..."));
+  EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  EXPECT_EQ(platform::GetWindowText(cal), "Calendar: Office");
+  EXPECT_EQ(Tool("list " + Quote(data_) + " calendars").out, "Office\nOpen\n");
+  EXPECT_EQ(Children().size(), 3u);
+
+  // A change not saved, then TERM: what was saved stays, the program ends.
+  QTest::keyClicks(description, " and more");
+  std::raise(SIGTERM);
+  EXPECT_TRUE(WaitFor([] { return FrameWindow == nullptr; }));
+  const std::string exported = Tool("resource export " + Quote(data_) + " 'Time Only'").out;
+  EXPECT_NE(exported.find("Saved by keys"), std::string::npos);
+  EXPECT_EQ(exported.find("and more"), std::string::npos);
+  EXPECT_EQ(Tool("list " + Quote(data_) + " calendars").out, "Office\nOpen\n");
+}
+
+// The program itself, as the desktop starts and ends it: TERM and HUP end
+// it with status 0 and the data directory whole.
+TEST_F(EndToEnd, TheProgramEndsOnTermAndHup) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(data_);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::execl(TAVLIN_PROGRAM_PATH, TAVLIN_PROGRAM_PATH, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Started: the catalogs are there with their first records.
+    for (int i = 0; i < 800 && !fs::exists(data_ + "/ztidx.dat"); ++i) ::usleep(25000);
+    EXPECT_TRUE(fs::exists(data_ + "/ztidx.dat"));
+    ::usleep(300000);
+    ::kill(pid, signal);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 400 && !ended; ++i) {
+      ended = ::waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) ::usleep(25000);
+    }
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Tool("list " + Quote(data_) + " calendars").out, "Open\n");
+    EXPECT_EQ(Tool("list " + Quote(data_) + " resources").out, "Time Only\n");
+  }
+}
+
+}  // namespace
+}  // namespace tavlin
