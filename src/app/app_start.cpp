@@ -7,6 +7,7 @@
 #include "catalog/catalog.h"
 #include "catalog/records.h"
 #include "childwin/child_window.h"
+#include "plan_window/plan_window.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -20,11 +21,19 @@
 namespace tavlin {
 namespace {
 
-// The windows of each kind and what the frame asks of them. The plan window
-// joins the same way when it exists (its name from its state, `uses` from
-// its resource and calendar tables); until then plans open the shell's
-// empty child.
+// The windows of each kind and what the frame asks of them.
 void InstallChildKinds() {
+  ChildKindProcs plan;
+  plan.procedure = WNDPROCPLAN;
+  plan.save = PlanWndSave;
+  plan.save_as = PlanWndSaveAs;
+  plan.close = PlanWndClose;
+  plan.name = PlanWndName;
+  plan.uses = PlanWndUses;
+  SetChildKindProcs(kKindPlan, plan);
+  RegisterPlanWindowClasses();
+  SetPlanDirectoryQuery([] { return DataDirectory; });
+
   ChildKindProcs calendar;
   calendar.procedure = WNDPROCCAL;
   calendar.save = CalSave;
@@ -52,9 +61,11 @@ void InstallChildKinds() {
   SetChildKindProcs(kKindResource, resource);
 
   childwin::SetSaveNewDialog(AskSaveNewNameIn);
-  // No printing, reports or plan window in this build: their commands are
-  // greyed rather than enabled doing nothing.
-  childwin::SetFeatures({});
+  // No printing or reports in this build: their commands are greyed rather
+  // than enabled doing nothing.
+  childwin::Features features;
+  features.plan_window = true;
+  childwin::SetFeatures(features);
 }
 
 }  // namespace
