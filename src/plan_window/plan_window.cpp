@@ -284,6 +284,44 @@ bool PlanWndUses(WindowHandle window, int kind, std::string_view name) {
   return false;
 }
 
+bool PlanWndViewOf(WindowHandle window, PlanWndView* view) {
+  PlanWindowState* st = PlanWndStateOf(window);
+  if (!st) return false;
+  view->timeLeft = st->timeLeft;
+  view->linesTop = st->linesTop;
+  view->lineHeight = st->lineHeight;
+  view->columnWidth = st->columnWidth;
+  view->firstLine = st->firstLine;
+  view->horizontalPosition = st->plan.horizontalPosition;
+  view->viewOrigin = st->plan.viewOrigin;
+  view->modified = st->plan.modified;
+  return true;
+}
+
+int PlanWndTimeX(WindowHandle window, std::int32_t time) {
+  PlanWindowState* st = PlanWndStateOf(window);
+  return st ? PlanTimeToX(PlanWndAxis(*st), time) : -1;
+}
+
+int PlanWndLineY(WindowHandle window, int line) {
+  PlanWindowState* st = PlanWndStateOf(window);
+  if (!st) return -1;
+  return PlanLineTop(line, st->linesTop, st->lineHeight, st->firstLine) + st->lineHeight / 2;
+}
+
+bool PlanWndEventBox(WindowHandle window, std::string_view name, platform::Rect* box) {
+  PlanWindowState* st = PlanWndStateOf(window);
+  if (!st) return false;
+  char key[16];
+  SetText(key, name);
+  EventEntry entry;
+  if (PlanReadEntry(st->plan, PlanFindEntry(st->plan, key), &entry) != 1) return false;
+  PlanEventRectsResult r;
+  if (!PlanEventRects(*st, entry, &r)) return false;
+  *box = r.box;
+  return true;
+}
+
 LResult WNDPROCPLAN(WindowHandle window, unsigned message, WParam wparam, LParam lparam) {
   if (message == platform::kWmCreate) {
     OnCreate(window);

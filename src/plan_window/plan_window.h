@@ -14,9 +14,11 @@
 // pixel arithmetic is plan/plan_geometry.h, shared with the printed layout.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/geometry.h"
 #include "platform/messages.h"
 #include "platform/types.h"
 
@@ -54,5 +56,20 @@ bool PlanWndUses(platform::WindowHandle window, int kind, std::string_view name)
 
 // The window's state, nullptr for another window. Allows inspection by test.
 PlanWindowState* PlanWndState(platform::WindowHandle window);
+
+// What the window shows, for code that drives it from outside (the
+// end-to-end suite, which cannot see the plan headers beside the toolkit's).
+struct PlanWndView {
+  int timeLeft = 0, linesTop = 0, lineHeight = 1, columnWidth = 1;
+  int firstLine = 1, horizontalPosition = 0;
+  std::int32_t viewOrigin = 0;
+  bool modified = false;
+};
+bool PlanWndViewOf(platform::WindowHandle window, PlanWndView* view);
+// x of `time`, and the middle of `line`'s row, in client coordinates.
+int PlanWndTimeX(platform::WindowHandle window, std::int32_t time);
+int PlanWndLineY(platform::WindowHandle window, int line);
+// The box of the event called `name`; false when it is not shown.
+bool PlanWndEventBox(platform::WindowHandle window, std::string_view name, platform::Rect* box);
 
 }  // namespace tavlin

@@ -116,8 +116,10 @@ int PlanDrawTimeLabels(DeviceContext* dc, std::uint16_t columnScale, const Rect&
     return Rect{left, row.top, left + width, row.bottom};
   };
   auto corner = [&](const Rect& row, const std::string& text) {
-    Rect r{band.left, row.top, band.left + offset, row.bottom};
-    dc->DrawText(text, &r, platform::kDtLeft | kCellText);
+    // The year is wider than the number strip: it runs on into the first
+    // column's margin rather than being cut.
+    Rect r{band.left, row.top, band.right, row.bottom};
+    dc->DrawText(text, &r, platform::kDtLeft | kCellText | platform::kDtNoClip);
   };
   const int unit = PlanColumnUnitOf(columnScale);
   TimeValue t = viewOrigin;
