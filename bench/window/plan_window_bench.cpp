@@ -130,6 +130,7 @@ void BM_ScrollOneColumn(benchmark::State& state) {
 
 void BM_EditMoveOneColumn(benchmark::State& state) {
   PlanWindowState* st = PlanWndState(g_plan);
+  SendMessage(g_plan, kWmHScroll, MakeWParam(kSbLeft, 0), 0);
   const int y = PlanLineTop(1, st->linesTop, st->lineHeight, st->firstLine) + st->lineHeight / 2;
   int step = st->columnWidth;
   for (auto _ : state) {
@@ -145,6 +146,12 @@ void BM_EditMoveOneColumn(benchmark::State& state) {
     UpdateWindow(g_plan);
     step = -step;
   }
+  char key[16] = {};
+  SetText(key, "C000E00");
+  EventEntry e{};
+  PlanReadEntry(st->plan, PlanFindEntry(st->plan, key), &e);
+  state.counters["moved"] = st->plan.modified ? 1 : 0;
+  state.counters["start"] = e.start;
 }
 
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);

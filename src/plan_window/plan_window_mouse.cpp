@@ -186,7 +186,8 @@ void DropMove(PlanWindowState* st, unsigned keys) {
   std::memcpy(bytes.data(), &fixed, sizeof fixed);
   if (!WriteRecord(st, bytes)) return;
   if (copy) std::memcpy(st->plan.selectedName, fixed.name, sizeof fixed.name);
-  platform::InvalidateRect(st->window, nullptr, true);
+  // The reload repaints the whole window; painting before it would draw
+  // the old tables once more.
   platform::PostMessage(st->window, kMsgPlanReload, 0, 0);
 }
 
@@ -225,7 +226,8 @@ void DropStretch(PlanWindowState* st) {
   }
   std::memcpy(bytes.data(), &fixed, sizeof fixed);
   if (!WriteRecord(st, bytes)) return;
-  platform::InvalidateRect(st->window, nullptr, true);
+  // The reload repaints the whole window; painting before it would draw
+  // the old tables once more.
   platform::PostMessage(st->window, kMsgPlanReload, 0, 0);
 }
 
