@@ -469,11 +469,12 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
        {{"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", nullptr},
         {"&Options", "&Scale...", nullptr}}},
-      // Plans open in a placeholder: nothing of a plan can be done there.
+      // The plan window: Save of an untitled plan asks for a name; the
+      // commands whose dialogs come later are greyed.
       {kRadioPlan,
        "Plan: UNTITLED",
-       {{"&File", "&Save...\tCtrl+S", nullptr},
-        {"&File", "Save &As...", nullptr},
+       {{"&File", "&Save...\tCtrl+S", "Save As"},
+        {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", nullptr},
         {"&Options", "&Scale...", nullptr}}},
   };
@@ -541,16 +542,11 @@ TEST_F(EndToEnd, AcceleratorsOfEachKindReachTheirHandlers) {
     Key(Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
     const std::size_t dialogs = Modal().opened().size();
-    if (radio != kRadioPlan) {
-      // Save of an untitled record asks for a name.
-      Modal().Expect("Save As", [](QWidget* d) { Click(d, kIdCancel); });
-      Key(Qt::Key_S, Qt::ControlModifier);
-      EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
-      EXPECT_EQ(Modal().opened().size(), dialogs + 1);
-    } else {
-      Key(Qt::Key_S, Qt::ControlModifier);  // greyed: nothing opens
-      EXPECT_EQ(Modal().opened().size(), dialogs);
-    }
+    // Save of an untitled record (a plan too) asks for a name.
+    Modal().Expect("Save As", [](QWidget* d) { Click(d, kIdCancel); });
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+    EXPECT_EQ(Modal().opened().size(), dialogs + 1);
     Key(Qt::Key_P, Qt::ControlModifier);  // greyed in this build
     Key(Qt::Key_F1);
     EXPECT_TRUE(platform::IsHelpShown("tavlin.hlp"));
