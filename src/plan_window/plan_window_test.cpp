@@ -323,5 +323,57 @@ TEST_F(PlanWindowTest, AnUntitledPlanClosedUnchangedLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + file));
 }
 
+TEST_F(PlanWindowTest, WeekLabelsSkipZeroLeftOfTheScaleOrigin) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 4), 86400)});
+  WindowHandle w = Open();
+  PressKey(w, kVkLeft);
+  PressKey(w, kVkLeft);
+  RunPostedMessages();
+  ASSERT_EQ(St(w).plan.horizontalPosition, -2);
+  DrawRecording recording;
+  InvalidateRect(w, nullptr, true);
+  UpdateWindow(w);
+  std::vector<std::string> labels;
+  for (const DrawRecord& r : recording.OfKind(DrawRecord::Kind::kText)) {
+    if (!r.text.empty() && r.text.front() == '[') labels.push_back(r.text);
+  }
+  ASSERT_GE(labels.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 4),
+            (std::vector<std::string>{"[-2]", "[-1]", "[1]", "[2]"}));
+  // Enter with no event selected opens nothing.
+  PressKey(w, kVkReturn);
+  EXPECT_EQ(RunPostedMessages(), 0);
+}
+
+TEST_F(PlanWindowTest, ADragThatEndsWithoutADropLeavesNothing) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 86400)});
+  WindowHandle w = Open();
+  const int y = Y(w, 5);
+  // The capture goes to another window in the middle of a create.
+  SendMouse(w, MouseAction::kPress, {X(w, At(2026, 3, 9)) + 1, y});
+  SendMouse(w, MouseAction::kMove, {X(w, At(2026, 3, 13)), y}, 0, true);
+  ASSERT_NE(St(w).feedback, nullptr);
+  SetCapture(frame_);
+  ReleaseCapture();
+  EXPECT_EQ(St(w).dragMode, kDragNone);
+  EXPECT_EQ(St(w).feedback, nullptr);
+  SendMouse(w, MouseAction::kRelease, {X(w, At(2026, 3, 13)), y});
+  RunPostedMessages();
+  EXPECT_EQ(PlanCountEvents(St(w).plan.slot), 1);
+  EXPECT_FALSE(St(w).plan.modified);
+  // The window closed in the middle of a move: A stays where it was.
+  const int ax = X(w, At(2026, 3, 2)) + 5;
+  SendMouse(w, MouseAction::kPress, {ax, Y(w, 1)});
+  SendMouse(w, MouseAction::kMove, {ax + 200, Y(w, 6)}, 0, true);
+  SendMessage(w, kWmClose, 0, 0);
+  RunPostedMessages();
+  EXPECT_FALSE(IsWindow(w));
+  auto plan = std::make_unique<PlanState>();
+  ASSERT_EQ(PlanOpen(plan.get(), dir_, "P1"), 1);
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  EXPECT_EQ(EntryOf(*plan, "A").start, At(2026, 3, 2));
+  EXPECT_EQ(EntryOf(*plan, "A").line, 1);
+}
+
 }  // namespace
 }  // namespace tavlin
