@@ -375,5 +375,16 @@ TEST_F(PlanWindowTest, ADragThatEndsWithoutADropLeavesNothing) {
   EXPECT_EQ(EntryOf(*plan, "A").line, 1);
 }
 
+TEST_F(PlanWindowTest, RecordsThatCannotBeReadAreNamedWhenThePlanOpens) {
+  EventRecordParts lost = plantest::Event("Lost", kCalcDuration, At(2026, 3, 2), {{"Time Only", "Nowhere", 100}});
+  lost.fixed.duration = 86400;
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 86400), lost});
+  ScriptedMessageBoxes boxes;
+  WindowHandle w = Open();
+  ASSERT_TRUE(IsWindow(w));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(boxes.shown()[0].text.find("Nowhere"), std::string::npos) << boxes.shown()[0].text;
+}
+
 }  // namespace
 }  // namespace tavlin
