@@ -228,8 +228,11 @@ int PlanWndSave(WindowHandle window) {
   const int rc = childwin::WriteAndReport(window, kStrSaveCaption, 0, [st] {
     const int saved = PlanSave(&st->plan);
     if (saved < 0) {
-      NotifyUser_(st->window, platform::kMbOk | platform::kMbIconHand, kStrError, kStrRecordUnreadable,
-                  TextOf(st->plan.planName));
+      platform::ShowMessageBox(st->window,
+                               "Plan \"" + std::string(TextOf(st->plan.planName)) +
+                                   "\" could not be saved (" + std::to_string(saved) +
+                                   ").  Its changes are kept in the window.",
+                               "Plan", platform::kMbOk | platform::kMbIconHand);
     }
     return saved;
   });
