@@ -49,17 +49,22 @@ int PlanColumnUnitOf(std::uint16_t columnScale) {
 
 int PlanClampScale(PlanHeader* header) {
   int changed = 0;
-  auto clamp = [&](auto& field, int lo, int hi, int bit) {
-    const int v = static_cast<int>(field);
+  // The header is packed: its fields are read and written by value, never
+  // bound to a reference.
+  auto clamp = [&](int v, int lo, int hi, int bit) {
     if (v < lo || v > hi) {
-      field = static_cast<std::remove_reference_t<decltype(field)>>(std::clamp(v, lo, hi));
       changed |= bit;
+      return std::clamp(v, lo, hi);
     }
+    return v;
   };
-  clamp(header->columnWidth, kPlanColumnWidthMin, kPlanColumnWidthMax, kPlanClampedColumnWidth);
-  clamp(header->lineHeight, kPlanLineHeightMin, kPlanLineHeightMax, kPlanClampedLineHeight);
-  clamp(header->resolutionCount, kPlanResolutionCountMin, kPlanResolutionCountMax,
-        kPlanClampedResolution);
+  header->columnWidth = static_cast<decltype(header->columnWidth)>(
+      clamp(header->columnWidth, kPlanColumnWidthMin, kPlanColumnWidthMax, kPlanClampedColumnWidth));
+  header->lineHeight = static_cast<decltype(header->lineHeight)>(
+      clamp(header->lineHeight, kPlanLineHeightMin, kPlanLineHeightMax, kPlanClampedLineHeight));
+  header->resolutionCount = static_cast<decltype(header->resolutionCount)>(
+      clamp(header->resolutionCount, kPlanResolutionCountMin, kPlanResolutionCountMax,
+            kPlanClampedResolution));
   if ((changed & kPlanClampedResolution) != 0 || header->resolutionSeconds <= 0) {
     const std::int32_t unit =
         header->resolutionUnit == 2 ? 3600 : header->resolutionUnit == 3 ? 60 : 86400;

@@ -152,10 +152,10 @@ TEST(PlanGeometry, FileValuesAreClampedToTheDialogLimits) {
     h.resolutionUnit = 1;
     h.resolutionSeconds = c.count * 86400;
     EXPECT_EQ(PlanClampScale(&h), c.mask) << c.width << " " << c.height << " " << c.count;
-    EXPECT_GE(h.columnWidth, kPlanColumnWidthMin);
-    EXPECT_GE(h.lineHeight, kPlanLineHeightMin);
-    EXPECT_GE(h.resolutionCount, 1);
-    EXPECT_EQ(h.resolutionSeconds, h.resolutionCount * 86400);
+    EXPECT_GE(+h.columnWidth, kPlanColumnWidthMin);
+    EXPECT_GE(+h.lineHeight, kPlanLineHeightMin);
+    EXPECT_GE(+h.resolutionCount, 1);
+    EXPECT_EQ(+h.resolutionSeconds, h.resolutionCount * 86400);
   }
   EXPECT_EQ(PlanPixels(96, 1), 1);  // never 0 pixels
   EXPECT_EQ(PlanPixels(300, 250), 750);

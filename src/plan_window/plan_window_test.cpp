@@ -203,9 +203,9 @@ TEST_F(PlanWindowTest, CreatingByDragSnapsAndAShortDragCreatesNothing) {
   PlanDestroyTables(&St(w).plan);
   PlanLoad(&St(w).plan, false, &St(w));
   const EventEntry e = Event(w, "0002");
-  EXPECT_EQ(e.start, At(2026, 3, 9));
-  EXPECT_EQ(e.duration, 2 * 86400);
-  EXPECT_EQ(e.line, 5);
+  EXPECT_EQ(+e.start, At(2026, 3, 9));
+  EXPECT_EQ(+e.duration, 2 * 86400);
+  EXPECT_EQ(+e.line, 5);
   EXPECT_TRUE(St(w).plan.modified);
 }
 
@@ -219,9 +219,9 @@ TEST_F(PlanWindowTest, HoursTimesTwentyFourSnapStartsToHoursAndLengthsToDays) {
   PlanLoad(&St(w).plan, false, &St(w));
   ASSERT_TRUE(Has(w, "0002"));
   const EventEntry e = Event(w, "0002");
-  EXPECT_EQ(e.start, At(2026, 3, 3, 10));
-  EXPECT_EQ(e.duration % 86400, 0);
-  EXPECT_GE(e.duration, 86400);
+  EXPECT_EQ(+e.start, At(2026, 3, 3, 10));
+  EXPECT_EQ(+e.duration % 86400, 0);
+  EXPECT_GE(+e.duration, 86400);
   // A drag that snaps to less than a day creates nothing.
   Drag(w, {from, Y(w, 4)}, {X(w, At(2026, 3, 3, 20)), Y(w, 4)});
   EXPECT_EQ(PlanCountEvents(St(w).plan.slot), 2);
@@ -234,22 +234,22 @@ TEST_F(PlanWindowTest, MoveCopyAndPredecessors) {
   const int ax = X(w, At(2026, 3, 3));
   Drag(w, {ax, Y(w, 1)}, {ax + X(w, At(2026, 3, 8)) - X(w, At(2026, 3, 5)), Y(w, 4)});
   EventEntry a = Event(w, "A");
-  EXPECT_EQ(a.start, At(2026, 3, 5));
-  EXPECT_EQ(a.line, 4);
+  EXPECT_EQ(+a.start, At(2026, 3, 5));
+  EXPECT_EQ(+a.line, 4);
   // B has a predecessor: sideways changes nothing in time, down moves its line.
   const EventEntry b0 = Event(w, "B");
   const int bx = X(w, b0.start) + 5;
   Drag(w, {bx, Y(w, 2)}, {bx + 3 * St(w).columnWidth, Y(w, 7)});
   const EventEntry b = Event(w, "B");
-  EXPECT_EQ(b.start, b0.start);
-  EXPECT_EQ(b.line, 7);
+  EXPECT_EQ(+b.start, +b0.start);
+  EXPECT_EQ(+b.line, 7);
   // Ctrl: a copy under the next free four-digit name, selected; A stays.
   a = Event(w, "A");
   const int cx = X(w, a.start) + 5;
   Drag(w, {cx, Y(w, 4)}, {cx, Y(w, 9)}, kMkControl);
-  EXPECT_EQ(Event(w, "A").line, 4);
+  EXPECT_EQ(+Event(w, "A").line, 4);
   ASSERT_TRUE(Has(w, "0003"));
-  EXPECT_EQ(Event(w, "0003").line, 9);
+  EXPECT_EQ(+Event(w, "0003").line, 9);
   EXPECT_EQ(TextOf(St(w).plan.selectedName), "0003");
 }
 
@@ -266,9 +266,9 @@ TEST_F(PlanWindowTest, StretchingATimeForAllEventRecomputesItsWork) {
   EXPECT_EQ(St(w).cursorShown, kPlanCursorStretch);
   Drag(w, {r.box.right - 1, Y(w, 1)}, {X(w, At(2026, 3, 5)), Y(w, 1)});
   const EventEntry after = Event(w, "T");
-  EXPECT_EQ(after.start, before.start);
-  EXPECT_EQ(after.duration, 3 * 86400);
-  EXPECT_EQ(after.quantityAll, 3 * 86400);  // the Open calendar works all day
+  EXPECT_EQ(+after.start, +before.start);
+  EXPECT_EQ(+after.duration, 3 * 86400);
+  EXPECT_EQ(+after.quantityAll, 3 * 86400);  // the Open calendar works all day
 }
 
 TEST_F(PlanWindowTest, WheelAndKeysScrollThroughTheSameLimits) {
@@ -371,8 +371,8 @@ TEST_F(PlanWindowTest, ADragThatEndsWithoutADropLeavesNothing) {
   auto plan = std::make_unique<PlanState>();
   ASSERT_EQ(PlanOpen(plan.get(), dir_, "P1"), 1);
   ASSERT_EQ(PlanLoad(plan.get(), true), 1);
-  EXPECT_EQ(EntryOf(*plan, "A").start, At(2026, 3, 2));
-  EXPECT_EQ(EntryOf(*plan, "A").line, 1);
+  EXPECT_EQ(+EntryOf(*plan, "A").start, At(2026, 3, 2));
+  EXPECT_EQ(+EntryOf(*plan, "A").line, 1);
 }
 
 TEST_F(PlanWindowTest, RecordsThatCannotBeReadAreNamedWhenThePlanOpens) {
