@@ -325,8 +325,8 @@ void PlanMouseMove(PlanWindowState* st, unsigned keys, Point p) {
       case kDragCreate:
       case kDragStretchEnd: {
         const TimeValue base = PlanSnapTimeAtX(*st, st->pressPoint.x);
-        const TimeValue t = PlanXToTime(axis, p.x, true, st->plan.scale.resolution,
-                                        st->dragMode == kDragCreate ? base : base);
+        // Lengths snap by the plan's resolution counted from the press.
+        const TimeValue t = PlanXToTime(axis, p.x, true, st->plan.scale.resolution, base);
         r.right = std::clamp(PlanTimeToX(axis, t), r.left, st->client.right);
         st->dragTime = t;
         break;
@@ -356,9 +356,10 @@ void PlanMouseMove(PlanWindowState* st, unsigned keys, Point p) {
   }
 }
 
-void PlanMouseUp(PlanWindowState* st, unsigned keys, Point p) {
+void PlanMouseUp(PlanWindowState* st, unsigned keys, Point) {
+  // The drop works from the drag rectangle, which the moves kept within
+  // the window, wherever the button went up.
   if (!st->pressInTime || st->dragMode == kDragNone) return;
-  (void)p;
   const int mode = st->dragMode;
   st->dragMode = kDragNone;  // a reentrant release (a message box) sees no drag
   platform::ReleaseCapture();
