@@ -7,6 +7,7 @@
 #include "catalog/catalog.h"
 #include "catalog/records.h"
 #include "childwin/child_window.h"
+#include "plan_window/plan_window.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -21,11 +22,19 @@
 namespace tavlin {
 namespace {
 
-// The windows of each kind and what the frame asks of them. The plan window
-// joins the same way when it exists (its name from its state, `uses` from
-// its resource and calendar tables); until then plans open the shell's
-// empty child.
+// The windows of each kind and what the frame asks of them.
 void InstallChildKinds() {
+  ChildKindProcs plan;
+  plan.procedure = WNDPROCPLAN;
+  plan.save = PlanWndSave;
+  plan.save_as = PlanWndSaveAs;
+  plan.close = PlanWndClose;
+  plan.name = PlanWndName;
+  plan.uses = PlanWndUses;
+  SetChildKindProcs(kKindPlan, plan);
+  RegisterPlanWindowClasses();
+  SetPlanDirectoryQuery([] { return DataDirectory; });
+
   ChildKindProcs calendar;
   calendar.procedure = WNDPROCCAL;
   calendar.save = CalSave;
@@ -53,18 +62,19 @@ void InstallChildKinds() {
   SetChildKindProcs(kKindResource, resource);
 
   childwin::SetSaveNewDialog(AskSaveNewNameIn);
-  // Print of a calendar or resource window prints its record as it stands.
+  // Print of a record window prints its record as it stands: the calendar
+  // and resource at once, the plan through its detailed reports dialog.
   childwin::SetPrintHook([](platform::WindowHandle w, int kind) {
     const platform::WindowHandle frame = FrameWindow;
     if (kind == kKindCalendar) {
       if (const CalendarRecord* record = CalWndRecord(w)) RptPrintCalendar(frame, *record);
     } else if (kind == kKindResource) {
       if (const ResourceRecord* record = RscWindowRecord(w)) RptPrintResource(frame, *record);
+    } else if (kind == kKindPlan) {
+      if (PlanState* plan = PlanWndPlan(w)) RptPlanPrintDialog(w, plan);
     }
   });
-  // No plan window in this build yet: its commands are greyed rather than
-  // enabled doing nothing.
-  childwin::SetFeatures({.printing = true, .reports = true, .plan_window = false});
+  childwin::SetFeatures({.printing = true, .reports = true, .plan_window = true});
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@
 #include "platform/mdi.h"
 #include "platform/widget_of.h"
 #include "platform/window.h"
+#include "plan_window/plan_window.h"
 #include "resource/resource_window.h"
 #include "shell/shell.h"
 
@@ -488,12 +490,13 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
         {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", nullptr},
         {"&Options", "&Scale...", nullptr}}},
-      // Plans open in a placeholder: nothing of a plan can be done there.
+      // The plan window: Save of an untitled plan asks for a name; the
+      // commands whose dialogs come later are greyed.
       {kRadioPlan,
        "Plan: UNTITLED",
-       {{"&File", "&Print...\tCtrl+P", nullptr},
-        {"&File", "&Save...\tCtrl+S", nullptr},
-        {"&File", "Save &As...", nullptr},
+       {{"&File", "&Print...\tCtrl+P", "Plan Detailed Reports"},
+        {"&File", "&Save...\tCtrl+S", "Save As"},
+        {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", nullptr},
         {"&Options", "&Scale...", nullptr}}},
   };
@@ -572,25 +575,17 @@ TEST_F(EndToEnd, AcceleratorsOfEachKindReachTheirHandlers) {
     Key(Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
     const std::size_t dialogs = Modal().opened().size();
-    if (radio != kRadioPlan) {
-      // Save of an untitled record asks for a name.
-      Modal().Expect("Save As", [](QWidget* d) { Click(d, kIdCancel); });
-      Key(Qt::Key_S, Qt::ControlModifier);
-      EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
-      EXPECT_EQ(Modal().opened().size(), dialogs + 1);
-    } else {
-      Key(Qt::Key_S, Qt::ControlModifier);  // greyed: nothing opens
-      EXPECT_EQ(Modal().opened().size(), dialogs);
-    }
-    if (radio != kRadioPlan) {
-      // Print asks for the print settings first.
-      Modal().Expect("Print", [](QWidget* d) { Click(d, kIdCancel); });
-      Key(Qt::Key_P, Qt::ControlModifier);
-      EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
-      EXPECT_EQ(Modal().opened().size(), dialogs + 2);
-    } else {
-      Key(Qt::Key_P, Qt::ControlModifier);  // greyed: no plan window yet
-    }
+    // Save of an untitled record (a plan too) asks for a name.
+    Modal().Expect("Save As", [](QWidget* d) { Click(d, kIdCancel); });
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+    EXPECT_EQ(Modal().opened().size(), dialogs + 1);
+    // Print asks for the print settings first (a plan: which reports).
+    Modal().Expect(radio == kRadioPlan ? "Plan Detailed Reports" : "Print",
+                   [](QWidget* d) { Click(d, kIdCancel); });
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+    EXPECT_EQ(Modal().opened().size(), dialogs + 2);
     Key(Qt::Key_F1);
     EXPECT_TRUE(platform::IsHelpShown("tavlin.hlp"));
     // The help window has the keyboard now: Escape closes it.
@@ -792,6 +787,113 @@ TEST_F(EndToEnd, SavedRecordsAreOnDiskWhileOtherChildrenStayOpenAndTermKeepsThem
   EXPECT_NE(exported.find("Saved by keys"), std::string::npos);
   EXPECT_EQ(exported.find("and more"), std::string::npos);
   EXPECT_EQ(Tool("list " + Quote(data_) + " calendars").out, "Office\nOpen\n");
+}
+
+// The plan window, used with the mouse and keys only: events created,
+// moved, copied and stretched, each column scale scrolled, saved and closed;
+// the figures read back from disk by the tool.
+std::string PlanJson(const std::string& name, const std::string& scale) {
+  return "{\"planName\": \"" + name + "\", \"columnScale\": \"" + scale +
+         "\", \"columnWidth\": 100, \"lineHeight\": 25, \"resolutionCount\": 1,"
+         " \"resolutionUnit\": \"Days\", \"events\": ["
+         "{\"name\": \"Weld\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\","
+         " \"calcMethod\": \"Duration\", \"duration\": 172800,"
+         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
+         "{\"name\": \"Work\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\","
+         " \"calcMethod\": \"Time for all Resources\", \"quantityAll\": 86400,"
+         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
+}
+
+void DragOn(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {}) {
+  QTest::mousePress(w, Qt::LeftButton, mods, from);
+  QTest::mouseMove(w, (from + to) / 2);
+  QTest::mouseMove(w, to);
+  QTest::mouseRelease(w, Qt::LeftButton, mods, to);
+  Settle();
+}
+
+TEST_F(EndToEnd, PlanWindowByMouseAndKeysSavedAndComputed) {
+  fs::create_directories(data_);
+  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
+  for (const char* scale : {"Day", "Week", "Month", "Year"}) {
+    const std::string file = base_ + "/" + scale + ".json";
+    std::ofstream(file) << PlanJson(std::string("P") + scale, scale);
+    ASSERT_EQ(Tool("plan import " + Quote(data_) + " " + Quote(file)).code, 0) << scale;
+  }
+  Start();
+
+  // Each scale: opened from the Open dialog, scrolled by keys and wheel.
+  PlanWndView v;
+  for (const char* scale : {"Day", "Month", "Year", "Week"}) {
+    SCOPED_TRACE(scale);
+    platform::WindowHandle plan = OpenChild(kRadioPlan, std::string("P") + scale);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(platform::GetWindowText(plan), std::string("Plan: P") + scale);
+    platform::MdiMaximize(MdiClientWindow, plan);
+    Settle();
+    QWidget* view = platform::WidgetOf(plan);
+    Shot(platform::OuterWidgetOf(plan), std::string("plan ") + scale);
+    Key(Qt::Key_Right);
+    ASSERT_TRUE(PlanWndViewOf(plan, &v));
+    EXPECT_EQ(v.horizontalPosition, 1);
+    Shot(platform::OuterWidgetOf(plan), std::string("plan ") + scale + " scrolled right");
+    Key(Qt::Key_Left);
+    ASSERT_TRUE(PlanWndViewOf(plan, &v));
+    EXPECT_EQ(v.horizontalPosition, 0);
+    const QPoint inside(v.timeLeft + 10, v.linesTop + 10);
+    QWheelEvent down(inside, view->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &down);
+    ASSERT_TRUE(PlanWndViewOf(plan, &v));
+    EXPECT_EQ(v.firstLine, 4);
+    Key(Qt::Key_Home);
+    ASSERT_TRUE(PlanWndViewOf(plan, &v));
+    EXPECT_EQ(v.firstLine, 1);
+    if (std::string(scale) != "Week") {
+      Key(Qt::Key_F4, Qt::ControlModifier);
+      Settle();
+    }
+  }
+
+  // Week: create, move, copy and stretch with the mouse.
+  platform::WindowHandle plan = platform::MdiGetActive(MdiClientWindow);
+  ASSERT_NE(plan, nullptr);
+  ASSERT_EQ(platform::GetWindowText(plan), "Plan: PWeek");
+  QWidget* view = platform::WidgetOf(plan);
+  ASSERT_TRUE(PlanWndViewOf(plan, &v));
+  const std::int32_t origin = v.viewOrigin;
+  auto x = [&](int day) { return PlanWndTimeX(plan, origin + (day - 1) * 86400); };
+  auto y = [&](int line) { return PlanWndLineY(plan, line); };
+  // The view starts on Sunday 1 March: day n is n March.
+  DragOn(view, QPoint(x(9) + 1, y(5)), QPoint(x(12) + 1, y(5)));          // create 0003
+  DragOn(view, QPoint(x(3), y(1)), QPoint(x(3) + x(5) - x(2), y(3)));     // move Weld
+  DragOn(view, QPoint(x(6), y(3)), QPoint(x(6), y(7)), Qt::ControlModifier);  // copy Weld
+  platform::Rect box;
+  ASSERT_TRUE(PlanWndEventBox(plan, "Work", &box));
+  DragOn(view, QPoint(box.right - 1, y(2)), QPoint(x(7), y(2)));        // stretch Work's end
+  Shot(platform::OuterWidgetOf(plan), "plan Week edited");
+  ASSERT_TRUE(PlanWndViewOf(plan, &v));
+  EXPECT_TRUE(v.modified);
+
+  Key(Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  ASSERT_TRUE(PlanWndViewOf(plan, &v));
+  EXPECT_FALSE(v.modified);
+  const ToolResult computed = Tool("plan compute " + Quote(data_) + " PWeek");
+  EXPECT_EQ(computed.code, 0) << computed.out;
+  EXPECT_EQ(computed.out,
+            "name,line,start,end,duration,quantityAll,quantityPerResource,resourceCost,"
+            "resourceIncome,fixedCost,fixedIncome\n"
+            "0003,5,2026-03-09 00:00:00,2026-03-12 00:00:00,259200,259200,0,0,0,0,0\n"
+            "0004,7,2026-03-05 00:00:00,2026-03-07 00:00:00,172800,172800,0,0,0,0,0\n"
+            "Weld,3,2026-03-05 00:00:00,2026-03-07 00:00:00,172800,172800,0,0,0,0,0\n"
+            "Work,2,2026-03-04 00:00:00,2026-03-07 00:00:00,259200,259200,0,0,0,0,0\n");
+
+  // Closed with Ctrl+F4: nothing to ask, the plan stays as saved.
+  Key(Qt::Key_F4, Qt::ControlModifier);
+  Settle();
+  EXPECT_TRUE(Children().empty());
+  EXPECT_EQ(Tool("plan compute " + Quote(data_) + " PWeek").out, computed.out);
 }
 
 // The program itself, as the desktop starts and ends it: TERM and HUP end

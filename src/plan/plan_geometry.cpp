@@ -233,3 +233,68 @@ bool PlanScrollAllowed(TimeValue oldOrigin, TimeValue oldRight, TimeValue newOri
 }
 
 }  // namespace tavlin
+
+namespace tavlin {
+
+TimeValue PlanShiftOrigin(std::uint16_t columnScale, TimeValue origin, int columns) {
+  std::int64_t t = origin;
+  switch (PlanColumnUnitOf(columnScale)) {
+    case kColumnDay: t += static_cast<std::int64_t>(columns) * 86400; break;
+    case kColumnMonth:
+    case kColumnYear: {
+      DateParts p = TimeToParts(origin);
+      const std::int64_t months = PlanColumnUnitOf(columnScale) == kColumnMonth
+                                      ? static_cast<std::int64_t>(p.mon) + columns
+                                      : static_cast<std::int64_t>(p.mon) + 12LL * columns;
+      std::int64_t year = p.year + (months >= 0 ? months / 12 : (months - 11) / 12);
+      const std::int64_t mon = ((months % 12) + 12) % 12;
+      if (year < 1) year = 1;
+      if (year > 137) year = 137;
+      p.year = static_cast<std::int16_t>(year);
+      p.mon = static_cast<std::int16_t>(mon);
+      p.mday = static_cast<std::int16_t>(
+          std::min<int>(p.mday, TimeDaysInMonth(p.year, p.mon)));
+      TimeValue v = origin;
+      if (TimeFromParts(&p, &v) != 1) return columns < 0 ? INT32_MIN : INT32_MAX;
+      return v;
+    }
+    default: t += static_cast<std::int64_t>(columns) * 604800; break;
+  }
+  return static_cast<TimeValue>(std::clamp<std::int64_t>(t, INT32_MIN, INT32_MAX));
+}
+
+std::int32_t PlanMouseStep(std::uint16_t resolutionUnit, std::int32_t resolutionSeconds,
+                           std::uint16_t columnScale, int columnWidth) {
+  switch (resolutionUnit) {
+    case kResolutionDays: return 86400;
+    case kResolutionHours: return 3600;
+    case kResolutionMinutes: {
+      std::int64_t perColumn = 86400;
+      switch (PlanColumnUnitOf(columnScale)) {
+        case kColumnWeek: perColumn = 604800; break;
+        case kColumnMonth: perColumn = 2592000; break;
+        case kColumnYear: perColumn = 31536000; break;
+        default: break;
+      }
+      const std::int64_t m = perColumn / std::max(1, columnWidth) / 60;
+      if (m >= 30) return 3600;
+      if (m >= 15) return 1800;
+      if (m >= 10) return 900;
+      if (m >= 5) return 600;
+      if (m >= 1) return 300;
+      return 60;
+    }
+    default: return resolutionSeconds;
+  }
+}
+
+PlanZones PlanEventZones(int left, int right, int width, bool startClipped, bool endClipped) {
+  PlanZones z;
+  z.startLeft = z.startRight = left;
+  if (!startClipped) z.startRight = std::min(right, left + width);
+  z.endLeft = z.endRight = right;
+  if (!endClipped) z.endLeft = std::max(left, right - width);
+  return z;
+}
+
+}  // namespace tavlin

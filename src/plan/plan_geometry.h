@@ -124,3 +124,32 @@ bool PlanScrollAllowed(TimeValue oldOrigin, TimeValue oldRight, TimeValue newOri
                        TimeValue newRight, bool checkLeft, bool checkRight);
 
 }  // namespace tavlin
+
+namespace tavlin {
+
+// The view origin `columns` columns after `origin` (before it when
+// negative): days and weeks by seconds, months and years on the calendar
+// (the day of the month kept where the month has it). The result is kept
+// within the 32-bit time range.
+TimeValue PlanShiftOrigin(std::uint16_t columnScale, TimeValue origin, int columns);
+
+// The step in seconds a mouse position snaps to: whole days for the Days
+// unit, whole hours for Hours, and for Minutes a step chosen by how many
+// minutes one pixel covers (m = seconds per column / column width / 60):
+// 3600 for m >= 30, 1800 for m >= 15, 900 for m >= 10, 600 for m >= 5,
+// 300 for m >= 1, else 60. Any other unit snaps by `resolutionSeconds`.
+// Example: Week columns of 96 px are 105 minutes a pixel, so Minutes snap
+// to whole hours; Day columns of 96 px are 15 minutes a pixel: 1800.
+std::int32_t PlanMouseStep(std::uint16_t resolutionUnit, std::int32_t resolutionSeconds,
+                           std::uint16_t columnScale, int columnWidth);
+
+// The two end zones of an event box [left, right): `width` pixels inside
+// each end, never past the other end; empty (left == right) at an end that
+// lies outside the view (`startClipped`, `endClipped`).
+struct PlanZones {
+  int startLeft = 0, startRight = 0;
+  int endLeft = 0, endRight = 0;
+};
+PlanZones PlanEventZones(int left, int right, int width, bool startClipped, bool endClipped);
+
+}  // namespace tavlin

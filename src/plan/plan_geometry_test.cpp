@@ -201,5 +201,57 @@ TEST_F(PlanScaleLoadTest, OutOfRangeScaleIsClampedOnOpen) {
   EXPECT_GT(seconds, 0);
 }
 
+
+TEST(PlanGeometry, ShiftOriginByColumns) {
+  struct Case {
+    std::uint16_t scale;
+    TimeValue origin;
+    int columns;
+    TimeValue want;
+  } cases[] = {
+      {kDayScale, At(2026, 3, 1), -1, At(2026, 2, 28)},
+      {kWeekScale, At(2026, 3, 1), 2, At(2026, 3, 15)},
+      {kMonthScale, At(2026, 1, 1), -1, At(2025, 12, 1)},
+      {kMonthScale, At(2026, 11, 1), 3, At(2027, 2, 1)},
+      {kMonthScale, At(2026, 1, 31), 1, At(2026, 2, 28)},  // the day kept where the month has it
+      {kYearScale, At(2026, 1, 1), -2, At(2024, 1, 1)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlanShiftOrigin(c.scale, c.origin, c.columns), c.want) << c.scale << " " << c.columns;
+  }
+}
+
+TEST(PlanGeometry, MouseStepByUnitAndZoom) {
+  struct Case {
+    std::uint16_t unit;
+    std::int32_t seconds;
+    std::uint16_t scale;
+    int width;
+    std::int32_t want;
+  } cases[] = {
+      {kResolutionDays, 7 * 86400, kWeekScale, 96, 86400},
+      {kResolutionHours, 86400, kDayScale, 96, 3600},  // Hours x 24: starts snap to whole hours
+      {kResolutionMinutes, 60, kWeekScale, 96, 3600},  // 105 minutes a pixel
+      {kResolutionMinutes, 60, kDayScale, 96, 1800},    // 15 minutes a pixel
+      {kResolutionMinutes, 60, kDayScale, 1440, 300},   // one minute a pixel
+      {kResolutionMinutes, 60, kDayScale, 2000, 60},
+      {0, 1234, kDayScale, 96, 1234},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlanMouseStep(c.unit, c.seconds, c.scale, c.width), c.want) << c.unit << " " << c.width;
+  }
+}
+
+TEST(PlanGeometry, EndZonesStayInsideTheBox) {
+  const PlanZones wide = PlanEventZones(100, 200, 3, false, false);
+  EXPECT_EQ(wide.startRight, 103);
+  EXPECT_EQ(wide.endLeft, 197);
+  const PlanZones narrow = PlanEventZones(100, 102, 3, false, false);  // 2 pixels wide
+  EXPECT_EQ(narrow.startRight, 102);
+  EXPECT_EQ(narrow.endLeft, 100);
+  const PlanZones clipped = PlanEventZones(40, 500, 3, true, true);
+  EXPECT_EQ(clipped.startLeft, clipped.startRight);
+  EXPECT_EQ(clipped.endLeft, clipped.endRight);
+}
 }  // namespace
 }  // namespace tavlin

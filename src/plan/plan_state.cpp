@@ -175,4 +175,18 @@ ListTableLock::~ListTableLock() {
   if (mine_) ListTable(kListUnlock, table_, 0);
 }
 
+std::vector<std::uint16_t> PlanLineEntries(const PlanState& state, int line) {
+  std::vector<std::uint16_t> entries;
+  if (state.linesTable <= 0 || line < 1 || line > 255) return entries;
+  ListTableLock lock(state.linesTable);
+  if (!lock.locked()) return entries;
+  for (TableResult p = ListTable(kListFirst, state.linesTable, line); p > 0;
+       p = ListTable(kListNext, state.linesTable, line)) {
+    std::uint16_t entry = 0;
+    std::memcpy(&entry, TablePointer<const void>(p), sizeof entry);
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
 }  // namespace tavlin

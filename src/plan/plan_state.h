@@ -341,6 +341,9 @@ int PlanFindCalendar(const PlanState& state, const char name[16]);
 int PlanReadResource(const PlanState& state, int entry, PlanResourceEntry* out);
 // The name of calendar entry `entry`; empty when there is none.
 std::string PlanCalendarName(const PlanState& state, int entry);
+// The entry numbers of the events of `line` (1-255) in list order; empty
+// for a line without events or without a lines table.
+std::vector<std::uint16_t> PlanLineEntries(const PlanState& state, int line);
 // The capacity of a keyed table (0 for a table not in use).
 int PlanTableCapacity(int table);
 

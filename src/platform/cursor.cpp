@@ -138,6 +138,8 @@ WindowHandle SetCapture(WindowHandle w) {
   }
   g_capture = w;
   g_capture_serial = w->serial;
+  // The window that held the capture hears that it lost it.
+  if (previous && previous != w) SendMessage(previous, kWmCaptureChanged, 0, WindowParam(w));
   return previous;
 }
 

@@ -20,6 +20,10 @@
 //   kWmKeyDown           virtual key                    repeat count 1
 //   kWmChar              the character (0-255)          0
 //   mouse messages       key state (kMk...)             MakeLParam(x, y), signed, client
+//   kWmMouseWheel        MakeWParam(key state, delta)    MakeLParam(x, y), client; delta
+//   kWmMouseHWheel                                      +120 a notch away from the user
+//                                                       (up) or to the right
+//   kWmCaptureChanged    0                              the window taking the capture
 //   kWmSetCursor         window under the pointer       MakeLParam(hit test, mouse message)
 //   kWmMdiActivate       1 activated, 0 deactivated     the other child, or 0
 //   kWmInitDialog        the first control taking focus the dialog parameter
@@ -65,7 +69,13 @@ inline constexpr unsigned kWmVScroll = 0x0115;
 inline constexpr unsigned kWmMouseMove = 0x0200;
 inline constexpr unsigned kWmLButtonDown = 0x0201;
 inline constexpr unsigned kWmLButtonUp = 0x0202;
+inline constexpr unsigned kWmMouseWheel = 0x020A;
+inline constexpr unsigned kWmCaptureChanged = 0x0215;
+inline constexpr unsigned kWmMouseHWheel = 0x020E;
 inline constexpr unsigned kWmMdiActivate = 0x0222;
+
+// One notch of a mouse wheel (the delta of kWmMouseWheel and kWmMouseHWheel).
+inline constexpr int kWheelDelta = 120;
 
 // kWmSize kinds.
 inline constexpr unsigned kSizeRestored = 0;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPlainTextEdit>
 
 #include "platform/dialog.h"
@@ -118,6 +119,18 @@ bool PressKey(WindowHandle window, unsigned vk, unsigned modifiers) {
   QCoreApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, key, QtModifiers(modifiers), text);
   QCoreApplication::sendEvent(target, &release);
+  return true;
+}
+
+bool SendWheel(WindowHandle window, Point point, int notches, bool horizontal,
+               unsigned modifiers) {
+  if (!IsLive(window) || !window->widget) return false;
+  QWidget* target = window->widget;
+  const QPointF local(point.x, point.y);
+  const QPoint angle = horizontal ? QPoint(-notches * kWheelDelta, 0) : QPoint(0, notches * kWheelDelta);
+  QWheelEvent event(local, target->mapToGlobal(local), QPoint(), angle, Qt::NoButton,
+                    QtModifiers(modifiers), Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(target, &event);
   return true;
 }
 

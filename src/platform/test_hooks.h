@@ -78,6 +78,10 @@ bool PressKey(WindowHandle window, unsigned virtual_key, unsigned modifiers = 0)
 enum class MouseAction { kPress, kRelease, kDoubleClick, kMove };
 bool SendMouse(WindowHandle window, MouseAction action, Point point, unsigned modifiers = 0,
                bool left_button_down = false);
+// A turn of the mouse wheel over a window by `notches` (positive: away
+// from the user), or a sideways one with `horizontal` (positive: right).
+bool SendWheel(WindowHandle window, Point point, int notches, bool horizontal = false,
+               unsigned modifiers = 0);
 // Asks a window to close as its close box would.
 bool CloseBox(WindowHandle window);
 

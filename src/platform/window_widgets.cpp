@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -101,6 +102,25 @@ class ClientWidget : public QWidget {
                   MakeLParam(kHtClient, static_cast<int>(kWmMouseMove)));
     }
     Mouse(kWmMouseMove, e);
+  }
+
+  // The wheel: vertical notches as kWmMouseWheel, horizontal ones (a
+  // tilting wheel, a touchpad) as kWmMouseHWheel, in client coordinates.
+  void wheelEvent(QWheelEvent* e) override {
+    Window* w = WindowOfWidget(this);
+    if (!w) return;
+    const QPoint p = e->position().toPoint();
+    const unsigned keys = ModifierState(e->modifiers());
+    const QPoint delta = e->angleDelta();
+    if (delta.y() != 0) {
+      SendMessage(w, kWmMouseWheel, MakeWParam(keys, static_cast<unsigned>(delta.y())),
+                  MakeLParam(p.x(), p.y()));
+    }
+    if (delta.x() != 0) {
+      SendMessage(w, kWmMouseHWheel, MakeWParam(keys, static_cast<unsigned>(-delta.x())),
+                  MakeLParam(p.x(), p.y()));
+    }
+    e->accept();
   }
 
   void focusInEvent(QFocusEvent* e) override {

@@ -660,6 +660,8 @@ int ShellStartup(int show_command) {
 int ShellRun() { return platform::RunMessageLoop(FrameWindow); }
 
 void ShellShutdown() {
+  // The help window goes with the program, however the frame went.
+  platform::QuitHelp(Str(kStrHelpFile));
   if (g_channel) g_channel->Close();
   g_channel.reset();
 }

@@ -1,0 +1,31 @@
+// The two rows of time labels above the plan's columns, shared by the plan
+// window and the printed plan layout (which passes its own band, column
+// width and view origin).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/device_context.h"
+#include "platform/geometry.h"
+#include "timefmt/time_service.h"
+
+namespace tavlin {
+
+// Draws `text` centred in `cell` on one line. On a raster display it is
+// always drawn; on other devices only when its right end lies left of
+// `rightLimit`. Returns whether it drew.
+bool PlanDrawLabel(platform::DeviceContext* dc, const platform::Rect& cell, const std::string& text,
+                   int rightLimit);
+
+// The labels of the columns of `band` from x = band.left + offset, in the
+// current font, for the column scale (Day: date and weekday; Week: the week
+// number, never 0, and the date of each week's last day at its right edge;
+// Month: month names; Year: years), with the year in the corner. Returns
+// the width of the labelled columns when the labels stopped at the end of
+// the valid time window, else 0.
+int PlanDrawTimeLabels(platform::DeviceContext* dc, std::uint16_t columnScale,
+                       const platform::Rect& band, int offset, int columnWidth,
+                       int horizontalPosition, TimeValue viewOrigin);
+
+}  // namespace tavlin

@@ -1,0 +1,130 @@
+// The state of one plan window (window word 6) and the routines its files
+// share. The plan itself (file, header, tables, selection) is the
+// PlanState; the rest is the view: geometry of the window, the scroll
+// positions, the drag in progress and the status bar.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "childwin/child_window.h"
+#include "plan/plan_file_ops.h"
+#include "plan/plan_geometry.h"
+#include "plan/plan_state.h"
+#include "platform/device_context.h"
+#include "platform/geometry.h"
+#include "platform/types.h"
+
+namespace tavlin {
+
+// Drag modes.
+enum PlanDragMode : int {
+  kDragNone = 0,
+  kDragCreate = 1,
+  kDragMove = 2,
+  kDragStretchStart = 3,
+  kDragStretchEnd = 4,
+};
+
+inline constexpr int kPlanCursorMove = 2000;
+inline constexpr int kPlanCursorStretch = 2001;
+inline constexpr int kPlanEndZoneWidth = 3;
+
+struct PlanWindowState : childwin::ChildState, PlanOwner, PlanView {
+  explicit PlanWindowState(platform::WindowHandle w) : window(w) {}
+  void* DataBlock() override { return &plan.header; }
+
+  // PlanOwner
+  void PlanLoadFonts(PlanState& state) override;
+  void PlanScrollRange(PlanState& state) override;
+  // PlanView
+  platform::WindowHandle Window() override { return window; }
+  void Invalidate() override;
+  void RequestReload(bool reset) override;
+  void NameChanged(std::string_view name) override;
+
+  platform::WindowHandle window;
+  PlanState plan;
+  bool unreadable = false;  // the plan could not be opened: the window closes
+
+  // Geometry.
+  int charWidth = 8;
+  int charHeight = 16;
+  int statusHeight = 0;
+  int linesTop = 0;
+  int timeLeft = 0;
+  int columnWidth = 1;
+  int lineHeight = 1;
+  int firstLine = 1;
+  int visibleLines = 1;
+  int lastVisibleLine = 1;
+  int visibleColumns = 0;
+  int horizontalMaximum = 1;
+  TimeValue scaleOrigin = 0;
+  TimeValue rightEdgeTime = 0;
+  platform::Rect client;
+  int labelWidth = 0;
+  bool repaintAfterScroll = false;
+
+  // The drag.
+  int dragMode = kDragNone;
+  bool pressInTime = false;
+  bool selectedBeforePress = false;
+  platform::Point pressPoint, lastPoint;
+  platform::Rect dragRect;
+  platform::Rect pressBox;
+  std::int64_t pressClipped = 0;
+  TimeValue dragTime = 0;
+  int cursorShown = 0;
+  platform::WindowHandle feedback = nullptr;
+
+  // The status bar and its two boxes.
+  platform::WindowHandle statusBar = nullptr;
+  platform::WindowHandle timeBox = nullptr;
+  platform::WindowHandle textBox = nullptr;
+};
+
+PlanWindowState* PlanWndStateOf(platform::WindowHandle window);
+
+// The axis of the window's view.
+PlanAxis PlanWndAxis(const PlanWindowState& st);
+
+// Geometry (creation, size, 1075): metrics, sizes, visible lines; then the
+// horizontal range and scale origin.
+void PlanWndGeometry(PlanWindowState* st);
+void PlanWndHorizontalRange(PlanWindowState* st);
+
+// Scrolling (plan_window_scroll.cpp); both bars, the keys and the wheel
+// come here.
+void PlanWndHScroll(PlanWindowState* st, unsigned code, int thumb);
+void PlanWndVScroll(PlanWindowState* st, unsigned code, int thumb);
+void PlanWndWheel(PlanWindowState* st, int delta, bool horizontal);
+
+// Painting (plan_window_paint.cpp).
+void PlanWndPaint(PlanWindowState* st);
+void PlanWndEraseBackground(PlanWindowState* st, platform::DeviceContext* dc);
+// The box and end zones of event `entry`; false when it is not shown.
+struct PlanEventRectsResult {
+  platform::Rect box, startZone, endZone;
+  std::int64_t clippedSeconds = 0;
+};
+bool PlanEventRects(const PlanWindowState& st, const EventEntry& entry, PlanEventRectsResult* out);
+void PlanRedrawSelection(PlanWindowState* st);
+
+// The mouse (plan_window_mouse.cpp).
+void PlanMouseDown(PlanWindowState* st, platform::Point p);
+void PlanMouseMove(PlanWindowState* st, unsigned keys, platform::Point p);
+void PlanMouseUp(PlanWindowState* st, unsigned keys, platform::Point p);
+// Ends a drag without a drop (capture lost, window going).
+void PlanCancelDrag(PlanWindowState* st);
+TimeValue PlanSnapTimeAtX(const PlanWindowState& st, int x);
+
+// The status bar (plan_window_status.cpp).
+void PlanCreateStatusBar(PlanWindowState* st);
+void PlanLayoutStatusBar(PlanWindowState* st);
+void PlanShowTime(PlanWindowState* st, TimeValue time);
+void PlanShowSelectedEvent(PlanWindowState* st);
+void PlanShowFeedback(PlanWindowState* st);
+void PlanHideFeedback(PlanWindowState* st);
+
+}  // namespace tavlin
