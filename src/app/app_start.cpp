@@ -71,7 +71,7 @@ void InstallChildKinds() {
     } else if (kind == kKindResource) {
       if (const ResourceRecord* record = RscWindowRecord(w)) RptPrintResource(frame, *record);
     } else if (kind == kKindPlan) {
-      if (PlanState* plan = PlanWndPlan(w)) RptPlanPrintDialog(w, plan);
+      if (PlanState* shown = PlanWndPlan(w)) RptPlanPrintDialog(w, shown);
     }
   });
   childwin::SetFeatures({.printing = true, .reports = true, .plan_window = true});

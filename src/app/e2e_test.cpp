@@ -135,8 +135,13 @@ class ModalHandler {
 
   void Poll() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == last_ || !modal->isVisible()) return;
-    last_ = modal;
+    if (modal == nullptr || !modal->isVisible()) return;
+    // A dialog that is active again after one it opened has closed (a list
+    // dialog while its report prints) was handled already.
+    for (const QPointer<QWidget>& seen : seen_) {
+      if (seen == modal) return;
+    }
+    seen_.push_back(modal);
     const std::string title = modal->windowTitle().toStdString();
     opened_.push_back(title);
     Shot(modal, "dialog " + title);
@@ -174,7 +179,7 @@ class ModalHandler {
 
   QTimer timer_;
   std::deque<Queued> queue_;
-  QPointer<QWidget> last_;
+  std::vector<QPointer<QWidget>> seen_;  // the dialogs handled, while they live
   std::vector<std::string> opened_;
   bool busy_ = false;
 };

@@ -25,6 +25,7 @@
 namespace tavlin {
 
 struct PlanWindowState;
+struct PlanState;
 
 // The plan window's own messages.
 inline constexpr unsigned kMsgPlanReload = 1074;    // wParam: reset the view

@@ -1,5 +1,7 @@
 #include "report/layout_report.h"
 
+#include "plan_window/plan_labels.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -138,91 +140,10 @@ void SetUp(DeviceContext* dc, RptLayoutState* s) {
   s->setUp = true;
 }
 
-// A column label, centred in its cell; on paper only when it ends left of
-// `rightLimit`.
-void DrawLabel(DeviceContext* dc, const Rect& cell, const std::string& text, int rightLimit) {
-  const bool printer = (dc->GetDeviceCaps(platform::kTechnology) & 1) == 0;
-  if (printer && cell.left + cell.width() / 2 + dc->GetTextExtent(text).width / 2 >= rightLimit) return;
-  Rect r = cell;
-  dc->DrawText(text, &r,
-               platform::kDtCenter | platform::kDtVCenter | platform::kDtSingleLine | platform::kDtNoPrefix);
-}
-
-void DrawCorner(DeviceContext* dc, int left, int top, int bottom, int right, const std::string& text) {
-  Rect r{left, top, right, bottom};
-  dc->DrawText(text, &r, platform::kDtLeft | platform::kDtVCenter | platform::kDtSingleLine | platform::kDtNoPrefix);
-}
-
 }  // namespace
 
 RptLayoutState::~RptLayoutState() { DeleteFonts(this); }
 
-int PlanDrawTimeLabels(DeviceContext* dc, std::uint16_t columnScale, const Rect& band, int offset,
-                       int columnWidth, int position, TimeValue viewOrigin) {
-  platform::TextMetrics tm;
-  dc->GetTextMetrics(&tm);
-  const int h = tm.height + tm.external_leading;
-  const int b = band.bottom;
-  const int w = std::max(1, columnWidth);
-  const int n = (band.width() - offset + w - 1) / w;
-  const int unit = PlanColumnUnitOf(columnScale);
-  auto cell = [&](int j, int top, int bottom, int shift = 0) {
-    const int left = band.left + offset + j * w + shift;
-    return Rect{left, top, left + w, bottom};
-  };
-  auto advance = [&](TimeValue t, int k) -> TimeValue {
-    DateParts p = TimeToParts(t);
-    switch (unit) {
-      case kColumnDay: return t + 86400 * k;
-      case kColumnMonth: p.mon = static_cast<std::int16_t>(p.mon + k); break;
-      case kColumnYear: p.year = static_cast<std::int16_t>(p.year + k); break;
-      default: return t + 604800 * k;
-    }
-    TimeValue out = 0;
-    return TimeFromParts(&p, &out) == 1 ? out : kTimeWindowHigh;
-  };
-  const TimeValue labelOrigin = unit == kColumnWeek ? viewOrigin + 6 * 86400 : viewOrigin;
-  switch (unit) {
-    case kColumnDay: DrawCorner(dc, band.left, b - 2 * h, b - h, band.left + offset, DateText(viewOrigin, "Y")); break;
-    case kColumnWeek: DrawCorner(dc, band.left, b - h, b, band.left + offset, DateText(labelOrigin, "Y")); break;
-    case kColumnMonth: DrawCorner(dc, band.left, b - h, b, band.left + offset, DateText(viewOrigin, "Y")); break;
-    default: break;
-  }
-  TimeValue t = viewOrigin;
-  int drawn = 0;
-  for (int j = 0; j < n; ++j) {
-    switch (unit) {
-      case kColumnDay:
-        DrawLabel(dc, cell(j, b - 2 * h, b - h), DateText(t, "N e"), band.right);
-        DrawLabel(dc, cell(j, b - h, b), DateText(t, "E"), band.right);
-        break;
-      case kColumnMonth:
-        DrawLabel(dc, cell(j, b - h, b), DateText(t, "N"), band.right);
-        break;
-      case kColumnYear:
-        DrawLabel(dc, cell(j, b - h, b), DateText(t, "Y"), band.right);
-        break;
-      default: {
-        const int k = position + j;
-        char text[32];
-        std::snprintf(text, sizeof text, "[%d]", k >= 0 ? k + 1 : k);
-        DrawLabel(dc, cell(j, b - 2 * h, b), text, band.right);
-        break;
-      }
-    }
-    ++drawn;
-    t = advance(t, 1);
-    if (!TimeInWindow(t)) break;
-  }
-  if (unit == kColumnWeek) {
-    TimeValue u = labelOrigin;
-    for (int j = 0; j < drawn; ++j) {
-      DrawLabel(dc, cell(j, b - h, b, w / 2), DateText(u, "N e"), band.right);
-      u = advance(u, 1);
-    }
-  }
-  return drawn < n ? drawn * w : 0;
-}
 
 int REPORTPLANDRAW(DeviceContext* dc, const Rect& band, RptLayoutState* s) {
   if (!s->setUp) SetUp(dc, s);

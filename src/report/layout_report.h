@@ -64,10 +64,5 @@ struct RptLayoutState {
 
 int REPORTPLANDRAW(platform::DeviceContext* dc, const platform::Rect& band, RptLayoutState* state);
 
-// The time labels of the header band (also what the plan window draws
-// there): `band` the label band, `offset` the number column, `position`
-// the horizontal position of the first column.
-int PlanDrawTimeLabels(platform::DeviceContext* dc, std::uint16_t columnScale, const platform::Rect& band,
-                       int offset, int columnWidth, int position, TimeValue viewOrigin);
 
 }  // namespace tavlin
