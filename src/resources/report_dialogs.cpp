@@ -106,8 +106,8 @@ DialogTemplate PlanPrint() {
   t.height = 166;
   t.controls = {
       Group("Report", 6, 4, 170, 26),
-      Radio(kIdPlanSummary, "Plan &Summary", 12, 15, 70, true),
-      Radio(kIdPlanLayout, "Plan &Layout", 92, 15, 70),
+      Radio(kIdPlanSummary, "Plan &Summary", 12, 15, 80, true),
+      Radio(kIdPlanLayout, "Plan &Layout", 96, 15, 70),
       Group("Lines", 6, 34, 170, 40),
       Radio(kIdRangeAll, "&All in plan.", 12, 45, 70, true),
       Radio(kIdRangeFrom, "&From:", 12, 59, 34),
