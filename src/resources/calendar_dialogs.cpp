@@ -1,6 +1,7 @@
 #include "resources/calendar_dialogs.h"
 
 #include "platform/messages.h"
+#include "resources/template_builders.h"
 
 namespace tavlin {
 namespace {
@@ -9,26 +10,15 @@ using platform::ControlKind;
 using platform::ControlTemplate;
 using platform::DialogTemplate;
 
-constexpr unsigned kLabel = platform::kSsLeft;
-constexpr unsigned kEdit = platform::kWsBorder | platform::kWsTabStop | platform::kEsAutoHScroll;
+using resources::Edit;
+using resources::Label;
+
 constexpr unsigned kDropList =
     platform::kCbsDropDownList | platform::kWsVScroll | platform::kWsTabStop;
-constexpr unsigned kButton = platform::kWsTabStop;
 constexpr int kButtonWidth = 40;
-constexpr int kButtonHeight = 14;
 
-ControlTemplate Label(const char* text, int x, int y, int width, int id = -1) {
-  return {ControlKind::kStatic, id, text, kLabel, x, y, width, 8, 0};
-}
-ControlTemplate Edit(int id, int x, int y, int width, int limit) {
-  return {ControlKind::kEdit, id, "", kEdit, x, y, width, 12, limit};
-}
-ControlTemplate Ok(int x, int y) {
-  return {ControlKind::kDefPushButton, 1, "&Ok", kButton, x, y, kButtonWidth, kButtonHeight, 0};
-}
-ControlTemplate Cancel(int x, int y) {
-  return {ControlKind::kPushButton, 2, "&Cancel", kButton, x, y, kButtonWidth, kButtonHeight, 0};
-}
+ControlTemplate Ok(int x, int y) { return resources::PushButton(1, "&Ok", x, y, kButtonWidth, true); }
+ControlTemplate Cancel(int x, int y) { return resources::PushButton(2, "&Cancel", x, y, kButtonWidth); }
 
 DialogTemplate Header() {
   DialogTemplate t;
@@ -43,7 +33,7 @@ DialogTemplate Header() {
       Edit(107, 14, 46, 62, 15),
       Ok(198, 42),
       Cancel(198, 64),
-      {ControlKind::kStatic, 303, "", kLabel | platform::kSsNoPrefix, 14, 66, 176, 8, 0},
+      {ControlKind::kStatic, 303, "", resources::kLabelStyle | platform::kSsNoPrefix, 14, 66, 176, 8, 0},
   };
   return t;
 }
@@ -92,7 +82,7 @@ DialogTemplate Scale() {
       Label("(minutes)", 185, 8, 44),
       Label("&Default Start Time:", 70, 28, 70),
       Edit(108, 141, 26, 40, 78),
-      {ControlKind::kAutoCheckBox, 148, "&Save as Default for New Calendars", kButton, 48, 45, 150,
+      {ControlKind::kAutoCheckBox, 148, "&Save as Default for New Calendars", resources::kButtonStyle, 48, 45, 150,
        10, 0},
       Ok(68, 62),
       Cancel(124, 62),

@@ -1,6 +1,7 @@
 #include "resources/report_dialogs.h"
 
 #include "platform/messages.h"
+#include "resources/template_builders.h"
 
 namespace tavlin {
 namespace {
@@ -9,31 +10,16 @@ using platform::ControlKind;
 using platform::ControlTemplate;
 using platform::DialogTemplate;
 
-constexpr unsigned kLabel = platform::kSsLeft;
-constexpr unsigned kEdit = platform::kWsBorder | platform::kWsTabStop | platform::kEsAutoHScroll;
-constexpr unsigned kButton = platform::kWsTabStop;
-constexpr int kButtonWidth = 44;
-constexpr int kButtonHeight = 14;
+using resources::Check;
+using resources::Edit;
+using resources::Group;
+using resources::Label;
+using resources::Radio;
 
-ControlTemplate Label(const char* text, int x, int y, int width, int id = -1) {
-  return {ControlKind::kStatic, id, text, kLabel, x, y, width, 8, 0};
-}
-ControlTemplate Edit(int id, int x, int y, int width, int limit) {
-  return {ControlKind::kEdit, id, "", kEdit, x, y, width, 12, limit};
-}
-ControlTemplate Group(const char* text, int x, int y, int width, int height) {
-  return {ControlKind::kGroupBox, -1, text, 0, x, y, width, height, 0};
-}
-ControlTemplate Radio(int id, const char* text, int x, int y, int width, bool first = false) {
-  return {ControlKind::kRadioButton, id, text, kButton | (first ? platform::kWsGroup : 0u), x, y,
-          width, 10, 0};
-}
-ControlTemplate Check(int id, const char* text, int x, int y, int width) {
-  return {ControlKind::kAutoCheckBox, id, text, kButton, x, y, width, 10, 0};
-}
+constexpr int kButtonWidth = 44;
+
 ControlTemplate Button(int id, const char* text, int x, int y, bool def = false) {
-  return {def ? ControlKind::kDefPushButton : ControlKind::kPushButton, id, text, kButton, x, y,
-          kButtonWidth, kButtonHeight, 0};
+  return resources::PushButton(id, text, x, y, kButtonWidth, def);
 }
 
 DialogTemplate Abort() {
@@ -57,7 +43,7 @@ DialogTemplate ReportList() {
   t.width = 300;
   t.height = 150;
   t.controls = {
-      {ControlKind::kStatic, kIdReportHeading, "", kLabel | platform::kSsNoPrefix, 8, 6, 230, 8, 0},
+      {ControlKind::kStatic, kIdReportHeading, "", resources::kLabelStyle | platform::kSsNoPrefix, 8, 6, 230, 8, 0},
       {ControlKind::kListBox, kIdReportList, "",
        platform::kLbsSort | platform::kLbsNoSel | platform::kWsVScroll | platform::kWsBorder, 8, 18,
        230, 124, 0},
