@@ -247,7 +247,7 @@ void AttachDataDirectory() {
     locked = g_directory_lock.Take(DataDirectory);
     if (locked == 0) {
       NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconHand, kStrProductTitle, 75,
-                  DataDirectory, " Use the Options menu to change to a different directory.");
+                  WholeText{DataDirectory}, " Use the Options menu to change to a different directory.");
       DataDirectory.clear();
     } else if (locked == 1) {
       // Before the catalogs make working copies of their own.

@@ -232,11 +232,11 @@ TEST_F(ShellStartupTest, SecondCopyOnTheSameDirectoryRunsWithoutOne) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   ASSERT_FALSE(boxes_.shown().empty());
-  // The text is cut at 159 characters; a long path leaves less of the advice.
+  // The path is carried whole, however long, whichever guard refused it.
   const std::string whole = "Data directory \"" + Canonical(data_) +
                             "\" is being used.   Use the Options menu to change to a different "
                             "directory.";
-  EXPECT_EQ(boxes_.shown()[0].text, whole.substr(0, 159));
+  EXPECT_EQ(boxes_.shown()[0].text, whole);
   EXPECT_EQ(boxes_.shown()[0].caption, "Orvanta");
   EXPECT_EQ(platform::GetWindowText(FrameWindow), "TAVLIN 2.2 - (data directory not specified)");
   EXPECT_EQ(CalendarSlot, 0);
