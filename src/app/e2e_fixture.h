@@ -1,0 +1,438 @@
+// The fixture of the end-to-end suite: the program as users start it,
+// started through AppStart, the start-up main() runs, on the offscreen platform with a fresh settings directory
+// (TAVLIN_HOME) and data directory (TAVLIN_DATA), and driven only by key
+// presses and mouse clicks delivered to the real widgets through the
+// toolkit's event system. What it checks on disk it reads with tavlin-tool.
+//
+// Modal dialogs and message boxes run nested loops: the action for the next
+// one is queued before the click that opens it, and a timer hands it over
+// once the dialog is up. With TAVLIN_SHOTS=DIR set, a picture of every
+// window and dialog the suite opens is saved in DIR.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "app/app_start.h"
+#include "calendar/calendar_window.h"
+#include "catalog/catalog.h"
+#include "platform/common_dialogs.h"
+#include "platform/dialog.h"
+#include "platform/help.h"
+#include "platform/mdi.h"
+#include "platform/widget_of.h"
+#include "platform/window.h"
+#include "plan_window/plan_window.h"
+#include "resource/resource_window.h"
+#include "shell/shell.h"
+
+namespace tavlin {
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// --- running tavlin-tool ---------------------------------------------------------
+
+struct ToolResult {
+  int code = -1;
+  std::string out;
+};
+
+inline ToolResult Tool(const std::string& arguments) {
+  ToolResult r;
+  const std::string command = std::string(TAVLIN_TOOL_PATH) + " " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+inline std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// --- pictures --------------------------------------------------------------------
+
+inline void Shot(QWidget* widget, const std::string& name) {
+  const char* dir = std::getenv("TAVLIN_SHOTS");
+  if (dir == nullptr || *dir == '\0' || widget == nullptr) return;
+  static std::map<std::string, int> taken;
+  std::string file = name;
+  for (char& c : file) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  // One picture of each window and dialog is enough.
+  if (++taken[file] > 1) return;
+  fs::create_directories(dir);
+  widget->grab().save(QString::fromStdString(std::string(dir) + "/" + file + ".png"));
+}
+
+// --- modal dialogs ---------------------------------------------------------------
+
+// Hands each modal dialog or message box that opens to the next queued
+// action, through the event queue, so that the nested loop of the dialog
+// runs the action. A dialog nobody expected fails the test and is closed.
+class ModalHandler {
+ public:
+  using Action = std::function<void(QWidget* modal)>;
+
+  ModalHandler() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(5);
+  }
+  ~ModalHandler() { timer_.stop(); }
+
+  // The next dialog's title begins with `title`.
+  void Expect(const std::string& title, Action action) {
+    queue_.push_back({title, std::move(action)});
+  }
+  bool Idle() const { return queue_.empty() && !busy_; }
+  const std::vector<std::string>& opened() const { return opened_; }
+
+ private:
+  struct Queued {
+    std::string title;
+    Action action;
+  };
+
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    // A dialog that is active again after one it opened has closed (a list
+    // dialog while its report prints) was handled already.
+    for (const QPointer<QWidget>& seen : seen_) {
+      if (seen == modal) return;
+    }
+    seen_.push_back(modal);
+    const std::string title = modal->windowTitle().toStdString();
+    opened_.push_back(title);
+    Shot(modal, "dialog " + title);
+    CheckLabelsFit(modal);
+    if (queue_.empty()) {
+      ADD_FAILURE() << "Unexpected dialog \"" << title << "\"";
+      Close(modal);
+      return;
+    }
+    Queued next = std::move(queue_.front());
+    queue_.pop_front();
+    EXPECT_EQ(title.substr(0, next.title.size()), next.title);
+    busy_ = true;
+    QPointer<QWidget> guard(modal);
+    QTimer::singleShot(0, modal, [this, guard, action = std::move(next.action)] {
+      busy_ = false;
+      if (guard) action(guard);
+    });
+  }
+
+  // The program's own dialogs: every push button shows its whole label
+  // with room to spare around it.
+  static void CheckLabelsFit(QWidget* modal) {
+    if (platform::WindowOfNativeWidget(modal) == nullptr) return;
+    for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+      const QString text = QString(b->text()).remove('&');
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(text) + 8, b->width())
+          << modal->windowTitle().toStdString() << ": " << text.toStdString();
+    }
+  }
+
+  static void Close(QWidget* modal) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  }
+
+  QTimer timer_;
+  std::deque<Queued> queue_;
+  std::vector<QPointer<QWidget>> seen_;  // the dialogs handled, while they live
+  std::vector<std::string> opened_;
+  bool busy_ = false;
+};
+
+// --- the user's hands --------------------------------------------------------------
+
+inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
+  for (int waited = 0; waited < milliseconds; waited += 5) {
+    if (done()) return true;
+    QTest::qWait(5);
+  }
+  return done();
+}
+
+inline void Settle() { QTest::qWait(30); }
+
+inline QMainWindow* Frame() {
+  return qobject_cast<QMainWindow*>(platform::OuterWidgetOf(FrameWindow));
+}
+
+inline QAction* FindAction(const QList<QAction*>& actions, const std::string& text) {
+  for (QAction* a : actions) {
+    if (a->text().toStdString() == text) return a;
+  }
+  return nullptr;
+}
+
+// The menu item `item` of the frame's popup `popup`, or nullptr.
+inline QAction* MenuItem(const std::string& popup, const std::string& item) {
+  QMainWindow* frame = Frame();
+  if (!frame) return nullptr;
+  QAction* top = FindAction(frame->menuBar()->actions(), popup);
+  if (!top || !top->menu()) return nullptr;
+  return FindAction(top->menu()->actions(), item);
+}
+
+// Opens the popup with a click on the menu bar and clicks the item; false
+// when the item is greyed (the popup is closed again with Escape).
+inline bool ClickMenu(const std::string& popup, const std::string& item) {
+  QMainWindow* frame = Frame();
+  if (!frame) return false;
+  QMenuBar* bar = frame->menuBar();
+  QAction* top = FindAction(bar->actions(), popup);
+  EXPECT_NE(top, nullptr) << popup;
+  if (!top) return false;
+  QMenu* menu = top->menu();
+  // After a popup left with Escape the bar may take the first click as the
+  // close of that popup: a user clicks again.
+  for (int attempt = 0; attempt < 3 && !menu->isVisible(); ++attempt) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    WaitFor([&] { return menu->isVisible(); }, 300);
+  }
+  if (!menu->isVisible()) {
+    ADD_FAILURE() << "The menu " << popup << " did not open";
+    return false;
+  }
+  Shot(menu, "menu " + popup);
+  QAction* action = FindAction(menu->actions(), item);
+  EXPECT_NE(action, nullptr) << item;
+  if (!action || !action->isEnabled()) {
+    QTest::keyClick(menu, Qt::Key_Escape);
+    WaitFor([&] { return !menu->isVisible(); }, 1000);
+    return false;
+  }
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+  Settle();
+  return true;
+}
+
+// The widget with the keyboard focus in the frame, or the frame.
+inline QWidget* KeyTarget() {
+  if (QWidget* focus = QApplication::focusWidget()) return focus;
+  if (platform::WindowHandle active = platform::MdiGetActive(MdiClientWindow)) {
+    if (QWidget* w = platform::WidgetOf(active)) return w;
+  }
+  return Frame();
+}
+
+inline void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(KeyTarget(), static_cast<Qt::Key>(key), modifiers);
+  Settle();
+}
+
+inline QWidget* Control(QWidget* dialog, int id) {
+  return platform::WidgetOf(platform::GetDlgItem(platform::WindowOfNativeWidget(dialog), id));
+}
+
+inline void Click(QWidget* dialog, int id) {
+  QWidget* w = Control(dialog, id);
+  ASSERT_NE(w, nullptr) << "control " << id;
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+inline void ClickButtonText(QWidget* box, const std::string& text) {
+  for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+    if (b->text().remove('&').toStdString() == QString::fromStdString(text).remove('&').toStdString()) {
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      return;
+    }
+  }
+  ADD_FAILURE() << "No button \"" << text << "\" in \"" << box->windowTitle().toStdString()
+                << "\"";
+}
+
+// Replaces the text of an edit field as a user does: click, select all,
+// delete, type.
+inline void TypeInto(QWidget* w, const std::string& text) {
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Delete);
+  QTest::keyClicks(w, QString::fromStdString(text));
+}
+
+inline void Type(QWidget* dialog, int id, const std::string& text) {
+  QWidget* w = Control(dialog, id);
+  ASSERT_NE(w, nullptr) << "control " << id;
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Delete);
+  QTest::keyClicks(w, QString::fromStdString(text));
+}
+
+// Clicks the line of a list box that shows `text`.
+inline void ClickListLine(QWidget* dialog, int id, const std::string& text) {
+  auto* list = qobject_cast<QListWidget*>(Control(dialog, id));
+  ASSERT_NE(list, nullptr);
+  const auto items = list->findItems(QString::fromStdString(text), Qt::MatchExactly);
+  ASSERT_FALSE(items.isEmpty()) << text;
+  list->scrollToItem(items.front());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(items.front()).center());
+}
+
+// --- the fixture -----------------------------------------------------------------
+
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kOpenList = 104;
+inline constexpr int kRadioPlan = 311;
+inline constexpr int kRadioResource = 312;
+inline constexpr int kRadioCalendar = 313;
+inline constexpr int kNameEdit = 105;
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    base_ = fs::current_path().string() + "/e2e_" + name;
+    fs::remove_all(base_);
+    home_ = base_ + "/home";
+    data_ = base_ + "/data";
+    fs::create_directories(home_);
+    ::setenv("TAVLIN_HOME", home_.c_str(), 1);
+    ::setenv("TAVLIN_DATA", data_.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    start_dir_ = fs::current_path();
+  }
+
+  void TearDown() override {
+    if (FrameWindow != nullptr) {
+      // Nothing is left to ask about: the program ends as at a logout.
+      ShellEndWithoutUser(false);
+      WaitFor([] { return FrameWindow == nullptr; }, 2000);
+    }
+    handler_.reset();
+    // The quit message of the end has been seen outside a message loop:
+    // a loop takes it back, or the next start's first dialog would end
+    // at once.
+    if (!platform::PumpWaitingMessages()) {
+      platform::PostQuitMessage(0);
+      AppRun();
+    }
+    AppEnd();
+    fs::current_path(start_dir_);
+    fs::remove_all(base_);
+  }
+
+  // Starts the program as main() does; the Open dialog of the first attach
+  // is answered by `open` (Cancel when none).
+  void Start(ModalHandler::Action open = nullptr) {
+    static char arg0[] = "tavlin";
+    static char* argv[] = {arg0, nullptr};
+    static int argc = 1;
+    // The attach and its Open dialog wait for the event loop.
+    ASSERT_EQ(AppStart(argc, argv), 1);
+    handler_ = std::make_unique<ModalHandler>();
+    handler_->Expect("Open", open ? open : [](QWidget* d) { Click(d, kIdCancel); });
+    ASSERT_NE(Frame(), nullptr);
+    Frame()->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return handler_->Idle(); }));
+    Settle();
+    Shot(Frame(), "frame");
+  }
+
+  ModalHandler& Modal() { return *handler_; }
+
+  // Opens `name` of a kind through File > Open, by clicks.
+  platform::WindowHandle OpenChild(int radio, const std::string& name) {
+    Modal().Expect("Open", [=](QWidget* d) {
+      Click(d, radio);
+      QTest::qWait(10);
+      ClickListLine(d, kOpenList, name);
+      Click(d, kIdOk);
+    });
+    EXPECT_TRUE(ClickMenu("&File", "&Open...\tCtrl+O"));
+    EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+    Settle();
+    platform::WindowHandle child = platform::MdiGetActive(MdiClientWindow);
+    if (child) Shot(platform::OuterWidgetOf(child), platform::GetWindowText(child));
+    return child;
+  }
+
+  // A new child of a kind through File > New.
+  platform::WindowHandle NewChild(int radio) {
+    Modal().Expect("New", [=](QWidget* d) {
+      Click(d, radio);
+      QTest::qWait(10);
+      Click(d, kIdOk);
+    });
+    EXPECT_TRUE(ClickMenu("&File", "&New...\tCtrl+N"));
+    EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+    Settle();
+    platform::WindowHandle child = platform::MdiGetActive(MdiClientWindow);
+    if (child) Shot(platform::OuterWidgetOf(child), platform::GetWindowText(child) + " new");
+    return child;
+  }
+
+  std::vector<platform::WindowHandle> Children() {
+    std::vector<platform::WindowHandle> out;
+    platform::EnumChildWindows(MdiClientWindow, [&](platform::WindowHandle c) {
+      if (platform::GetWindow(c, platform::kGwOwner) == nullptr) out.push_back(c);
+      return true;
+    });
+    return out;
+  }
+
+  // The files of the data and settings directories, for "nothing changed".
+  std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> files;
+    for (const std::string& dir : {data_, home_}) {
+      for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "tavlin.LOG" || name.rfind("~ZT", 0) == 0) continue;
+        files[entry.path().string()] = ReadAll(entry.path().string());
+      }
+    }
+    return files;
+  }
+
+  std::string base_, home_, data_;
+  fs::path start_dir_;
+  std::unique_ptr<ModalHandler> handler_;
+};
+
+}  // namespace e2e
+}  // namespace tavlin
