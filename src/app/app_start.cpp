@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "calendar/calendar_window.h"
+#include "calendar_window/calendar_window.h"
 #include "catalog/catalog.h"
 #include "catalog/records.h"
 #include "childwin/child_window.h"
@@ -13,7 +13,7 @@
 #include "platform/window.h"
 #include "platform/window_system.h"
 #include "report/report_dialogs.h"
-#include "resource/resource_window.h"
+#include "resource_window/resource_window.h"
 #include "resources/calendar_dialogs.h"
 #include "shell/catalog_dialogs.h"
 #include "shell/child_kinds.h"

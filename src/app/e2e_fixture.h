@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 #include "app/app_start.h"
-#include "calendar/calendar_window.h"
+#include "calendar_window/calendar_window.h"
 #include "catalog/catalog.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
@@ -52,7 +52,7 @@
 #include "platform/widget_of.h"
 #include "platform/window.h"
 #include "plan_window/plan_window.h"
-#include "resource/resource_window.h"
+#include "resource_window/resource_window.h"
 #include "shell/shell.h"
 
 namespace tavlin {

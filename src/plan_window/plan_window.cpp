@@ -11,7 +11,7 @@
 #include "messages/log.h"
 #include "messages/notify.h"
 #include "plan/plan_colors.h"
-#include "plan/plan_colors_window.h"
+#include "plan_window/plan_colors_window.h"
 #include "plan/plan_load.h"
 #include "plan/plan_timing.h"
 #include "plan_window/plan_window_state.h"

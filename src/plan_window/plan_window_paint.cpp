@@ -10,7 +10,7 @@
 
 #include "childwin/scoped_gdi.h"
 #include "plan/plan_colors.h"
-#include "plan/plan_colors_window.h"
+#include "plan_window/plan_colors_window.h"
 #include "plan_window/plan_labels.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/window.h"

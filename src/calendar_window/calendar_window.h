@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/calendar_layout.h"
+#include "calendar_window/calendar_layout.h"
 #include "calendar/calendar_records.h"
 #include "calendar/schedule_select.h"
 #include "catalog/records.h"

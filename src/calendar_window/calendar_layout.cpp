@@ -1,4 +1,4 @@
-#include "calendar/calendar_layout.h"
+#include "calendar_window/calendar_layout.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "resource/resource_window.h"
+#include "resource_window/resource_window.h"
 
 #include <array>
 #include <cstring>

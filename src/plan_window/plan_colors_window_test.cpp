@@ -1,4 +1,4 @@
-#include "plan/plan_colors_window.h"
+#include "plan_window/plan_colors_window.h"
 
 #include <gtest/gtest.h>
 

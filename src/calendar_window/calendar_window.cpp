@@ -1,11 +1,11 @@
-#include "calendar/calendar_window.h"
+#include "calendar_window/calendar_window.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "calendar/calendar_dialogs.h"
+#include "calendar_window/calendar_dialogs.h"
 #include "calendar/calendar_store.h"
 #include "catalog/catalog.h"
 #include "childwin/child_window.h"

@@ -1,4 +1,4 @@
-#include "calendar/calendar_window.h"
+#include "calendar_window/calendar_window.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "calendar/calendar_dialogs.h"
+#include "calendar_window/calendar_dialogs.h"
 #include "calendar/calendar_store.h"
 #include "childwin/child_test_fixture.h"
 #include "catalog/catalog.h"

@@ -1,4 +1,4 @@
-#include "calendar/calendar_dialogs.h"
+#include "calendar_window/calendar_dialogs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include "calendar/calendar_records.h"
 #include "calendar/calendar_store.h"
-#include "calendar/calendar_window.h"
+#include "calendar_window/calendar_window.h"
 #include "catalog/catalog.h"
 #include "messages/notify.h"
 #include "platform/dialog.h"

@@ -6,7 +6,7 @@
 // where the drag began, and only removes the marks otherwise.
 #include <cstring>
 
-#include "calendar/calendar_window.h"
+#include "calendar_window/calendar_window.h"
 #include "catalog/catalog.h"
 #include "messages/notify.h"
 #include "platform/dialog.h"

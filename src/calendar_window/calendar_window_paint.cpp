@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "calendar/calendar_window.h"
+#include "calendar_window/calendar_window.h"
 #include "childwin/scoped_gdi.h"
 #include "platform/device_context.h"
 #include "platform/window.h"
