@@ -94,15 +94,8 @@ ReadOnlyCatalog::~ReadOnlyCatalog() {
 }
 
 std::vector<std::string> ReadOnlyCatalog::Names() const {
-  std::vector<std::string> names;
-  if (slot_ <= 0) return names;
-  char key[16] = {};
-  while (RecFind(slot_, key, kRecNext, key) > 0) {
-    std::size_t n = 0;
-    while (n < sizeof key && key[n] != '\0') ++n;
-    names.emplace_back(key, n);
-  }
-  return names;
+  if (slot_ <= 0) return {};
+  return CatalogNames(slot_);
 }
 
 bool ReadOnlyCatalog::Has(std::string_view name) const {

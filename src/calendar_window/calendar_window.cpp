@@ -498,8 +498,7 @@ int CalSaveAs(WindowHandle window, std::string_view name) {
   CalendarWindowState* st = CalWndState(window);
   if (!st) return 0;
   CalendarRecord* cal = &st->record;
-  char key[16];
-  SetText(key, name);
+  const NameKey key(name);
   const std::int32_t found = RecFind(CalendarSlot, key, kRecEqual, nullptr);
   if (found != 0) return found;
   char previous[16];
@@ -526,8 +525,7 @@ bool CalWndClose(WindowHandle window) {
   q.failed_text_id = kStrSaveFailed;
   q.save = [cal] { return WriteCalendar(*cal); };
   q.save_as = [cal](std::string_view name) {
-    char key[16];
-    SetText(key, name);
+    const NameKey key(name);
     if (RecFind(CalendarSlot, key, kRecEqual, nullptr) > 0) return 2;
     char previous[16];
     std::memcpy(previous, cal->calName, sizeof previous);

@@ -82,6 +82,16 @@ std::int16_t OpenCatalog(const std::string& directory, const CatalogParams& p,
 
 }  // namespace
 
+std::vector<std::string> CatalogNames(int slot) {
+  std::vector<std::string> names;
+  RecForEach(slot, kRecNext, [&](const RecVisit& record) {
+    const char* key = reinterpret_cast<const char*>(record.key);
+    names.emplace_back(key, ::strnlen(key, sizeof(NameKey::bytes)));
+    return true;
+  });
+  return names;
+}
+
 std::string DataFilePath(const std::string& dataDirectory, std::string_view name) {
   std::string path = dataDirectory;
   if (path.empty() || path.back() != '/') path += '/';

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/files.h"
@@ -77,6 +78,10 @@ class DataDirectoryLock {
  private:
   platform::File file_;
 };
+
+// The record names (keys up to their first zero) of an open catalog, in
+// key order.
+std::vector<std::string> CatalogNames(int slot);
 
 // The full path of a file of the data directory.
 std::string DataFilePath(const std::string& dataDirectory, std::string_view name);

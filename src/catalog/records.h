@@ -182,6 +182,16 @@ std::string_view TextOf(const char (&field)[N]) {
   return std::string_view(field, n);
 }
 
+// A 16-byte record key holding a name, zero-padded (cut as SetText cuts).
+// It reads as the key's bytes wherever a key is passed.
+struct NameKey {
+  char bytes[16] = {};
+  NameKey() = default;
+  explicit NameKey(std::string_view name) { SetText(bytes, name); }
+  operator const char*() const { return bytes; }
+  std::string_view text() const { return TextOf(bytes); }
+};
+
 // Names compared ignoring the case of ASCII letters, as schedule names and
 // the reserved name are compared.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);

@@ -26,22 +26,6 @@ constexpr std::size_t kMaxRecord = 65535;
 
 std::string CatalogName(int id) { return std::string(StringText(id).value_or("")); }
 
-// An open slot, closed without commit when it goes.
-class ReadSlot {
- public:
-  explicit ReadSlot(const std::string& path)
-      : slot_(RecFileOpen(nullptr, path, kRecOpenReadOnly | kRecOpenHoldHandle)) {}
-  ~ReadSlot() {
-    if (slot_ > 0) RecFileClose(slot_, 0);
-  }
-  ReadSlot(const ReadSlot&) = delete;
-  ReadSlot& operator=(const ReadSlot&) = delete;
-  int slot() const { return slot_ > 0 ? slot_ : 0; }
-
- private:
-  int slot_;
-};
-
 // The regular files of a directory (no links followed), in name order.
 std::vector<std::string> RegularFiles(const std::string& directory) {
   std::vector<std::string> names;
@@ -74,14 +58,14 @@ std::int64_t ModifiedTime(const std::string& path) {
 // The plan index: plan name -> file name as the entry holds it.
 std::map<std::string, std::string> ReadIndex(const std::string& directory) {
   std::map<std::string, std::string> index;
-  ReadSlot idx(DataFilePath(directory, CatalogName(kStrPlanIndex)));
+  RecReadSlot idx(DataFilePath(directory, CatalogName(kStrPlanIndex)));
   if (idx.slot() == 0) return index;
-  char key[16] = {};
-  while (RecFind(idx.slot(), key, kRecNext, key) > 0) {
+  RecForEach(idx.slot(), kRecNext, [&](const RecVisit& record) {
     PlanIndexEntry entry{};
-    if (RecRead(idx.slot(), key, &entry, sizeof entry, kRecEqual) <= 0) continue;
+    std::memcpy(&entry, record.bytes, std::min<std::size_t>(sizeof entry, std::max(record.read, 0)));
     index[std::string(TextOf(entry.indexPlanName))] = std::string(TextOf(entry.indexFileName));
-  }
+    return true;
+  });
   return index;
 }
 
@@ -94,7 +78,7 @@ struct PlanFileLook {
 
 PlanFileLook LookAtPlanFile(const std::string& path) {
   PlanFileLook look;
-  ReadSlot s(path);
+  RecReadSlot s(path);
   if (s.slot() == 0) return look;
   look.readable = true;
   look.records = std::max<std::int32_t>(RecFileInfo(s.slot(), kRecInfoRecordCount, 0), 0);
@@ -120,7 +104,7 @@ std::string KeyText(const char* key) {
 template <class Judge>
 void CheckRecords(const std::string& path, const std::string& file, std::vector<DataCheckReport::BadRecord>* bad,
                   Judge judge) {
-  ReadSlot s(path);
+  RecReadSlot s(path);
   if (s.slot() == 0) {
     if (platform::FileExists(path)) bad->push_back({file, "", "the file is not a readable record file"});
     return;

@@ -209,8 +209,7 @@ int PlanOpen(PlanState* state, const std::string& dataDirectory, std::string_vie
                                       kPlanFileRecordSegments, 0);
     if (created != 1) return kPlanErrorCreate;
   } else {
-    char key[16];
-    SetText(key, planName);
+    const NameKey key(planName);
     PlanIndexEntry entry;
     std::memset(&entry, 0, sizeof entry);
     const std::int32_t read =

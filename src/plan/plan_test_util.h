@@ -184,8 +184,7 @@ class PlanFixture : public ::testing::Test {
   }
 
   static EventEntry EntryOf(const PlanState& state, const std::string& name) {
-    char key[16];
-    SetText(key, name);
+    const NameKey key(name);
     EventEntry entry;
     std::memset(&entry, 0, sizeof entry);
     const int n = PlanFindEntry(state, key);

@@ -284,6 +284,15 @@ RecFileHold::~RecFileHold() {
   if (slot_ != 0) RecFileRelease(slot_);
 }
 
+RecReadSlot::RecReadSlot(const std::string& path) {
+  const int slot = RecFileOpen(nullptr, path, kRecOpenReadOnly | kRecOpenHoldHandle);
+  slot_ = slot > 0 ? slot : 0;
+}
+
+RecReadSlot::~RecReadSlot() {
+  if (slot_ > 0) RecFileClose(slot_, 0);
+}
+
 RecSession::RecSession(int number, bool for_change) {
   auto& slots = Slots();
   if (number < 1 || number > kRecFileSlots) {

@@ -151,6 +151,22 @@ class RecFileHold {
   int slot_ = 0;
 };
 
+// A file opened for reading only, through one held handle (a commit by
+// another process meanwhile cannot mix two versions of it), and closed
+// without commit when the guard goes. slot() is 0 when it could not be
+// opened.
+class RecReadSlot {
+ public:
+  explicit RecReadSlot(const std::string& path);
+  ~RecReadSlot();
+  RecReadSlot(const RecReadSlot&) = delete;
+  RecReadSlot& operator=(const RecReadSlot&) = delete;
+  int slot() const { return slot_; }
+
+ private:
+  int slot_ = 0;
+};
+
 // Every record operation below returns -1 for a slot outside 1 to 16, -2
 // when no file is open at all, -3 when the slot's working file cannot be
 // re-opened (also for a slot that is not open), before anything else.

@@ -49,15 +49,15 @@ bool NextCalendar(RptPageState* state, RptRow* row) {
 bool ReadPlanHeader(const std::string& directory, const PlanIndexEntry& entry, PlanHeader* header) {
   const std::string_view file = TextOf(entry.indexFileName);
   if (!IsPlanFileName(file)) return false;
-  const int slot = RecFileOpen(nullptr, DataFilePath(directory, file), kRecOpenReadOnly | kRecOpenHoldHandle);
-  if (slot <= 0) return false;
+  const RecReadSlot file_slot(DataFilePath(directory, file));
+  const int slot = file_slot.slot();
+  if (slot == 0) return false;
   std::memset(header, 0, sizeof *header);
   const std::int32_t length = RecFind(slot, kPlanHeaderKey, kRecEqual, nullptr);
   const bool ok = length >= static_cast<std::int32_t>(kPlanHeaderFixedSize) &&
                   RecRead(slot, kPlanHeaderKey, header,
                           static_cast<std::uint16_t>(std::min<std::int32_t>(length, sizeof *header)),
                           kRecEqual) >= static_cast<std::int32_t>(kPlanHeaderFixedSize);
-  RecFileClose(slot, 0);
   return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "report/report_dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -62,41 +63,40 @@ void FillList(WindowHandle dialog, int command) {
   const WindowHandle list = platform::GetDlgItem(dialog, kIdReportList);
   const int slot = SlotOf(command);
   if (slot <= 0) return;
-  RecFileHold hold(slot);
-  char key[16] = {};
   platform::SetRedraw(list, false);
-  for (;;) {
+  RecForEach(slot, kRecNext, [&](const RecVisit& record) {
+    const auto take = [&](void* into, std::size_t size) {
+      std::memset(into, 0, size);
+      std::memcpy(into, record.bytes, std::min<std::size_t>(size, std::max(record.read, 0)));
+    };
     if (command == kCmdResourceList) {
       ResourceRecord r;
-      if (RecRead(slot, key, &r, sizeof r, kRecNext) <= 0) break;
-      std::memcpy(key, r.rscName, sizeof key);
+      take(&r, sizeof r);
       platform::ListAddString(list, Line(TextOf(r.rscName), TextOf(r.rscDescription),
                                          std::string(TextOf(r.rscCalendar))));
     } else if (command == kCmdCalendarList) {
       CalendarRecord c;
-      if (RecRead(slot, key, &c, kCalendarHeaderSize, kRecNext) <= 0) break;
-      std::memcpy(key, c.calName, sizeof key);
+      take(&c, kCalendarHeaderSize);
       c.calDescription[sizeof c.calDescription - 1] = '\0';
       platform::ListAddString(list, Line(TextOf(c.calName), TextOf(c.calDescription),
                                          std::to_string(CalScheduleCount(c))));
     } else {
       PlanIndexEntry e;
-      if (RecRead(slot, key, &e, sizeof e, kRecNext) <= 0) break;
-      std::memcpy(key, e.indexPlanName, sizeof key);
+      take(&e, sizeof e);
       const std::string_view file = TextOf(e.indexFileName);
-      if (!IsPlanFileName(file)) continue;
-      const int plan = RecFileOpen(nullptr, DataFilePath(platform::CurrentDirectory(), file),
-                                   kRecOpenReadOnly | kRecOpenHoldHandle);
-      if (plan <= 0) continue;
+      if (!IsPlanFileName(file)) return true;
+      const RecReadSlot plan(DataFilePath(platform::CurrentDirectory(), file));
+      if (plan.slot() == 0) return true;
       PlanHeader h;
       std::memset(&h, 0, sizeof h);
-      if (RecRead(plan, kPlanHeaderKey, &h, static_cast<std::uint16_t>(kPlanHeaderFixedSize), kRecEqual) > 0) {
+      if (RecRead(plan.slot(), kPlanHeaderKey, &h, static_cast<std::uint16_t>(kPlanHeaderFixedSize),
+                  kRecEqual) > 0) {
         platform::ListAddString(list, Line(TextOf(h.planName), TextOf(h.description),
-                                           std::to_string(PlanCountEvents(plan))));
+                                           std::to_string(PlanCountEvents(plan.slot()))));
       }
-      RecFileClose(plan, 0);
     }
-  }
+    return true;
+  });
   platform::SetRedraw(list, true);
 }
 

@@ -58,21 +58,6 @@ constexpr Expect kKinds[] = {
     {"summary", 1, "summary PLAN"}, {"layout", 1, "layout PLAN"},
 };
 
-// A catalog of the directory opened read-only through a held handle.
-class HeldFile {
- public:
-  HeldFile(const std::string& path) : slot_(RecFileOpen(nullptr, path, kRecOpenReadOnly | kRecOpenHoldHandle)) {}
-  ~HeldFile() {
-    if (slot_ > 0) RecFileClose(slot_, 0);
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-  int slot() const { return slot_ > 0 ? slot_ : 0; }
-
- private:
-  int slot_;
-};
-
 std::string CatalogPath(const std::string& dir, int id) {
   return DataFilePath(dir, StringText(id).value_or(""));
 }
@@ -200,7 +185,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
   const std::string& kind = job.kind;
   if (kind == "resources" || kind == "calendars" || kind == "plans") {
     const int id = kind == "resources" ? kStrResourceCatalog : kind == "calendars" ? kStrCalendarCatalog : kStrPlanIndex;
-    HeldFile catalog(CatalogPath(dir, id));
+    RecReadSlot catalog(CatalogPath(dir, id));
     if (catalog.slot() == 0) {
       *error = "cannot read " + Quoted(CatalogPath(dir, id));
       return kExitFailure;
@@ -215,7 +200,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
     });
   }
   if (kind == "calendar") {
-    HeldFile catalog(CatalogPath(dir, kStrCalendarCatalog));
+    RecReadSlot catalog(CatalogPath(dir, kStrCalendarCatalog));
     auto cal = std::make_unique<CalendarRecord>();
     if (catalog.slot() == 0 || CalReadRecord(catalog.slot(), job.names[0], cal.get()) <= 0) {
       *error = "no calendar " + Quoted(job.names[0]);
@@ -227,11 +212,10 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
     });
   }
   if (kind == "resource") {
-    HeldFile catalog(CatalogPath(dir, kStrResourceCatalog));
+    RecReadSlot catalog(CatalogPath(dir, kStrResourceCatalog));
     ResourceRecord rsc;
     std::memset(&rsc, 0, sizeof rsc);
-    char key[16] = {};
-    SetText(key, job.names[0]);
+    const NameKey key(job.names[0]);
     if (catalog.slot() == 0 || job.names[0].size() > 15 ||
         RecRead(catalog.slot(), key, &rsc, sizeof rsc, kRecEqual) <= 0) {
       *error = "no resource " + Quoted(job.names[0]);
@@ -244,10 +228,10 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
   }
 
   // The plan reports: the plan loaded as the plan window loads it.
-  HeldFile calendars(CatalogPath(dir, kStrCalendarCatalog));
-  HeldFile resources(CatalogPath(dir, kStrResourceCatalog));
-  HeldFile index(CatalogPath(dir, kStrPlanIndex));
-  for (const HeldFile* f : {&calendars, &resources, &index}) {
+  RecReadSlot calendars(CatalogPath(dir, kStrCalendarCatalog));
+  RecReadSlot resources(CatalogPath(dir, kStrResourceCatalog));
+  RecReadSlot index(CatalogPath(dir, kStrPlanIndex));
+  for (const RecReadSlot* f : {&calendars, &resources, &index}) {
     if (f->slot() == 0) {
       *error = "cannot read the catalogs of " + Quoted(dir);
       return kExitFailure;
@@ -289,8 +273,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
   }
   // kind == "event": the event as its dialog shows it, timed afresh.
   const std::string& eventName = job.names[1];
-  char key[16] = {};
-  SetText(key, eventName);
+  const NameKey key(eventName);
   const int entry = eventName.size() <= 15 ? PlanFindEntry(*plan, key) : 0;
   const std::int32_t length = entry > 0 ? RecFind(plan->slot, key, kRecEqual, nullptr) : 0;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int32_t>(length, 0)));

@@ -101,10 +101,9 @@ void RscSetText(ResourceRecord* rsc, RscTextField field, std::string_view text) 
 }
 
 int RscRead(std::string_view name, ResourceRecord* rsc) {
-  char key[16] = {};
-  SetText(key, name);
+  const NameKey key(name);
   ResourceRecord record{};
-  std::int32_t n = RecRead(ResourceSlot, key, &record, sizeof record, 'e');
+  std::int32_t n = RecRead(ResourceSlot, key, &record, sizeof record, kRecEqual);
   if (n <= 0) return 0;
   *rsc = record;  // a short record leaves the rest zero
   return 1;
@@ -123,9 +122,8 @@ int RscSave(ResourceEdit* edit) {
 }
 
 std::int32_t RscSaveAs(ResourceEdit* edit, std::string_view name) {
-  char key[16] = {};
-  SetText(key, name);
-  std::int32_t found = RecFind(ResourceSlot, key, 'e', nullptr);
+  const NameKey key(name);
+  std::int32_t found = RecFind(ResourceSlot, key, kRecEqual, nullptr);
   if (found != 0) return found;
 
   ResourceRecord renamed = edit->record;

@@ -220,15 +220,7 @@ bool TakeUsage(WindowHandle w, ResourceWindowState* s, ResourceRecord* rsc) {
 
 void FillCalendarList(WindowHandle combo) {
   platform::ScopedHourglass hourglass;
-  char key[16] = {};
-  char head[24] = {};
-  while (RecRead(CalendarSlot, key, head, sizeof head, kRecNext) > 0) {
-    char name[16] = {};
-    std::memcpy(name, head, sizeof name);
-    name[15] = '\0';
-    platform::ComboAddString(combo, TextOf(name));
-    std::memcpy(key, head, sizeof key);
-  }
+  for (const std::string& name : CatalogNames(CalendarSlot)) platform::ComboAddString(combo, name);
 }
 
 void FillForm(ResourceWindowState* s, const ResourceRecord& rsc) {

@@ -34,12 +34,6 @@ constexpr int kRadioResource = 312;
 constexpr int kRadioCalendar = 313;
 constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
 
-// A 16-byte key holding `name`, zero-padded.
-struct NameKey {
-  char bytes[16] = {};
-  explicit NameKey(std::string_view name) { SetText(bytes, name); }
-};
-
 int KindOfRadio(int radio) {
   switch (radio) {
     case kRadioPlan:
@@ -133,13 +127,7 @@ bool AnyChild(Visit visit) {
 // Calls `visit(name)` for every record name of a catalog, in key order.
 template <class Visit>
 void ForEachName(int slot, Visit visit) {
-  char key[16] = {};
-  for (int guard = 0; guard < 65536; ++guard) {
-    char next[16] = {};
-    if (RecFind(slot, key, 'g', next) <= 0) return;
-    std::memcpy(key, next, sizeof key);
-    visit(std::string(TextOf(next)));
-  }
+  for (const std::string& name : CatalogNames(slot)) visit(name);
 }
 
 // Delete: the radio whose kind the list shows.
@@ -194,7 +182,7 @@ void DeleteSelected(WindowHandle dialog) {
   // Only a plan file name is deleted: an entry naming anything else (a
   // catalog, the log) loses its entry and nothing more.
   const bool plan_file = kind == kKindPlan &&
-                         RecRead(slot, key.bytes, &entry, sizeof entry, 'e') > 0 &&
+                         RecRead(slot, key.bytes, &entry, sizeof entry, kRecEqual) > 0 &&
                          IsPlanFileName(TextOf(entry.indexFileName));
   RecDelete(slot, key.bytes);
   // The deletion is on disk before the plan's file goes: an index entry
@@ -218,7 +206,7 @@ int NameCheck(WindowHandle dialog, int slot, std::string_view name) {
     return 0;
   }
   const NameKey key(name);
-  if (RecFind(slot, key.bytes, 'e', nullptr) > 0) {
+  if (RecFind(slot, key.bytes, kRecEqual, nullptr) > 0) {
     NotifyUser_(dialog, kWarning, kStrError, 61, name);
     return 0;
   }
@@ -254,15 +242,12 @@ int DeleteCheck(WindowHandle dialog, int kind, std::string_view name,
   if (AnyChild([&](WindowHandle c) { return WindowUses(c, kind, name); })) return 0;
   if (kind == kKindCalendar) {
     bool used = false;
-    char key[16] = {};
-    for (int guard = 0; guard < 65536 && !used; ++guard) {
+    RecForEach(ResourceSlot, kRecNext, [&](const RecVisit& record) {
       ResourceRecord rsc{};
-      char next[16] = {};
-      if (RecFind(ResourceSlot, key, 'g', next) <= 0) break;
-      std::memcpy(key, next, sizeof key);
-      if (RecRead(ResourceSlot, key, &rsc, sizeof rsc, 'e') <= 0) continue;
+      std::memcpy(&rsc, record.bytes, std::min<std::size_t>(sizeof rsc, std::max(record.read, 0)));
       used = TextOf(rsc.rscCalendar) == name;
-    }
+      return !used;
+    });
     if (used) return 0;
   }
   bool used = false;
@@ -271,7 +256,7 @@ int DeleteCheck(WindowHandle dialog, int kind, std::string_view name,
     if (used || unknown) return;
     const NameKey key(plan);
     PlanIndexEntry entry{};
-    if (RecRead(PlanIndexSlot, key.bytes, &entry, sizeof entry, 'e') <= 0) return;
+    if (RecRead(PlanIndexSlot, key.bytes, &entry, sizeof entry, kRecEqual) <= 0) return;
     char status[80];
     std::snprintf(status, sizeof status, "Processing plan \"%s\"", plan.c_str());
     platform::SetDlgItemText(dialog, kStatusText, status);

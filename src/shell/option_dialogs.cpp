@@ -108,13 +108,7 @@ void EnableChoices(WindowHandle dialog, bool on) {
 void InitOpenOptions(WindowHandle dialog) {
   platform::ScopedHourglass hourglass;
   WindowHandle combo = platform::GetDlgItem(dialog, kPlanList);
-  char key[16] = {};
-  for (int guard = 0; guard < 65536; ++guard) {
-    char next[16] = {};
-    if (RecFind(PlanIndexSlot, key, 'g', next) <= 0) break;
-    std::memcpy(key, next, sizeof key);
-    platform::ComboAddString(combo, TextOf(next));
-  }
+  for (const std::string& name : CatalogNames(PlanIndexSlot)) platform::ComboAddString(combo, name);
   const int count = platform::ComboGetCount(combo);
   for (int i = 0; i < count; ++i) {
     if (platform::ComboGetText(combo, i) == CurrentName) {

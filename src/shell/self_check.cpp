@@ -61,7 +61,7 @@ void ReadAll(int slot, bool rewrite) {
   std::memcpy(key, "00000000", 8);
   for (int guard = 0; guard < 65536; ++guard) {
     char buffer[300] = {};
-    if (RecRead(slot, key, buffer, sizeof buffer - 1, 'g') <= 0) break;
+    if (RecRead(slot, key, buffer, sizeof buffer - 1, kRecNext) <= 0) break;
     LogMessage(0, "read = {%s}", Text(buffer, sizeof buffer));
     std::memset(key, 0, sizeof key);
     std::memcpy(key, buffer, 8);
@@ -79,7 +79,7 @@ void DeleteAll(int slot) {
   std::memcpy(key, "00000000", 8);
   for (int i = 0; i < 25; ++i) {
     char buffer[300] = {};
-    if (RecRead(slot, key, buffer, sizeof buffer - 1, 'g') <= 0) break;
+    if (RecRead(slot, key, buffer, sizeof buffer - 1, kRecNext) <= 0) break;
     LogMessage(0, "read = {%s}", Text(buffer, sizeof buffer));
     std::memset(key, 0, sizeof key);
     std::memcpy(key, buffer, 8);

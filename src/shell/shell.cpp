@@ -282,7 +282,7 @@ void AttachDataDirectory() {
   }
   SetCaption();
   ShellMenuReset();
-  platform::PostMessage(FrameWindow, platform::kWmCommand, platform::MakeWParam(2, 0), 0);
+  platform::PostMessage(FrameWindow, platform::kWmCommand, platform::MakeWParam(childwin::kCmdOpen, 0), 0);
 }
 
 // Commits the catalogs and re-opens them on the same directory.
@@ -393,7 +393,7 @@ void SaveActive(WindowHandle frame) {
   platform::ScopedHourglass hourglass;
   const ChildKindProcs* procs = GetChildKindProcs(ChildKind(child));
   const int saved = procs != nullptr && procs->save != nullptr ? procs->save(child) : 1;
-  if (saved == 0) platform::PostMessage(frame, platform::kWmCommand, platform::MakeWParam(5, 0), 0);
+  if (saved == 0) platform::PostMessage(frame, platform::kWmCommand, platform::MakeWParam(childwin::kCmdSaveAs, 0), 0);
 }
 
 void SaveActiveAs(WindowHandle frame) {
