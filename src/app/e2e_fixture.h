@@ -315,6 +315,28 @@ inline void ClickListLine(QWidget* dialog, int id, const std::string& text) {
 
 // --- the fixture -----------------------------------------------------------------
 
+// Whether `path` holds a PDF file.
+inline bool IsPdf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  return head == "%PDF-";
+}
+
+// A plan of two events, Weld (a duration) and Work (time for all
+// resources), on `scale`, as `tavlin-tool plan import` reads it.
+inline std::string PlanJson(const std::string& name, const std::string& scale) {
+  return "{\"planName\": \"" + name + "\", \"columnScale\": \"" + scale +
+         "\", \"columnWidth\": 100, \"lineHeight\": 25, \"resolutionCount\": 1,"
+         " \"resolutionUnit\": \"Days\", \"events\": ["
+         "{\"name\": \"Weld\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\","
+         " \"calcMethod\": \"Duration\", \"duration\": 172800,"
+         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
+         "{\"name\": \"Work\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\","
+         " \"calcMethod\": \"Time for all Resources\", \"quantityAll\": 86400,"
+         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
+}
+
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 inline constexpr int kOpenList = 104;

@@ -280,13 +280,6 @@ TEST_F(EndToEnd, CascadeAndTileLeaveEveryChildItsUsableSize) {
 
 // --- printing ----------------------------------------------------------------------------
 
-bool IsPdf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string head(5, '\0');
-  in.read(head.data(), 5);
-  return head == "%PDF-";
-}
-
 TEST_F(EndToEnd, CalendarsResourcesAndListsPrintToPdfFromTheMenus) {
   Start();
   struct Case {
@@ -367,21 +360,6 @@ TEST_F(EndToEnd, SavedRecordsAreOnDiskWhileOtherChildrenStayOpenAndTermKeepsThem
   EXPECT_EQ(Tool("list " + Quote(data_) + " calendars").out, "Office\nOpen\n");
 }
 
-// The plan window, used with the mouse and keys only: events created,
-// moved, copied and stretched, each column scale scrolled, saved and closed;
-// the figures read back from disk by the tool.
-std::string PlanJson(const std::string& name, const std::string& scale) {
-  return "{\"planName\": \"" + name + "\", \"columnScale\": \"" + scale +
-         "\", \"columnWidth\": 100, \"lineHeight\": 25, \"resolutionCount\": 1,"
-         " \"resolutionUnit\": \"Days\", \"events\": ["
-         "{\"name\": \"Weld\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\","
-         " \"calcMethod\": \"Duration\", \"duration\": 172800,"
-         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
-         "{\"name\": \"Work\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\","
-         " \"calcMethod\": \"Time for all Resources\", \"quantityAll\": 86400,"
-         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
-}
-
 void DragOn(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {}) {
   QTest::mousePress(w, Qt::LeftButton, mods, from);
   QTest::mouseMove(w, (from + to) / 2);
@@ -390,6 +368,9 @@ void DragOn(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {})
   Settle();
 }
 
+// The plan window, used with the mouse and keys only: events created,
+// moved, copied and stretched, each column scale scrolled, saved and closed;
+// the figures read back from disk by the tool.
 TEST_F(EndToEnd, PlanWindowByMouseAndKeysSavedAndComputed) {
   fs::create_directories(data_);
   ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);

@@ -519,10 +519,7 @@ void RscSetSaveNewDialog(RscSaveNewDialog dialog) {
     childwin::SetSaveNewDialog(nullptr);
     return;
   }
-  childwin::SetSaveNewDialog([dialog](WindowHandle owner, int slot, std::string* name) {
-    CurrentKind = slot;
-    return dialog(owner, name);
-  });
+  childwin::SetSaveNewDialog(dialog);
 }
 
 const ResourceRecord* RscWindowRecord(WindowHandle window) { return RecordOf(window); }

@@ -90,11 +90,12 @@ int RscSaveAs(platform::WindowHandle window, std::string_view name);
 // A usage outside 1-100 or a failed write keeps the window open.
 bool RscWndClose(platform::WindowHandle window);
 
-// Installs a Save New dialog that finds the catalog's slot in `CurrentKind`
-// as the record windows' Save New dialog (childwin::SetSaveNewDialog).
+// Installs a Save New dialog, asked with the slot of the catalog the name
+// must be new in, as the record windows' Save New dialog
+// (childwin::SetSaveNewDialog).
 // Answers 1 with the new name in `*name`, 2 for Cancel, 23 for "do not
 // save". Allows override by test.
-using RscSaveNewDialog = std::function<int(platform::WindowHandle owner, std::string* name)>;
+using RscSaveNewDialog = std::function<int(platform::WindowHandle owner, int slot, std::string* name)>;
 void RscSetSaveNewDialog(RscSaveNewDialog dialog);
 
 // What the window shows: its record and whether it changed since it was

@@ -45,9 +45,9 @@ struct SaveNewScript {
 };
 SaveNewScript g_save_new;
 
-int SaveNewStandIn(WindowHandle, std::string* name) {
+int SaveNewStandIn(WindowHandle, int slot, std::string* name) {
   ++g_save_new.calls;
-  g_save_new.kind_seen = CurrentKind;
+  g_save_new.kind_seen = slot;
   if (g_save_new.answers.empty()) return kIdDialogCancel;
   auto [answer, chosen] = g_save_new.answers.front();
   g_save_new.answers.erase(g_save_new.answers.begin());

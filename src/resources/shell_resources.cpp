@@ -44,11 +44,11 @@ ControlTemplate Button(int id, std::string text, int x, int y, int w = 44, bool 
 void AddTypeGroup(DialogTemplate* t, int x, int y) {
   t->controls.push_back(Control(ControlKind::kGroupBox, -1, "Type", 0, x, y, 66, 54));
   t->controls.push_back(
-      Control(ControlKind::kRadioButton, 311, "&Plan", kTab | kGroup, x + 7, y + 12, 54, 10));
+      Control(ControlKind::kRadioButton, kIdRadioPlan, "&Plan", kTab | kGroup, x + 7, y + 12, 54, 10));
   t->controls.push_back(
-      Control(ControlKind::kRadioButton, 312, "&Resource", 0, x + 7, y + 24, 54, 10));
+      Control(ControlKind::kRadioButton, kIdRadioResource, "&Resource", 0, x + 7, y + 24, 54, 10));
   t->controls.push_back(
-      Control(ControlKind::kRadioButton, 313, "C&alendar", 0, x + 7, y + 36, 54, 10));
+      Control(ControlKind::kRadioButton, kIdRadioCalendar, "C&alendar", 0, x + 7, y + 36, 54, 10));
 }
 
 DialogTemplate NewDialog() {
@@ -58,8 +58,8 @@ DialogTemplate NewDialog() {
   t.width = 136;
   t.height = 68;
   AddTypeGroup(&t, 8, 6);
-  t.controls.push_back(Button(1, "&Ok", 84, 10, 44, true));
-  t.controls.push_back(Button(2, "&Cancel", 84, 30));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&Ok", 84, 10, 44, true));
+  t.controls.push_back(Button(platform::kIdDialogCancel, "&Cancel", 84, 30));
   return t;
 }
 
@@ -69,11 +69,11 @@ DialogTemplate OpenDialog() {
   t.caption = "Open";
   t.width = 212;
   t.height = 112;
-  t.controls.push_back(Control(ControlKind::kListBox, 104, "", kListStyle, 8, 8, 106, 98));
+  t.controls.push_back(Control(ControlKind::kListBox, kIdCatalogList, "", kListStyle, 8, 8, 106, 98));
   AddTypeGroup(&t, 122, 6);
-  t.controls.push_back(Button(35, "Op&tions...", 122, 64, 66));
-  t.controls.push_back(Button(1, "&Ok", 122, 92, 40, true));
-  t.controls.push_back(Button(2, "&Cancel", 166, 92, 40));
+  t.controls.push_back(Button(kIdOpenOptions, "Op&tions...", 122, 64, 66));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&Ok", 122, 92, 40, true));
+  t.controls.push_back(Button(platform::kIdDialogCancel, "&Cancel", 166, 92, 40));
   return t;
 }
 
@@ -84,13 +84,13 @@ DialogTemplate NameDialog(int id, const char* caption, const char* label, bool s
   t.width = 170;
   t.height = save_new ? 70 : 52;
   t.controls.push_back(Label(label, 8, 10, 28));
-  t.controls.push_back(Control(ControlKind::kEdit, 105, "", kEditStyle, 36, 8, 64, 12, 15));
-  t.controls.push_back(Button(1, "&Ok", 108, 6, 56, true));
+  t.controls.push_back(Control(ControlKind::kEdit, kIdNameEdit, "", kEditStyle, 36, 8, 64, 12, 15));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&Ok", 108, 6, 56, true));
   if (save_new) {
-    t.controls.push_back(Button(23, "Do &Not Save", 108, 26, 56));
-    t.controls.push_back(Button(2, "&Cancel", 108, 46, 56));
+    t.controls.push_back(Button(kIdDoNotSave, "Do &Not Save", 108, 26, 56));
+    t.controls.push_back(Button(platform::kIdDialogCancel, "&Cancel", 108, 46, 56));
   } else {
-    t.controls.push_back(Button(2, "&Cancel", 108, 26, 56));
+    t.controls.push_back(Button(platform::kIdDialogCancel, "&Cancel", 108, 26, 56));
   }
   return t;
 }
@@ -102,10 +102,10 @@ DialogTemplate DeleteDialog() {
   t.width = 196;
   t.height = 118;
   AddTypeGroup(&t, 8, 6);
-  t.controls.push_back(Control(ControlKind::kListBox, 104, "", kListStyle, 82, 8, 106, 88));
-  t.controls.push_back(Button(1, "&Ok", 8, 64, 66, true));
-  t.controls.push_back(Button(2, "&Cancel", 8, 82, 66));
-  t.controls.push_back(Control(ControlKind::kStatic, 303, "", platform::kSsLeft | platform::kSsNoPrefix,
+  t.controls.push_back(Control(ControlKind::kListBox, kIdCatalogList, "", kListStyle, 82, 8, 106, 88));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&Ok", 8, 64, 66, true));
+  t.controls.push_back(Button(platform::kIdDialogCancel, "&Cancel", 8, 82, 66));
+  t.controls.push_back(Control(ControlKind::kStatic, kIdStatusText, "", platform::kSsLeft | platform::kSsNoPrefix,
                                8, 102, 180, 10));
   return t;
 }
@@ -124,7 +124,7 @@ DialogTemplate AboutDialog() {
   t.controls.push_back(Label("plans, calendars and resources.", 40, 34, 152));
   t.controls.push_back(Label("Your data is kept in the data", 40, 48, 152));
   t.controls.push_back(Label("directory (Options, Directories).", 40, 58, 152));
-  t.controls.push_back(Button(1, "&Ok", 78, 76, 44, true));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&Ok", 78, 76, 44, true));
   return t;
 }
 
@@ -135,17 +135,17 @@ DialogTemplate DirectoriesDialog() {
   t.width = 300;
   t.height = 96;
   t.controls.push_back(Label("Data &directory:", 8, 8, 120));
-  t.controls.push_back(Control(ControlKind::kEdit, 146, "", kEditStyle, 8, 18, 180, 12, 1024));
-  t.controls.push_back(Button(150, "&Browse...", 192, 17, 50));
-  t.controls.push_back(Control(ControlKind::kAutoCheckBox, 148, "Save as default d&ata directory.",
+  t.controls.push_back(Control(ControlKind::kEdit, kIdDataEdit, "", kEditStyle, 8, 18, 180, 12, 1024));
+  t.controls.push_back(Button(kIdDataBrowse, "&Browse...", 192, 17, 50));
+  t.controls.push_back(Control(ControlKind::kAutoCheckBox, kIdDataDefault, "Save as default d&ata directory.",
                                kTab, 8, 32, 180, 10));
   t.controls.push_back(Label("&Help directory:", 8, 50, 120));
-  t.controls.push_back(Control(ControlKind::kEdit, 147, "", kEditStyle, 8, 60, 180, 12, 1024));
-  t.controls.push_back(Button(151, "B&rowse...", 192, 59, 50));
-  t.controls.push_back(Control(ControlKind::kAutoCheckBox, 149, "Save as default h&elp directory.",
+  t.controls.push_back(Control(ControlKind::kEdit, kIdHelpEdit, "", kEditStyle, 8, 60, 180, 12, 1024));
+  t.controls.push_back(Button(kIdHelpBrowse, "B&rowse...", 192, 59, 50));
+  t.controls.push_back(Control(ControlKind::kAutoCheckBox, kIdHelpDefault, "Save as default h&elp directory.",
                                kTab, 8, 74, 180, 10));
-  t.controls.push_back(Button(1, "&Ok", 248, 16, 44, true));
-  t.controls.push_back(Button(2, "&Cancel", 248, 36));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&Ok", 248, 16, 44, true));
+  t.controls.push_back(Button(platform::kIdDialogCancel, "&Cancel", 248, 36));
   return t;
 }
 
@@ -155,23 +155,23 @@ DialogTemplate OpenOptionsDialog() {
   t.caption = "Open Options";
   t.width = 284;
   t.height = 108;
-  t.controls.push_back(Control(ControlKind::kCheckBox, 153,
+  t.controls.push_back(Control(ControlKind::kCheckBox, kIdAutoOpen,
                                "On startup, automatically open a plan as specifed below:", kTab, 8,
                                8, 268, 10));
-  t.controls.push_back(Control(ControlKind::kRadioButton, 351, "Use the plan that was closed last.",
+  t.controls.push_back(Control(ControlKind::kRadioButton, kIdUseLast, "Use the plan that was closed last.",
                                kTab | kGroup, 20, 24, 220, 10));
   t.controls.push_back(
-      Control(ControlKind::kRadioButton, 353, "Current default choice:", 0, 20, 40, 116, 10));
-  t.controls.push_back(Control(ControlKind::kStatic, 303, "", platform::kSsLeft | platform::kSsNoPrefix,
+      Control(ControlKind::kRadioButton, kIdCurrentChoice, "Current default choice:", 0, 20, 40, 116, 10));
+  t.controls.push_back(Control(ControlKind::kStatic, kIdStatusText, "", platform::kSsLeft | platform::kSsNoPrefix,
                                140, 41, 120, 8));
   t.controls.push_back(
-      Control(ControlKind::kRadioButton, 352, "Choose a new default:", 0, 20, 56, 116, 10));
-  t.controls.push_back(Control(ControlKind::kComboBox, 104, "",
+      Control(ControlKind::kRadioButton, kIdChooseNew, "Choose a new default:", 0, 20, 56, 116, 10));
+  t.controls.push_back(Control(ControlKind::kComboBox, kIdPlanChoice, "",
                                kTab | platform::kWsVScroll | platform::kCbsDropDownList |
                                    platform::kCbsSort,
                                140, 54, 120, 70));
-  t.controls.push_back(Button(1, "&OK", 88, 84, 44, true));
-  t.controls.push_back(Button(2, "&Cancel", 152, 84));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&OK", 88, 84, 44, true));
+  t.controls.push_back(Button(platform::kIdDialogCancel, "&Cancel", 152, 84));
   return t;
 }
 

@@ -28,6 +28,31 @@ enum ShellDialogId : int {
   kDlgOpenOptions = 9037,
 };
 
+// Control ids of the shell's dialogs, used by the templates and the
+// procedures alike. OK and Cancel are platform::kIdDialogOk and Cancel.
+enum ShellControlId : int {
+  kIdDoNotSave = 23,      // Save New: "Do &Not Save"
+  kIdOpenOptions = 35,    // Open: "Op&tions..."
+  kIdCatalogList = 104,   // Open, Delete: the names of the chosen kind
+  kIdPlanChoice = 104,    // Open Options: the plans to choose from
+  kIdNameEdit = 105,      // Save As, Save New: "&Name:"
+  kIdDataEdit = 146,      // Directories
+  kIdHelpEdit = 147,
+  kIdDataDefault = 148,
+  kIdHelpDefault = 149,
+  kIdDataBrowse = 150,
+  kIdHelpBrowse = 151,
+  kIdAutoOpen = 153,      // Open Options
+  kIdStatusText = 303,    // Delete: what is being looked at
+  kIdChoiceText = 303,    // Open Options: the current default choice
+  kIdRadioPlan = 311,     // the kind radios of New, Open and Delete
+  kIdRadioResource = 312,
+  kIdRadioCalendar = 313,
+  kIdUseLast = 351,       // Open Options
+  kIdChooseNew = 352,
+  kIdCurrentChoice = 353,
+};
+
 inline constexpr std::string_view kMainMenuName = "MAINMENU";
 inline constexpr std::string_view kAccTableName = "ACCTABLE";
 inline constexpr std::string_view kAccTableNoDeleteName = "ACCTABLE_NODELETE";

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "catalog/catalog.h"
 #include "catalog/records.h"
@@ -26,21 +27,15 @@ using platform::LResult;
 using platform::WindowHandle;
 using platform::WParam;
 
-constexpr int kListId = 104;
-constexpr int kNameEdit = 105;
-constexpr int kStatusText = 303;
-constexpr int kRadioPlan = 311;
-constexpr int kRadioResource = 312;
-constexpr int kRadioCalendar = 313;
 constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
 
 int KindOfRadio(int radio) {
   switch (radio) {
-    case kRadioPlan:
+    case kIdRadioPlan:
       return kKindPlan;
-    case kRadioResource:
+    case kIdRadioResource:
       return kKindResource;
-    case kRadioCalendar:
+    case kIdRadioCalendar:
       return kKindCalendar;
     default:
       return 0;
@@ -56,7 +51,7 @@ void PostCommand(WindowHandle dialog, int id) {
                         0);
 }
 
-bool IsRadio(int id) { return id == kRadioPlan || id == kRadioResource || id == kRadioCalendar; }
+bool IsRadio(int id) { return id == kIdRadioPlan || id == kIdRadioResource || id == kIdRadioCalendar; }
 
 // The exact (case-sensitive) list entry equal to `text`, or -1.
 int FindExact(WindowHandle list, std::string_view text) {
@@ -68,38 +63,48 @@ int FindExact(WindowHandle list, std::string_view text) {
 }
 
 std::string SelectedName(WindowHandle dialog) {
-  WindowHandle list = platform::GetDlgItem(dialog, kListId);
+  WindowHandle list = platform::GetDlgItem(dialog, kIdCatalogList);
   const int sel = platform::ListGetCurSel(list);
   return sel < 0 ? std::string() : platform::ListGetText(list, sel);
 }
 
-// Reads the name edit and checks it against the catalog of the current
-// kind; ends the dialog with 1 when it may be used.
+// The catalog slot each open name dialog checks its name against: the
+// dialog's parameter.
+std::map<WindowHandle, int> g_name_dialog_slot;
+
+void EndNameDialog(WindowHandle dialog, int result) {
+  g_name_dialog_slot.erase(dialog);
+  platform::EndDialog(dialog, result);
+}
+
+// Reads the name edit and checks it against the dialog's catalog; ends the
+// dialog with 1 when it may be used.
 void AcceptNewName(WindowHandle dialog) {
-  CurrentName = platform::GetDlgItemText(dialog, kNameEdit, 15);
-  if (NameCheck(dialog, CurrentKind, CurrentName) == 1) {
-    platform::EndDialog(dialog, 1);
+  CurrentName = platform::GetDlgItemText(dialog, kIdNameEdit, 15);
+  if (NameCheck(dialog, g_name_dialog_slot[dialog], CurrentName) == 1) {
+    EndNameDialog(dialog, 1);
   } else {
-    platform::SetDlgItemFocus(dialog, kNameEdit);
+    platform::SetDlgItemFocus(dialog, kIdNameEdit);
   }
 }
 
-LResult NameDialog(WindowHandle dialog, unsigned message, WParam wparam, bool save_new) {
+LResult NameDialog(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam, bool save_new) {
   if (message == platform::kWmInitDialog) {
-    platform::EditLimitText(platform::GetDlgItem(dialog, kNameEdit), 15);
-    platform::SetDlgItemFocus(dialog, kNameEdit);
+    g_name_dialog_slot[dialog] = static_cast<int>(lparam);
+    platform::EditLimitText(platform::GetDlgItem(dialog, kIdNameEdit), 15);
+    platform::SetDlgItemFocus(dialog, kIdNameEdit);
     return 0;
   }
   if (message != platform::kWmCommand) return 0;
   switch (platform::CommandId(wparam)) {
-    case 1:
+    case platform::kIdDialogOk:
       AcceptNewName(dialog);
       return 1;
-    case 2:
-      platform::EndDialog(dialog, 2);
+    case platform::kIdDialogCancel:
+      EndNameDialog(dialog, platform::kIdDialogCancel);
       return 1;
-    case 23:
-      if (save_new) platform::EndDialog(dialog, 23);
+    case kIdDoNotSave:
+      if (save_new) EndNameDialog(dialog, kIdDoNotSave);
       return 1;
     default:
       return 0;
@@ -131,11 +136,11 @@ void ForEachName(int slot, Visit visit) {
 }
 
 // Delete: the radio whose kind the list shows.
-int g_delete_radio = kRadioPlan;
+int g_delete_radio = kIdRadioPlan;
 
 void EnableDeleteOk(WindowHandle dialog) {
   platform::EnableDlgItem(dialog, 1,
-                          platform::ListGetCount(platform::GetDlgItem(dialog, kListId)) > 0);
+                          platform::ListGetCount(platform::GetDlgItem(dialog, kIdCatalogList)) > 0);
 }
 
 void DeleteSelected(WindowHandle dialog) {
@@ -143,14 +148,14 @@ void DeleteSelected(WindowHandle dialog) {
   const std::string name = SelectedName(dialog);
   if (name.empty()) {
     NotifyUser_(dialog, kWarning, 11, 12);
-    platform::SetDlgItemFocus(dialog, kListId);
+    platform::SetDlgItemFocus(dialog, kIdCatalogList);
     return;
   }
   CurrentName = name;
   const int kind = KindOfRadio(g_delete_radio);
   if ((kind == kKindResource && name == "Time Only") || (kind == kKindCalendar && name == "Open")) {
     NotifyUser_(dialog, kWarning, 24, 58, name);
-    platform::SetDlgItemFocus(dialog, kListId);
+    platform::SetDlgItemFocus(dialog, kIdCatalogList);
     return;
   }
   int unused;
@@ -161,15 +166,15 @@ void DeleteSelected(WindowHandle dialog) {
     unused = DeleteCheck(dialog, kind, name, &unreadable);
     platform::ReleaseCapture();
   }
-  platform::SetDlgItemText(dialog, kStatusText, "");
+  platform::SetDlgItemText(dialog, kIdStatusText, "");
   if (unused < 0) {
     NotifyUser_(dialog, kWarning, 24, kStrPlanUnreadable, unreadable, name);
-    platform::SetDlgItemFocus(dialog, kListId);
+    platform::SetDlgItemFocus(dialog, kIdCatalogList);
     return;
   }
   if (unused != 1) {
     NotifyUser_(dialog, kWarning, 24, 57, name);
-    platform::SetDlgItemFocus(dialog, kListId);
+    platform::SetDlgItemFocus(dialog, kIdCatalogList);
     return;
   }
   if (NotifyUser_(dialog, platform::kMbYesNo | platform::kMbIconQuestion, 24, 25, name) !=
@@ -220,9 +225,9 @@ int IsOpen(int kind, std::string_view name) {
 }
 
 int ListFill(WindowHandle dialog, int radio) {
-  WindowHandle list = platform::GetDlgItem(dialog, kListId);
+  WindowHandle list = platform::GetDlgItem(dialog, kIdCatalogList);
   platform::ListResetContent(list);
-  platform::CheckRadioButton(dialog, kRadioPlan, kRadioCalendar, radio);
+  platform::CheckRadioButton(dialog, kIdRadioPlan, kIdRadioCalendar, radio);
   const int kind = KindOfRadio(radio);
   CurrentKind = kind;
   platform::ScopedHourglass hourglass;
@@ -259,7 +264,7 @@ int DeleteCheck(WindowHandle dialog, int kind, std::string_view name,
     if (RecRead(PlanIndexSlot, key.bytes, &entry, sizeof entry, kRecEqual) <= 0) return;
     char status[80];
     std::snprintf(status, sizeof status, "Processing plan \"%s\"", plan.c_str());
-    platform::SetDlgItemText(dialog, kStatusText, status);
+    platform::SetDlgItemText(dialog, kIdStatusText, status);
     const int uses = PlanFileUses(DataDirectory, TextOf(entry.indexFileName), kind, name);
     used = uses == 1;
     // A plan that cannot be read might use the name: the delete waits.
@@ -284,34 +289,29 @@ int PathOpenFile(const std::string& directory, std::string_view name, int style)
 }
 
 int AskSaveNewNameIn(WindowHandle owner, int slot, std::string* name) {
-  CurrentKind = slot;
-  const int result = platform::DialogBox(kDlgSaveNew, owner, DLGSAVENEW);
+  const int result = platform::DialogBox(kDlgSaveNew, owner, DLGSAVENEW, slot);
   if (result == 1 && name != nullptr) *name = CurrentName;
   return result;
 }
 
-int AskSaveNewName(WindowHandle owner, std::string* name) {
-  return AskSaveNewNameIn(owner, CurrentKind, name);
-}
-
 LResult DLGNEW(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
   if (message == platform::kWmInitDialog) {
-    PostCommand(dialog, kRadioPlan);
+    PostCommand(dialog, kIdRadioPlan);
     return 1;
   }
   if (message != platform::kWmCommand) return 0;
   const int id = platform::CommandId(wparam);
   if (IsRadio(id)) {
     CurrentKind = KindOfRadio(id);
-    platform::CheckRadioButton(dialog, kRadioPlan, kRadioCalendar, id);
+    platform::CheckRadioButton(dialog, kIdRadioPlan, kIdRadioCalendar, id);
     return 1;
   }
-  if (id == 1) {
+  if (id == platform::kIdDialogOk) {
     CurrentName = "UNTITLED";
     platform::EndDialog(dialog, 1);
     return 1;
   }
-  if (id == 2) {
+  if (id == platform::kIdDialogCancel) {
     platform::EndDialog(dialog, 2);
     return 1;
   }
@@ -320,21 +320,21 @@ LResult DLGNEW(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lp
 
 LResult DLGOPEN(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
   if (message == platform::kWmInitDialog) {
-    PostCommand(dialog, kRadioPlan);
+    PostCommand(dialog, kIdRadioPlan);
     return 1;
   }
   if (message != platform::kWmCommand) return 0;
   const int id = platform::CommandId(wparam);
   if (IsRadio(id)) {
-    platform::EnableDlgItem(dialog, 35, id == kRadioPlan);
+    platform::EnableDlgItem(dialog, 35, id == kIdRadioPlan);
     ListFill(dialog, id);
-    platform::SetDlgItemFocus(dialog, kListId);
-    if (id == kRadioPlan && AutoOpen.pending) {
+    platform::SetDlgItemFocus(dialog, kIdCatalogList);
+    if (id == kIdRadioPlan && AutoOpen.pending) {
       AutoOpen.pending = false;
       if (!AutoOpen.onStart.empty()) {
         const std::string& target =
             AutoOpen.onStart == "last" ? AutoOpen.lastClosedPlan : AutoOpen.name;
-        WindowHandle list = platform::GetDlgItem(dialog, kListId);
+        WindowHandle list = platform::GetDlgItem(dialog, kIdCatalogList);
         const int at = target.empty() ? -1 : FindExact(list, target);
         // Only the plan asked for opens by itself, never another one.
         if (at >= 0) {
@@ -346,24 +346,24 @@ LResult DLGOPEN(WindowHandle dialog, unsigned message, WParam wparam, LParam /*l
     return 1;
   }
   switch (id) {
-    case kListId:
+    case kIdCatalogList:
       if (platform::CommandNotification(wparam) == platform::kLbnDblClk) PostCommand(dialog, 1);
       return 1;
-    case 1: {
+    case platform::kIdDialogOk: {
       const std::string name = SelectedName(dialog);
       if (name.empty()) {
         NotifyUser_(dialog, kWarning, 11, 12);
-        platform::SetDlgItemFocus(dialog, kListId);
+        platform::SetDlgItemFocus(dialog, kIdCatalogList);
         return 1;
       }
       CurrentName = name;
       platform::EndDialog(dialog, 1);
       return 1;
     }
-    case 2:
+    case platform::kIdDialogCancel:
       platform::EndDialog(dialog, 2);
       return 1;
-    case 35:
+    case kIdOpenOptions:
       CurrentName = SelectedName(dialog);
       platform::DialogBox(kDlgOpenOptions, dialog, DLGOPENOPTIONS);
       return 1;
@@ -372,19 +372,19 @@ LResult DLGOPEN(WindowHandle dialog, unsigned message, WParam wparam, LParam /*l
   }
 }
 
-LResult DLGSAVEAS(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
-  return NameDialog(dialog, message, wparam, false);
+LResult DLGSAVEAS(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return NameDialog(dialog, message, wparam, lparam, false);
 }
 
-LResult DLGSAVENEW(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
-  return NameDialog(dialog, message, wparam, true);
+LResult DLGSAVENEW(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return NameDialog(dialog, message, wparam, lparam, true);
 }
 
 LResult DLGDELETE(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
   if (message == platform::kWmInitDialog) {
-    g_delete_radio = kRadioPlan;
-    platform::SetDlgItemText(dialog, kStatusText, "");
-    PostCommand(dialog, kRadioPlan);
+    g_delete_radio = kIdRadioPlan;
+    platform::SetDlgItemText(dialog, kIdStatusText, "");
+    PostCommand(dialog, kIdRadioPlan);
     return 1;
   }
   if (message != platform::kWmCommand) return 0;
@@ -395,11 +395,11 @@ LResult DLGDELETE(WindowHandle dialog, unsigned message, WParam wparam, LParam /
     EnableDeleteOk(dialog);
     return 1;
   }
-  if (id == 1) {
+  if (id == platform::kIdDialogOk) {
     DeleteSelected(dialog);
     return 1;
   }
-  if (id == 2) {
+  if (id == platform::kIdDialogCancel) {
     platform::EndDialog(dialog, 2);
     return 1;
   }
@@ -426,7 +426,7 @@ LResult DLGABOUT(WindowHandle dialog, unsigned message, WParam wparam, LParam /*
   }
   if (message == platform::kWmCommand) {
     const int id = platform::CommandId(wparam);
-    if (id == 1 || id == 2) {
+    if (id == platform::kIdDialogOk || id == platform::kIdDialogCancel) {
       platform::EndDialog(dialog, 1);
       return 1;
     }

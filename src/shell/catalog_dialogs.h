@@ -32,9 +32,6 @@ platform::LResult DLGABOUT(platform::WindowHandle dialog, unsigned message,
 // set to a valid new name, 2 for Cancel, 23 for "Do Not Save" (the caller
 // drops the object).
 int AskSaveNewNameIn(platform::WindowHandle owner, int slot, std::string* name);
-// The same with the slot taken from the current kind, which the caller has
-// set to the catalog's slot.
-int AskSaveNewName(platform::WindowHandle owner, std::string* name);
 
 // 1 when `name` may be used as a new name in the catalog of `slot`;
 // otherwise 0 after telling the user why (empty, reserved, already used).

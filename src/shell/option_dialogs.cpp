@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"
+#include "resources/shell_resources.h"
 #include "resources/string_table.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
@@ -25,22 +26,6 @@ using platform::WindowHandle;
 using platform::WParam;
 
 constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
-
-// Directories dialog controls.
-constexpr int kDataEdit = 146;
-constexpr int kHelpEdit = 147;
-constexpr int kDataDefault = 148;
-constexpr int kHelpDefault = 149;
-constexpr int kDataBrowse = 150;
-constexpr int kHelpBrowse = 151;
-
-// Open Options dialog controls.
-constexpr int kAutoOpen = 153;
-constexpr int kUseLast = 351;
-constexpr int kChooseNew = 352;
-constexpr int kCurrentChoice = 353;
-constexpr int kPlanList = 104;
-constexpr int kChoiceText = 303;
 
 // A typed "~" or "~/..." means the home directory, as in a shell.
 std::string ExpandHome(std::string path) {
@@ -97,17 +82,17 @@ void ApplyDirectory(const DirectoryChoice& choice, std::string* setting, const c
 
 void EnableChoices(WindowHandle dialog, bool on) {
   const bool have_name = !AutoOpen.name.empty();
-  platform::EnableDlgItem(dialog, kUseLast, on);
-  platform::EnableDlgItem(dialog, kChooseNew, on);
-  platform::EnableDlgItem(dialog, kCurrentChoice, on && have_name);
-  platform::EnableDlgItem(dialog, kChoiceText, on && have_name);
-  platform::EnableDlgItem(dialog, kPlanList,
-                          on && platform::IsDlgButtonChecked(dialog, kChooseNew) == 1);
+  platform::EnableDlgItem(dialog, kIdUseLast, on);
+  platform::EnableDlgItem(dialog, kIdChooseNew, on);
+  platform::EnableDlgItem(dialog, kIdCurrentChoice, on && have_name);
+  platform::EnableDlgItem(dialog, kIdChoiceText, on && have_name);
+  platform::EnableDlgItem(dialog, kIdPlanChoice,
+                          on && platform::IsDlgButtonChecked(dialog, kIdChooseNew) == 1);
 }
 
 void InitOpenOptions(WindowHandle dialog) {
   platform::ScopedHourglass hourglass;
-  WindowHandle combo = platform::GetDlgItem(dialog, kPlanList);
+  WindowHandle combo = platform::GetDlgItem(dialog, kIdPlanChoice);
   for (const std::string& name : CatalogNames(PlanIndexSlot)) platform::ComboAddString(combo, name);
   const int count = platform::ComboGetCount(combo);
   for (int i = 0; i < count; ++i) {
@@ -117,22 +102,22 @@ void InitOpenOptions(WindowHandle dialog) {
     }
   }
   const bool have_name = !AutoOpen.name.empty();
-  platform::SetDlgItemText(dialog, kChoiceText, have_name ? AutoOpen.name : "(none)");
-  platform::EnableDlgItem(dialog, kCurrentChoice, have_name);
-  platform::EnableDlgItem(dialog, kPlanList, false);
+  platform::SetDlgItemText(dialog, kIdChoiceText, have_name ? AutoOpen.name : "(none)");
+  platform::EnableDlgItem(dialog, kIdCurrentChoice, have_name);
+  platform::EnableDlgItem(dialog, kIdPlanChoice, false);
   if (!AutoOpen.onStart.empty()) {
-    platform::CheckDlgButton(dialog, kAutoOpen, 1);
-    int radio = kChooseNew;
+    platform::CheckDlgButton(dialog, kIdAutoOpen, 1);
+    int radio = kIdChooseNew;
     if (AutoOpen.onStart != "one") {
-      radio = kUseLast;
+      radio = kIdUseLast;
     } else if (have_name) {
-      radio = kCurrentChoice;
+      radio = kIdCurrentChoice;
     }
-    platform::CheckRadioButton(dialog, kUseLast, kCurrentChoice, radio);
-    if (radio == kChooseNew) platform::EnableDlgItem(dialog, kPlanList, true);
+    platform::CheckRadioButton(dialog, kIdUseLast, kIdCurrentChoice, radio);
+    if (radio == kIdChooseNew) platform::EnableDlgItem(dialog, kIdPlanChoice, true);
   } else {
-    platform::CheckDlgButton(dialog, kAutoOpen, 0);
-    platform::CheckRadioButton(dialog, kUseLast, kCurrentChoice, kUseLast);
+    platform::CheckDlgButton(dialog, kIdAutoOpen, 0);
+    platform::CheckRadioButton(dialog, kIdUseLast, kIdCurrentChoice, kIdUseLast);
     EnableChoices(dialog, false);
   }
 }
@@ -140,14 +125,14 @@ void InitOpenOptions(WindowHandle dialog) {
 void AcceptOpenOptions(WindowHandle dialog) {
   std::string on_start;
   std::string name = AutoOpen.name;
-  if (platform::IsDlgButtonChecked(dialog, kAutoOpen) == 1) {
-    on_start = platform::IsDlgButtonChecked(dialog, kUseLast) == 1 ? "last" : "one";
-    if (platform::IsDlgButtonChecked(dialog, kChooseNew) == 1) {
-      WindowHandle combo = platform::GetDlgItem(dialog, kPlanList);
+  if (platform::IsDlgButtonChecked(dialog, kIdAutoOpen) == 1) {
+    on_start = platform::IsDlgButtonChecked(dialog, kIdUseLast) == 1 ? "last" : "one";
+    if (platform::IsDlgButtonChecked(dialog, kIdChooseNew) == 1) {
+      WindowHandle combo = platform::GetDlgItem(dialog, kIdPlanChoice);
       const int sel = platform::ComboGetCurSel(combo);
       if (sel < 0) {
         NotifyUser_(dialog, kWarning, kStrError, 12);
-        platform::SetDlgItemFocus(dialog, kPlanList);
+        platform::SetDlgItemFocus(dialog, kIdPlanChoice);
         return;
       }
       name = platform::ComboGetText(combo, sel);
@@ -164,20 +149,20 @@ void AcceptOpenOptions(WindowHandle dialog) {
 
 LResult DLGOPTDIRS(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
   if (message == platform::kWmInitDialog) {
-    platform::EditLimitText(platform::GetDlgItem(dialog, kDataEdit), static_cast<int>(kPathChars));
-    platform::EditLimitText(platform::GetDlgItem(dialog, kHelpEdit), static_cast<int>(kPathChars));
-    platform::SetDlgItemText(dialog, kDataEdit, DataDirectory);
-    platform::SetDlgItemText(dialog, kHelpEdit, HelpDirectory);
-    platform::CheckDlgButton(dialog, kDataDefault, 0);
-    platform::CheckDlgButton(dialog, kHelpDefault, 0);
+    platform::EditLimitText(platform::GetDlgItem(dialog, kIdDataEdit), static_cast<int>(kPathChars));
+    platform::EditLimitText(platform::GetDlgItem(dialog, kIdHelpEdit), static_cast<int>(kPathChars));
+    platform::SetDlgItemText(dialog, kIdDataEdit, DataDirectory);
+    platform::SetDlgItemText(dialog, kIdHelpEdit, HelpDirectory);
+    platform::CheckDlgButton(dialog, kIdDataDefault, 0);
+    platform::CheckDlgButton(dialog, kIdHelpDefault, 0);
     return 1;
   }
   if (message != platform::kWmCommand) return 0;
   switch (platform::CommandId(wparam)) {
-    case 1: {
+    case platform::kIdDialogOk: {
       DirectoryChoice data, help;
-      if (!ReadDirectory(dialog, kDataEdit, kDataDefault, DataDirectory, &data) ||
-          !ReadDirectory(dialog, kHelpEdit, kHelpDefault, HelpDirectory, &help)) {
+      if (!ReadDirectory(dialog, kIdDataEdit, kIdDataDefault, DataDirectory, &data) ||
+          !ReadDirectory(dialog, kIdHelpEdit, kIdHelpDefault, HelpDirectory, &help)) {
         return 1;
       }
       ApplyDirectory(help, &HelpDirectory, "DefaultHelpPath", "HelpPath");
@@ -191,15 +176,15 @@ LResult DLGOPTDIRS(WindowHandle dialog, unsigned message, WParam wparam, LParam 
       }
       return 1;
     }
-    case kDataBrowse:
-    case kHelpBrowse: {
-      const int edit = platform::CommandId(wparam) == kDataBrowse ? kDataEdit : kHelpEdit;
+    case kIdDataBrowse:
+    case kIdHelpBrowse: {
+      const int edit = platform::CommandId(wparam) == kIdDataBrowse ? kIdDataEdit : kIdHelpEdit;
       const std::string chosen = platform::ChooseDirectory(
           dialog, ExpandHome(platform::GetDlgItemText(dialog, edit, kPathChars)));
       if (!chosen.empty()) platform::SetDlgItemText(dialog, edit, chosen);
       return 1;
     }
-    case 2:
+    case platform::kIdDialogCancel:
       platform::EndDialog(dialog, 2);
       return 1;
     default:
@@ -215,23 +200,23 @@ LResult DLGOPENOPTIONS(WindowHandle dialog, unsigned message, WParam wparam, LPa
   if (message != platform::kWmCommand) return 0;
   const int id = platform::CommandId(wparam);
   switch (id) {
-    case kAutoOpen: {
-      const bool on = platform::IsDlgButtonChecked(dialog, kAutoOpen) == 0;
-      platform::CheckDlgButton(dialog, kAutoOpen, on ? 1 : 0);
+    case kIdAutoOpen: {
+      const bool on = platform::IsDlgButtonChecked(dialog, kIdAutoOpen) == 0;
+      platform::CheckDlgButton(dialog, kIdAutoOpen, on ? 1 : 0);
       EnableChoices(dialog, on);
       return 1;
     }
-    case kUseLast:
-    case kChooseNew:
-    case kCurrentChoice:
-      platform::CheckRadioButton(dialog, kUseLast, kCurrentChoice, id);
-      platform::EnableDlgItem(dialog, kPlanList, id == kChooseNew);
-      if (id == kChooseNew) platform::SetDlgItemFocus(dialog, kPlanList);
+    case kIdUseLast:
+    case kIdChooseNew:
+    case kIdCurrentChoice:
+      platform::CheckRadioButton(dialog, kIdUseLast, kIdCurrentChoice, id);
+      platform::EnableDlgItem(dialog, kIdPlanChoice, id == kIdChooseNew);
+      if (id == kIdChooseNew) platform::SetDlgItemFocus(dialog, kIdPlanChoice);
       return 1;
-    case 1:
+    case platform::kIdDialogOk:
       AcceptOpenOptions(dialog);
       return 1;
-    case 2:
+    case platform::kIdDialogCancel:
       platform::EndDialog(dialog, 2);
       return 1;
     default:

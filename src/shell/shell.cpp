@@ -400,8 +400,7 @@ void SaveActiveAs(WindowHandle frame) {
   WindowHandle child = platform::MdiGetActive(MdiClientWindow);
   if (child == nullptr) return;
   const int kind = ChildKind(child);
-  CurrentKind = SlotOfKind(kind);
-  if (platform::DialogBox(kDlgSaveAs, frame, DLGSAVEAS) != 1) return;
+  if (platform::DialogBox(kDlgSaveAs, frame, DLGSAVEAS, SlotOfKind(kind)) != 1) return;
   const ChildKindProcs* procs = GetChildKindProcs(kind);
   if (procs != nullptr && procs->save_as != nullptr) procs->save_as(child, CurrentName);
 }
