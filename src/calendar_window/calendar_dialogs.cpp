@@ -26,11 +26,6 @@ using platform::WParam;
 
 namespace {
 
-constexpr int kStrAddEntry = 16;
-constexpr int kStrUniqueName = 17;
-constexpr int kStrRename = 76;
-constexpr int kStrTimeFormat = 85;
-constexpr int kStrTimeTooLate = 86;
 
 // Controls.
 constexpr int kEditDescription = 106;
@@ -202,7 +197,7 @@ LResult CALDLGSCALE(WindowHandle dialog, unsigned message, WParam wparam, LParam
   std::sscanf(time.c_str(), "%2d:%2d", &hours, &minutes);
   const int start = CalCheckStart(kCalProfileRows, r, hours, minutes);
   if (start == -1) {
-    NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrTimeFormat);
+    NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrClockTimeFormat);
     platform::SetDlgItemFocus(dialog, kEditStart);
     return 1;
   }

@@ -29,16 +29,6 @@ using platform::WParam;
 namespace {
 
 // String numbers of the window's messages.
-constexpr int kStrCalendar = 14;
-constexpr int kStrCalendarModified = 15;
-constexpr int kStrTooManySegments = 19;
-constexpr int kStrCloseCaption = 20;
-constexpr int kStrSaveFailed = 21;
-constexpr int kStrDeleteCaption = 24;
-constexpr int kStrRequired = 58;
-constexpr int kStrDeleteEntry = 65;
-constexpr int kStrTooManySchedules = 101;
-constexpr int kStrCannotRead = kStrRecordUnreadable;
 
 void SetCaption(WindowHandle window, const CalendarRecord& cal) {
   platform::SetWindowText(window, "Calendar: " + std::string(TextOf(cal.calName)));
@@ -82,7 +72,7 @@ int WriteCalendar(const CalendarRecord& cal) { return CalWriteRecord(CalendarSlo
 
 // Writes the record, reports a failure (21) and commits the catalogs.
 bool SaveReported(WindowHandle window, int caption_id, CalendarWindowState* st) {
-  if (childwin::WriteAndReport(window, caption_id, kStrSaveFailed,
+  if (childwin::WriteAndReport(window, caption_id, kStrCalendarSaveError,
                                [&] { return WriteCalendar(st->record); }) <= 0) {
     return false;
   }
@@ -177,7 +167,7 @@ void OnCreate(WindowHandle window) {
   if (unreadable) {
     st->unreadable = true;
     NotifyUser_(window, platform::kMbOk | platform::kMbIconExclamation, kStrError,
-                kStrCannotRead, wanted);
+                kStrRecordUnreadable, wanted);
     platform::PostMessage(window, platform::kWmClose, 0, 0);
   }
 }
@@ -521,8 +511,8 @@ bool CalWndClose(WindowHandle window) {
   q.name = std::string(TextOf(cal->calName));
   q.caption_id = kStrCalendar;
   q.text_id = kStrCalendarModified;
-  q.failed_caption_id = kStrCloseCaption;
-  q.failed_text_id = kStrSaveFailed;
+  q.failed_caption_id = kStrCalendarClose;
+  q.failed_text_id = kStrCalendarSaveError;
   q.save = [cal] { return WriteCalendar(*cal); };
   q.save_as = [cal](std::string_view name) {
     const NameKey key(name);

@@ -21,7 +21,6 @@ using platform::WindowHandle;
 
 namespace {
 
-constexpr int kStrTooManySegments = 19;
 
 int Day(const CalendarWindowState& st, int cell) { return st.cells[cell] & kCellDayMask; }
 

@@ -26,18 +26,6 @@ namespace tavlin {
 namespace {
 
 // String ids of the messages used here.
-constexpr int kStrCaptionDelete = 24;
-constexpr int kStrCaptionCreateError = 34;
-constexpr int kStrCannotCreate = 35;
-constexpr int kStrCaptionWriteError = 38;
-constexpr int kStrCannotWrite = 39;
-constexpr int kStrCaptionEventExists = 40;
-constexpr int kStrEventExists = 41;
-constexpr int kStrNameMissing = 59;
-constexpr int kStrNameReserved = 60;
-constexpr int kStrNameUsed = 61;
-constexpr int kStrIsPredecessor = 62;
-constexpr int kStrLastLineUsed = 63;
 
 // The plan index write has no text of its own; it shows its code.
 constexpr const char* kIndexWriteError = "Error (%d) while trying to save plan data.";
@@ -197,15 +185,15 @@ void ShowIndexWriteError(PlanView& view, std::int32_t code, int cause) {
   const FormatArg args[] = {FormatArg(code), FormatArg(reason.c_str())};
   platform::ShowMessageBox(view.Window(),
                            FormatText(cause != 0 ? kIndexWriteErrorCause : kIndexWriteError, args),
-                           StringText(kStrCaptionCreateError).value_or("Error"), kFailure);
+                           StringText(kStrCreateErrorCaption).value_or("Error"), kFailure);
 }
 
 void ShowCannotCreate(PlanView& view) {
-  NotifyUser_(view.Window(), kFailure, kStrCaptionCreateError, kStrCannotCreate);
+  NotifyUser_(view.Window(), kFailure, kStrCreateErrorCaption, kStrCannotCreate);
 }
 
 void ShowCannotWrite(PlanView& view) {
-  NotifyUser_(view.Window(), kFailure, kStrCaptionWriteError, kStrCannotWrite);
+  NotifyUser_(view.Window(), kFailure, kStrWriteErrorCaption, kStrCannotWrite);
 }
 
 // Copies the slot's working file, byte for byte, into the empty file at
@@ -402,7 +390,7 @@ int DeleteEventIn(PlanView& view, PlanState* state, const char name[16],
     }
   });
   if (referred) {
-    NotifyUser_(view.Window(), kWarning, kStrCaptionDelete, kStrIsPredecessor, NameText(key.data()),
+    NotifyUser_(view.Window(), kWarning, kStrDeleteCaption, kStrIsPredecessor, NameText(key.data()),
                 NameText(referrer.data()));
     return kPlanOpRefused;
   }
@@ -499,7 +487,7 @@ int PlanDuplicate(PlanView& view, PlanState* state) {
   // Past the last free four-digit name the name offered is taken: writing
   // it would replace that event.
   if (RecFind(state->slot, copy.data(), kRecEqual, nullptr) > 0) {
-    NotifyUser_(view.Window(), kWarning, kStrCaptionEventExists, kStrEventExists,
+    NotifyUser_(view.Window(), kWarning, kStrEventExistsCaption, kStrEventExists,
                 NameText(copy.data()));
     return kPlanOpRefused;
   }

@@ -27,9 +27,6 @@ using platform::LResult;
 using platform::WindowHandle;
 using platform::WParam;
 
-constexpr int kStrPlanCaption = 30;
-constexpr int kStrPlanModified = 31;
-constexpr int kStrSaveCaption = 51;
 
 PlanDirectoryQuery g_directory = nullptr;
 
@@ -235,7 +232,7 @@ int PlanWndSave(WindowHandle window) {
   PlanWindowState* st = PlanWndStateOf(window);
   if (!st || st->unreadable) return 1;
   if (PlanIsUntitled(TextOf(st->plan.planName))) return 0;
-  const int rc = childwin::WriteAndReport(window, kStrSaveCaption, 0, [st] {
+  const int rc = childwin::WriteAndReport(window, kStrError, 0, [st] {
     const int saved = PlanSave(&st->plan);
     if (saved < 0) {
       platform::ShowMessageBox(st->window,

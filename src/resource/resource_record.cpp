@@ -11,20 +11,19 @@
 #include "messages/notify.h"
 #include "platform/message_box.h"
 #include "recfile/rec_file.h"
+#include "resources/string_table.h"
 
 namespace tavlin {
 namespace {
 
-constexpr int kStrSaveCaption = 28;
-constexpr int kStrSaveResourceError = 29;
 
 std::string Field(std::string_view text, std::size_t chars) {
   return std::string(text.substr(0, chars));
 }
 
 void ReportWriteFailure(std::int32_t result) {
-  NotifyUser_(nullptr, platform::kMbOk | platform::kMbIconHand, kStrSaveCaption,
-              kStrSaveResourceError, result);
+  NotifyUser_(nullptr, platform::kMbOk | platform::kMbIconHand, kStrResourceSaveCaption,
+              kStrResourceSaveError, result);
 }
 
 }  // namespace

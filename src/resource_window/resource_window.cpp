@@ -28,14 +28,7 @@ using platform::LResult;
 using platform::WindowHandle;
 using platform::WParam;
 
-constexpr int kStrError = 51;
-constexpr int kStrUsageRange = 55;
-constexpr int kStrNameUsed = 61;
-constexpr int kStrResourceModified = 87;
-constexpr int kStrResource = 104;
 
-constexpr int kStrSaveCaption = 28;
-constexpr int kStrSaveResourceError = 29;
 
 constexpr int kFormColumns = 78;
 constexpr int kFormRows = 7;
@@ -444,7 +437,7 @@ int RscSave(WindowHandle window) {
   edit.record = *rsc;
   edit.modified = true;
   // The record-level save reports a failed write itself.
-  childwin::WriteAndReport(window, kStrSaveCaption, 0, [&] {
+  childwin::WriteAndReport(window, kStrResourceSaveCaption, 0, [&] {
     RscSave(&edit);
     return edit.modified ? -1 : 1;
   });
@@ -462,7 +455,7 @@ int RscSaveAs(WindowHandle window, std::string_view name) {
   edit.record = *rsc;
   edit.modified = s->modified;
   std::int32_t result = 0;
-  childwin::WriteAndReport(window, kStrSaveCaption, 0, [&] {
+  childwin::WriteAndReport(window, kStrResourceSaveCaption, 0, [&] {
     result = RscSaveAs(&edit, name);
     return result == 1 ? 1 : 0;
   });
@@ -485,7 +478,7 @@ bool RscWndClose(WindowHandle window) {
     q.name = std::string(TextOf(rsc->rscName));
     q.caption_id = kStrResource;
     q.text_id = kStrResourceModified;
-    q.failed_caption_id = kStrSaveCaption;
+    q.failed_caption_id = kStrResourceSaveCaption;
     q.failed_text_id = 0;  // the record-level saves report their failures
     q.name_used_text_id = kStrNameUsed;
     q.save = [&] {

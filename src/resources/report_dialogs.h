@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "resources/string_table.h"
 
 namespace tavlin {
 
@@ -44,21 +45,6 @@ enum ReportControlId : int {
   kIdWhiteEventBackgrounds = 181,
 };
 
-// Strings of the reports: titles and the messages of the dialogs.
-enum ReportStringId : int {
-  kStrMarginInvalid = 69,
-  kStrValueBetween = 70,
-  kStrRangeInvalid = 71,
-  kStrTimeFormat = 72,
-  kStrResourceList = 77,
-  kStrCalendarList = 78,
-  kStrPlanList = 79,
-  kStrPlanSummary = 80,
-  kStrPlanLayout = 81,
-  kStrResourceInformation = 82,
-  kStrCalendarInformation = 83,
-  kStrEventDetail = 105,
-};
 
 std::vector<platform::DialogTemplate> ReportDialogTemplates();
 platform::DialogTemplate ReportDialogTemplate(int id);

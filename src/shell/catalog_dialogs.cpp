@@ -147,14 +147,14 @@ void DeleteSelected(WindowHandle dialog) {
   // Every refusal leaves the dialog open with the focus on the list.
   const std::string name = SelectedName(dialog);
   if (name.empty()) {
-    NotifyUser_(dialog, kWarning, 11, 12);
+    NotifyUser_(dialog, kWarning, kStrOpenCaption, kStrSelectName);
     platform::SetDlgItemFocus(dialog, kIdCatalogList);
     return;
   }
   CurrentName = name;
   const int kind = KindOfRadio(g_delete_radio);
   if ((kind == kKindResource && name == "Time Only") || (kind == kKindCalendar && name == "Open")) {
-    NotifyUser_(dialog, kWarning, 24, 58, name);
+    NotifyUser_(dialog, kWarning, kStrDeleteCaption, kStrRequired, name);
     platform::SetDlgItemFocus(dialog, kIdCatalogList);
     return;
   }
@@ -168,16 +168,16 @@ void DeleteSelected(WindowHandle dialog) {
   }
   platform::SetDlgItemText(dialog, kIdStatusText, "");
   if (unused < 0) {
-    NotifyUser_(dialog, kWarning, 24, kStrPlanUnreadable, unreadable, name);
+    NotifyUser_(dialog, kWarning, kStrDeleteCaption, kStrPlanUnreadable, unreadable, name);
     platform::SetDlgItemFocus(dialog, kIdCatalogList);
     return;
   }
   if (unused != 1) {
-    NotifyUser_(dialog, kWarning, 24, 57, name);
+    NotifyUser_(dialog, kWarning, kStrDeleteCaption, kStrInUse, name);
     platform::SetDlgItemFocus(dialog, kIdCatalogList);
     return;
   }
-  if (NotifyUser_(dialog, platform::kMbYesNo | platform::kMbIconQuestion, 24, 25, name) !=
+  if (NotifyUser_(dialog, platform::kMbYesNo | platform::kMbIconQuestion, kStrDeleteCaption, kStrDeleteQuestion, name) !=
       platform::kIdYes) {
     return;
   }
@@ -203,16 +203,16 @@ void DeleteSelected(WindowHandle dialog) {
 
 int NameCheck(WindowHandle dialog, int slot, std::string_view name) {
   if (name.empty()) {
-    NotifyUser_(dialog, kWarning, kStrError, 59);
+    NotifyUser_(dialog, kWarning, kStrError, kStrNameMissing);
     return 0;
   }
   if (IsReservedName(name)) {
-    NotifyUser_(dialog, kWarning, kStrError, 60, "UNTITLED");
+    NotifyUser_(dialog, kWarning, kStrError, kStrNameReserved, "UNTITLED");
     return 0;
   }
   const NameKey key(name);
   if (RecFind(slot, key.bytes, kRecEqual, nullptr) > 0) {
-    NotifyUser_(dialog, kWarning, kStrError, 61, name);
+    NotifyUser_(dialog, kWarning, kStrError, kStrNameUsed, name);
     return 0;
   }
   return 1;
@@ -352,7 +352,7 @@ LResult DLGOPEN(WindowHandle dialog, unsigned message, WParam wparam, LParam /*l
     case platform::kIdDialogOk: {
       const std::string name = SelectedName(dialog);
       if (name.empty()) {
-        NotifyUser_(dialog, kWarning, 11, 12);
+        NotifyUser_(dialog, kWarning, kStrOpenCaption, kStrSelectName);
         platform::SetDlgItemFocus(dialog, kIdCatalogList);
         return 1;
       }

@@ -58,7 +58,7 @@ bool ReadDirectory(WindowHandle dialog, int edit, int check, const std::string& 
   choice->same = SameDirectory(choice->path, current);
   choice->save_default = platform::IsDlgButtonChecked(dialog, check) == 1;
   if (!choice->same && PathCheck(choice->path, false) != 1) {
-    NotifyUser_(dialog, kWarning, kStrError, 84, WholeText{choice->path});
+    NotifyUser_(dialog, kWarning, kStrError, kStrDirectoryInvalid, WholeText{choice->path});
     platform::SetDlgItemFocus(dialog, edit);
     return false;
   }
@@ -131,7 +131,7 @@ void AcceptOpenOptions(WindowHandle dialog) {
       WindowHandle combo = platform::GetDlgItem(dialog, kIdPlanChoice);
       const int sel = platform::ComboGetCurSel(combo);
       if (sel < 0) {
-        NotifyUser_(dialog, kWarning, kStrError, 12);
+        NotifyUser_(dialog, kWarning, kStrError, kStrSelectName);
         platform::SetDlgItemFocus(dialog, kIdPlanChoice);
         return;
       }

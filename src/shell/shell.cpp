@@ -224,7 +224,7 @@ std::string ReadDirectorySetting(const char* default_key, const char* path_key,
   if (!EqualsIgnoringCase(ProfileRead(default_key, ""), "INI")) return StartDirectory;
   const std::string path = ProfileRead(path_key, "");
   if (path.size() <= kPathChars && PathCheck(path, false) == 1) return path;
-  NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconExclamation, kStrError, 89, label,
+  NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrIniDirectoryInvalid, label,
               WholeText{path}, WholeText{StartDirectory});
   return StartDirectory;
 }
@@ -234,7 +234,7 @@ void AttachDataDirectory() {
     const std::string canonical = platform::CanonicalPath(DataDirectory);
     if (!canonical.empty()) DataDirectory = canonical;
     if (DirectoryInUse(DataDirectory)) {
-      NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconHand, kStrProductTitle, 75,
+      NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconHand, kStrProductTitle, kStrDirectoryInUse,
                   WholeText{DataDirectory}, " Use the Options menu to change to a different directory.");
       DataDirectory.clear();
     }
@@ -246,7 +246,7 @@ void AttachDataDirectory() {
     // tavlin-tool command changing the directory) holds it.
     locked = g_directory_lock.Take(DataDirectory);
     if (locked == 0) {
-      NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconHand, kStrProductTitle, 75,
+      NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconHand, kStrProductTitle, kStrDirectoryInUse,
                   WholeText{DataDirectory}, " Use the Options menu to change to a different directory.");
       DataDirectory.clear();
     } else if (locked == 1) {
@@ -256,7 +256,7 @@ void AttachDataDirectory() {
   }
   if (!DataDirectory.empty()) {
     if (PathCheck(DataDirectory, true) != 1) {
-      NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconExclamation, kStrError, 84,
+      NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrDirectoryInvalid,
                   WholeText{DataDirectory});
       DataDirectory.clear();
     } else if (locked != 1 || CatalogOpen(DataDirectory) != 1) {
