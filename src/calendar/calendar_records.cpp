@@ -1,5 +1,6 @@
 #include "calendar/calendar_records.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace tavlin {
@@ -171,6 +172,7 @@ int CalBitmapToSegments(const MinuteMap& map, ScheduleEntry* entry) {
 }
 
 int CalSegmentsToBitmap(const std::uint16_t* segments, MinuteMap* map) {
+  assert(segments != nullptr && map != nullptr);
   map->fill(0xFF);
   int start = 0;
   for (int w = 0; w < kSegmentWords; ++w) {

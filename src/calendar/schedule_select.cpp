@@ -1,5 +1,6 @@
 #include "calendar/schedule_select.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -98,6 +99,7 @@ int CalFindPatterns(const CalendarRecord* cal, const ScheduleEntry& pattern, Sch
 
 const std::uint8_t* CalScheduleForDate(TimeValue value, const DateParts* parts, int table,
                                        int list) {
+  assert(ListTableLocked(table));
   DateParts day;
   if (value != 0) {
     day = TimeToParts(value);

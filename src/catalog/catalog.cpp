@@ -1,6 +1,8 @@
 #include "catalog/catalog.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <cstring>
 #include <utility>
 
@@ -166,13 +168,45 @@ void CatalogDiscard() {
   }
 }
 
+namespace {
+
+// The directories whose lock this process holds, as their lock files'
+// paths made canonical.
+std::multiset<std::string>& HeldLocks() {
+  static std::multiset<std::string> held;
+  return held;
+}
+
+std::string LockKey(const std::string& dataDirectory) {
+  std::error_code ec;
+  const std::filesystem::path path =
+      std::filesystem::weakly_canonical(DataFilePath(dataDirectory, kDataDirectoryLockFile), ec);
+  return ec ? DataFilePath(dataDirectory, kDataDirectoryLockFile) : path.string();
+}
+
+}  // namespace
+
 int DataDirectoryLock::Take(const std::string& dataDirectory, int waitMs) {
-  file_.Close();
+  Release();
   platform::File f = platform::File::OpenOrCreateRegular(DataFilePath(dataDirectory, kDataDirectoryLockFile));
   if (!f.IsOpen()) return -1;
   if (!f.LockExclusive(waitMs)) return 0;
   file_ = std::move(f);
+  directory_ = LockKey(dataDirectory);
+  HeldLocks().insert(directory_);
   return 1;
+}
+
+void DataDirectoryLock::Release() {
+  if (!file_.IsOpen()) return;
+  file_.Close();
+  const auto it = HeldLocks().find(directory_);
+  if (it != HeldLocks().end()) HeldLocks().erase(it);
+  directory_.clear();
+}
+
+bool DataDirectoryLock::HeldFor(const std::string& dataDirectory) {
+  return HeldLocks().count(LockKey(dataDirectory)) > 0;
 }
 
 bool IsPlanFileName(std::string_view name) {

@@ -67,16 +67,26 @@ constexpr int kDataDirectoryLockWaitMs = 2000;
 
 class DataDirectoryLock {
  public:
+  DataDirectoryLock() = default;
+  ~DataDirectoryLock() { Release(); }
+  DataDirectoryLock(const DataDirectoryLock&) = delete;
+  DataDirectoryLock& operator=(const DataDirectoryLock&) = delete;
+
   // Takes the lock of `dataDirectory`, waiting up to `waitMs` for another
   // holder to let it go. Returns 1 held; 0 another copy holds it; -1 the
   // lock file cannot be opened or created (it is never followed through a
   // symbolic link).
   int Take(const std::string& dataDirectory, int waitMs = kDataDirectoryLockWaitMs);
-  void Release() { file_.Close(); }
+  void Release();
   bool Held() const { return file_.IsOpen(); }
+
+  // Whether this process holds the lock of `dataDirectory` (for the
+  // preconditions of what only the writer may do).
+  static bool HeldFor(const std::string& dataDirectory);
 
  private:
   platform::File file_;
+  std::string directory_;
 };
 
 // The record names (keys up to their first zero) of an open catalog, in

@@ -273,4 +273,10 @@ TableResult ListTable(int op, int table, int list, int a, int b, const void* dat
   }
 }
 
+bool ListTableLocked(int table) {
+  if (table < 1 || table > kListTableCount) return false;
+  const ListTableDescriptor& d = g_tables[static_cast<std::size_t>(table)];
+  return d.inUse && d.locked;
+}
+
 }  // namespace tavlin

@@ -117,6 +117,10 @@ constexpr int kListGrowth = 8;       // records added when the free list is empt
 // The entry point; see the operation table above.
 TableResult ListTable(int op, int table, int list, int a = 0, int b = 0, const void* data = nullptr);
 
+// Whether table `table` is in use and locked (for the preconditions of its
+// callers).
+bool ListTableLocked(int table);
+
 // Operations 9 and 10 with the caller's record as fourth argument:
 // ListTable(kListAppend, table, list, &record).
 inline TableResult ListTable(int op, int table, int list, const void* data) {

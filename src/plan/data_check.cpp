@@ -1,5 +1,6 @@
 #include "plan/data_check.h"
 
+#include <cassert>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -278,6 +279,7 @@ DataCheckReport DataCheck(const std::string& dataDirectory) {
 }
 
 DataRepairResult DataRepair(const std::string& dataDirectory, const DataCheckReport& report) {
+  assert(DataDirectoryLock::HeldFor(dataDirectory));
   DataRepairResult result;
   for (const WorkingCopyLeftover& copy : report.copies) {
     if (platform::RemoveFile(DataFilePath(dataDirectory, copy.file))) {

@@ -1,5 +1,6 @@
 #include "plan/plan_file_ops.h"
 
+#include <cassert>
 #include <algorithm>
 #include <cerrno>
 #include <array>
@@ -334,6 +335,7 @@ int SaveAsUntitled(PlanView& view, PlanState* state, const Key& name) {
 }  // namespace
 
 int PlanShiftLines(PlanState* state, int firstLine, int lastLine, int offset) {
+  assert(state->linesTable > 0 && state->eventsTable > 0);
   ChangeScope scope(state);
   return scope.Finish(ShiftLinesIn(state, firstLine, lastLine, offset, &scope.change));
 }

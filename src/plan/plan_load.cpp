@@ -113,6 +113,7 @@ int LoadAllCalendars(PlanState* state) {
 // loaded in the old one is loaded again.
 // REQUIRES: the schedules table is not locked.
 bool EnsureScheduleLists(PlanState* state) {
+  assert(!ListTableLocked(state->schedulesTable));
   const int capacity = PlanTableCapacity(state->calendarsTable);
   if (capacity <= state->scheduleLists) return true;
   bool any_loaded = false;

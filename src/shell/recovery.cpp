@@ -1,5 +1,6 @@
 #include "shell/recovery.h"
 
+#include <cassert>
 #include <cstdio>
 #include <ctime>
 
@@ -29,6 +30,7 @@ std::string LocalTimeText(std::int64_t seconds) {
 
 std::vector<std::string> ShellRecoverLeftovers(platform::WindowHandle owner,
                                                const std::string& directory) {
+  assert(DataDirectoryLock::HeldFor(directory));
   std::vector<std::string> chosen;
   for (const WorkingCopyLeftover& copy : FindWorkingCopies(directory)) {
     const std::string path = DataFilePath(directory, copy.file);
