@@ -1,5 +1,6 @@
 #include "plan/plan_change.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "recfile/rec_file.h"
@@ -18,7 +19,34 @@ std::vector<std::uint8_t> ReadWhole(int slot, const char key[16]) {
   return bytes;
 }
 
+std::vector<PlanRecorder*>& Recorders() {
+  static std::vector<PlanRecorder*> recorders;
+  return recorders;
+}
+
 }  // namespace
+
+void PlanRecorderAttach(PlanRecorder* recorder) {
+  if (recorder != nullptr) Recorders().push_back(recorder);
+}
+
+void PlanRecorderDetach(PlanRecorder* recorder) {
+  std::erase(Recorders(), recorder);
+}
+
+PlanRecordChange::~PlanRecordChange() {
+  if (slot_ <= 0) return;
+  std::vector<PlanRecordImage> changed;
+  for (PlanRecordImage& image : images_) {
+    if (image.before != image.after) changed.push_back(std::move(image));
+  }
+  if (changed.empty()) return;
+  // A copy: a recorder may attach or detach another while it hears this.
+  const std::vector<PlanRecorder*> recorders = Recorders();
+  for (PlanRecorder* recorder : recorders) {
+    if (recorder->RecorderSlot() == slot_) recorder->Recorded(changed);
+  }
+}
 
 bool PlanRecordWrote(std::int32_t result, std::size_t length) {
   return result == static_cast<std::int32_t>(length) || result == kRecErrorWriteBack;

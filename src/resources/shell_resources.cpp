@@ -191,10 +191,12 @@ platform::MenuTemplate MainMenuTemplate() {
                       Item("&Save...\tCtrl+S", 4), Item("Save &As...", 5), Item("&Delete...", 6),
                       Separator(), Item("&Print...\tCtrl+P", 7), Item("Print Se&tup...", 8),
                       Separator(), Item("E&xit", 9)}),
-      Popup("&Edit", {Item("&New...", 10), Item("D&uplicate...", 11), Item("&Delete...\tDel", 12),
+      Popup("&Edit", {Item("&Undo\tCtrl+Z", 17), Item("&Redo\tCtrl+Shift+Z", 18), Separator(),
+                      Item("&New...", 10), Item("D&uplicate...", 11), Item("&Delete...\tDel", 12),
                       Item("&Modify...", 13), Separator(), Item("&Insert Line...", 14),
                       Item("C&lear Line...", 15), Item("D&elete Line...", 16)}),
-      Popup("&Info", {Item("&Calendar...", 20), Item("&Plan...", 21)}),
+      Popup("&Info", {Item("&Calendar...", 20), Item("&Plan...", 21),
+                      Item("&Explain Event...", 22)}),
       Popup("&Reports", {Item("&Resource List...", 23), Item("&Calendar List...", 24),
                          Item("&Plan List...", 25)}),
       Popup("&Options", {Item("&Scale...", 32), Item("Shift &Events...", 34),
@@ -209,9 +211,14 @@ platform::MenuTemplate MainMenuTemplate() {
 
 std::vector<platform::AcceleratorTable> ShellAcceleratorTables() {
   using platform::kAccelControl;
+  using platform::kAccelShift;
   std::vector<platform::Accelerator> common = {
       {'N', kAccelControl, 1}, {'O', kAccelControl, 2},     {'S', kAccelControl, 4},
       {'P', kAccelControl, 7}, {platform::kVkF1, 0, 38},
+      // Undo and Redo; a window without a history greys them, and a greyed
+      // command's key does nothing.
+      {'Z', kAccelControl, 17}, {'Z', kAccelControl | kAccelShift, 18},
+      {'Y', kAccelControl, 18},
   };
   platform::AcceleratorTable with_delete{std::string(kAccTableName), common};
   with_delete.keys.push_back({platform::kVkDelete, 0, 12});
