@@ -69,6 +69,12 @@ bool PlanRecordChange::Write(const std::uint8_t* record, std::size_t length) {
   PlanRecordImage& image = ImageOf(reinterpret_cast<const char*>(record));
   const std::int32_t written = RecWrite(slot_, record, static_cast<std::uint16_t>(length));
   if (!PlanRecordWrote(written, length)) return false;
+  // A failed write-back says nothing of the record's own blocks: a record
+  // cut short by a failed block write would pass for written.
+  if (written == kRecErrorWriteBack &&
+      RecFind(slot_, image.key.data(), kRecEqual, nullptr) != static_cast<std::int32_t>(length)) {
+    return false;
+  }
   image.after.assign(record, record + length);
   return true;
 }

@@ -306,6 +306,7 @@ TEST_F(PlanHistoryTest, AFailedWriteDuringUndoOrRedoLeavesThePlanAndTheHistory) 
   // one gets through: the plan stays as it was before that undo or redo.
   for (const bool redo : {false, true}) {
     bool got_through = false;
+    int failed = 0;
     for (int n = 1; !got_through && n < 200; ++n) {
       SCOPED_TRACE(std::string(redo ? "redo" : "undo") + ", write " + std::to_string(n));
       auto plan = Plan();
@@ -334,6 +335,7 @@ TEST_F(PlanHistoryTest, AFailedWriteDuringUndoOrRedoLeavesThePlanAndTheHistory) 
       }
       got_through = writes < n;
       if (result == kPlanOpFileError) {
+        ++failed;
         EXPECT_EQ(AllRecords(plan->slot), standing);
         EXPECT_EQ(history.CanUndo(), !redo);
         EXPECT_EQ(history.CanRedo(), redo);
@@ -345,6 +347,7 @@ TEST_F(PlanHistoryTest, AFailedWriteDuringUndoOrRedoLeavesThePlanAndTheHistory) 
       EXPECT_EQ(AllRecords(plan->slot), redo ? after : before);
     }
     EXPECT_TRUE(got_through);
+    EXPECT_GT(failed, 0);
   }
 }
 
@@ -386,6 +389,20 @@ TEST_F(PlanHistoryTest, SaveKeepsTheHistoryAndUndoAfterItModifiesThePlan) {
   Records expected = before;
   expected[std::string(kPlanHeaderKey, 16)] = AllRecords(plan->slot)[std::string(kPlanHeaderKey, 16)];
   EXPECT_EQ(AllRecords(plan->slot), expected);
+}
+
+TEST_F(PlanHistoryTest, ARecordWhoseBlocksAndWriteBackFailIsNotWritten) {
+  // Every write fails: the record's blocks do not go in, and neither does
+  // the key table; the engine then answers with the write-back's failure.
+  auto plan = Plan();
+  const std::vector<std::uint8_t> bytes = EventRecordBuild(EventOn("C", 50));
+  PlanRecordChange change(plan->slot);
+  {
+    FaultGuard faults({[](std::int64_t, std::int64_t) { return std::optional<std::int64_t>(-1); },
+                       nullptr});
+    EXPECT_FALSE(change.Write(bytes.data(), bytes.size()));
+  }
+  EXPECT_TRUE(change.Rollback());
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ bool WriteRecord(PlanWindowState* st, const std::vector<std::uint8_t>& bytes) {
 }
 
 // The name of the undo step of a drop: "Move of 0012".
-std::string StepName(std::string_view action, const char name[16]) {
+std::string StepName(std::string_view action, const char (&name)[16]) {
   return std::string(action) + " of " + std::string(TextOf(name));
 }
 

@@ -504,8 +504,13 @@ TEST_F(PlanUndoWindowTest, UndoAfterSaveModifiesAndAFailedUndoSaysSo) {
 
   {
     ScriptedMessageBoxes boxes;
-    platform::SetFileFaultsForTest(
-        {[](std::int64_t, std::int64_t) { return std::optional<std::int64_t>(-1); }, nullptr});
+    // The first write of the undo fails; its rollback goes through.
+    int writes = 0;
+    platform::SetFileFaultsForTest({[&](std::int64_t, std::int64_t) -> std::optional<std::int64_t> {
+                                      if (++writes == 1) return -1;
+                                      return std::nullopt;
+                                    },
+                                    nullptr});
     Command(w, childwin::kCmdUndo);
     platform::SetFileFaultsForTest({});
     ASSERT_EQ(boxes.shown().size(), 1u);
