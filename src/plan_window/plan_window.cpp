@@ -424,8 +424,12 @@ LResult WNDPROCPLAN(WindowHandle window, unsigned message, WParam wparam, LParam
       return 1;
     case platform::kWmMdiActivate:
       childwin::Activate(window, *st, wparam != 0);
-      if (wparam != 0) PlanWndFollowState(st); else PlanWndLeaveMenu(st);
-      if (wparam != 0) platform::SetFocus(window);
+      if (wparam != 0) {
+        PlanWndFollowState(st);
+        platform::SetFocus(window);
+      } else {
+        PlanWndLeaveMenu(st);
+      }
       if (wparam == 0 && st->dragMode != kDragNone) PlanCancelDrag(st);
       return 1;
     case kMsgPlanReload:

@@ -24,7 +24,7 @@ constexpr char kExplainCaption[] = "Explain Event";
 constexpr char kNoEvent[] = "No event is selected.";
 constexpr int kExplainText = 100;       // the edit control
 constexpr int kWordPlanWindow = 0;      // window word: the plan window shown
-constexpr int kExplainWidth = 960;
+constexpr int kExplainWidth = 1080;
 constexpr int kExplainHeight = 540;
 constexpr unsigned kTextStyle = platform::kWsChild | platform::kWsVisible | platform::kWsVScroll |
                                 platform::kWsHScroll | platform::kEsMultiLine |

@@ -313,6 +313,11 @@ takes its working time from the calendars of its resources. The Edit menu
 duplicates, deletes and modifies events and inserts, clears and deletes
 lines; the Options menu sets the scale, shifts all events and chooses the
 colors and fonts.</p>
+<p><b>Edit, Undo</b> (Ctrl+Z) takes back the last change to the plan, and
+<b>Edit, Redo</b> (Ctrl+Shift+Z or Ctrl+Y) makes it again; the menu names the
+change. Every change since the plan window opened can be taken back, also
+after a Save. <b>Info, Explain Event</b> shows, day by day, how the selected
+event's working time, cost and income come about; it follows the selection.</p>
 
 <h3>Calendars and resources</h3>
 <p>A calendar holds a Default schedule and schedules for chosen weekdays,
