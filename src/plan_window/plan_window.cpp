@@ -388,7 +388,10 @@ LResult WNDPROCPLAN(WindowHandle window, unsigned message, WParam wparam, LParam
       return PlanWndClose(window) ? 1 : 0;
     case platform::kWmKeyDown: OnKey(st, static_cast<unsigned>(wparam)); return 1;
     case platform::kWmCommand:
-      if (lparam == 0) OnCommand(st, platform::CommandId(wparam));
+      if (lparam == 0) {
+        const PlanWndEditStep step(st, platform::CommandId(wparam));
+        OnCommand(st, platform::CommandId(wparam));
+      }
       // Exit may have destroyed the window and its state.
       if (PlanWindowState* still = PlanWndStateOf(window)) PlanWndFollowState(still);
       return 1;
@@ -442,9 +445,11 @@ LResult WNDPROCPLAN(WindowHandle window, unsigned message, WParam wparam, LParam
       PlanWndHorizontalRange(st);
       platform::InvalidateRect(window, nullptr, true);
       return 0;
-    case kMsgPlanEventDialog:
+    case kMsgPlanEventDialog: {
+      const PlanWndEditStep step(st, kMsgPlanEventDialog, static_cast<std::uint16_t>(lparam));
       // The event dialog comes with a later build; nothing opens yet.
       return 0;
+    }
     default: return 1;
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -139,6 +140,18 @@ void PlanWndUndo(PlanWindowState* st, bool redo);
 void PlanWndFollowState(PlanWindowState* st);
 // Deactivation: the Edit menu's items lose the names of this plan's steps.
 void PlanWndLeaveMenu(PlanWindowState* st);
+
+// The undo step of a command that edits the plan, or of the event dialog
+// (message 1225 with its entry): everything written while it is handled,
+// through whatever dialogs, is one step named after it ("Delete of 0012",
+// "Insert Line", "Changes to 0012"). Any other command opens no step.
+class PlanWndEditStep {
+ public:
+  PlanWndEditStep(PlanWindowState* st, int command, std::uint16_t entry = 0);
+
+ private:
+  std::optional<PlanUndoStep> step_;
+};
 
 // The Explain Event window (plan_window_explain.cpp).
 void RegisterPlanExplainClass();

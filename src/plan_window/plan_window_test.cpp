@@ -528,6 +528,46 @@ TEST_F(PlanUndoWindowTest, UndoAfterSaveModifiesAndAFailedUndoSaysSo) {
   EXPECT_TRUE(St(w).modified);
 }
 
+TEST_F(PlanUndoWindowTest, CommandsThatEditThePlanAreStepsNamedAfterThem) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 3), 2 * 86400), Fixed("B", At(2026, 3, 9), 86400, 2)});
+  WindowHandle w = Open();
+  char a[16];
+  SetText(a, "A");
+  const auto entryA = static_cast<std::uint16_t>(PlanFindEntry(St(w).plan, a));
+  struct Case {
+    int command;
+    int line;
+    const char* selected;
+    std::uint16_t entry;
+    const char* step;  // "" for a command that opens no step
+  } const cases[] = {
+      {childwin::kCmdEventDelete, 4, "", 0, "Delete of Line 4"},
+      {childwin::kCmdEventDelete, 0, "A", 0, "Delete of A"},
+      {childwin::kCmdEventDuplicate, 0, "B", 0, "Duplicate of B"},
+      {childwin::kCmdLineInsert, 2, "", 0, "Insert Line"},
+      {childwin::kCmdShiftEvents, 0, "", 0, "Shift Events"},
+      {static_cast<int>(kMsgPlanEventDialog), 0, "A", entryA, "Changes to A"},
+      {static_cast<int>(kMsgPlanEventDialog), 0, "", 0, "New Event"},
+      {childwin::kCmdPrint, 0, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    St(w).plan.selectedLine = static_cast<std::uint16_t>(c.line);
+    SetText(St(w).plan.selectedName, c.selected);
+    {
+      // What a dialog of the command writes, in as many changes as it likes.
+      PlanWndEditStep step(&St(w), c.command, c.entry);
+      EXPECT_EQ(PlanShiftLines(&St(w).plan, 1, 254, 1), 1);
+      EXPECT_EQ(PlanShiftLines(&St(w).plan, 1, 254, 1), 1);
+      ASSERT_EQ(PlanLoad(&St(w).plan, false, &St(w)), 1);
+    }
+    PlanWndFollowState(&St(w));
+    EXPECT_EQ(Item(childwin::kCmdUndo).text, std::string(c.step).empty()
+                                                 ? "&Undo\tCtrl+Z"
+                                                 : std::string("&Undo ") + c.step + "\tCtrl+Z");
+  }
+}
+
 TEST_F(PlanUndoWindowTest, ExplainEventFollowsTheSelectionAndGoesWithTheWindow) {
   MakePlan(kWeek, {Fixed("A", At(2026, 3, 3), 2 * 86400), Fixed("B", At(2026, 3, 9), 86400, 2)});
   WindowHandle w = Open();

@@ -4,11 +4,14 @@
 // is plan/plan_history.h; each drop of the mouse is a named step of it
 // (plan_window_mouse.cpp), and every other record change of the plan is
 // heard there too.
+#include <optional>
 #include <string>
 
+#include "catalog/records.h"
 #include "childwin/child_window.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_history.h"
+#include "plan/plan_state.h"
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/mdi.h"
@@ -52,7 +55,42 @@ void SetItem(platform::MenuHandle menu, int id, bool enabled, const std::string&
   platform::SetMenuItemText(menu, id, text);
 }
 
+// The step name of a command that edits the plan; none for the others.
+std::optional<std::string> EditStepName(const PlanWindowState& st, int command,
+                                        std::uint16_t entry) {
+  const std::string selected(TextOf(st.plan.selectedName));
+  auto of = [&](const char* verb, const std::string& what) {
+    return what.empty() ? std::string(verb) : std::string(verb) + " of " + what;
+  };
+  switch (command) {
+    case childwin::kCmdEventDuplicate: return of("Duplicate", selected);
+    case childwin::kCmdEventDelete:
+      return of("Delete", st.plan.selectedLine != 0
+                              ? "Line " + std::to_string(st.plan.selectedLine)
+                              : selected);
+    case childwin::kCmdLineInsert: return "Insert Line";
+    case childwin::kCmdLineClear: return "Clear Line";
+    case childwin::kCmdLineDelete: return "Delete Line";
+    case childwin::kCmdInfoPlan: return "Plan Information";
+    case childwin::kCmdScale: return "Scale";
+    case childwin::kCmdShiftEvents: return "Shift Events";
+    case childwin::kCmdColorsFonts: return "Colors and Fonts";
+    case static_cast<int>(kMsgPlanEventDialog): {
+      EventEntry edited;
+      if (entry == 0 || PlanReadEntry(st.plan, entry, &edited) != 1) return "New Event";
+      return "Changes to " + std::string(TextOf(edited.name));
+    }
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
+
+PlanWndEditStep::PlanWndEditStep(PlanWindowState* st, int command, std::uint16_t entry) {
+  if (const std::optional<std::string> name = EditStepName(*st, command, entry)) {
+    step_.emplace(st->plan, *name);
+  }
+}
 
 void PlanWndStartHistory(PlanWindowState* st) {
   st->history = std::make_unique<PlanHistory>(&st->plan);
