@@ -202,6 +202,14 @@ TEST_F(UndoEndToEnd, ExplainEventShowsTheToolsLedgerAndFollowsTheSelection) {
   Key(Qt::Key_F4, Qt::ControlModifier);
   EXPECT_TRUE(WaitFor([&] { return Modal().Idle() && !platform::IsWindow(plan); }));
   EXPECT_EQ(ExplainWindow(), nullptr);
+
+  // Open again when the program ends: it goes with the frame.
+  plan = OpenChild(kRadioPlan, kUndoPlan);
+  ASSERT_NE(plan, nullptr);
+  ASSERT_TRUE(PlanWndEventBox(plan, "Work", &work));
+  ClickAt(platform::WidgetOf(plan), QPoint((work.left + work.right) / 2, (work.top + work.bottom) / 2));
+  EXPECT_TRUE(ClickMenu("&Info", "&Explain Event..."));
+  EXPECT_EQ(ExplainShown(), plans.Explain("Work"));
 }
 
 }  // namespace
