@@ -64,17 +64,19 @@ PlanRecordImage& PlanRecordChange::ImageOf(const char key[16]) {
   return images_.back();
 }
 
-bool PlanRecordChange::Write(const std::uint8_t* record, std::size_t length) {
-  if (record == nullptr || length < 16 || length > 0xFFFF) return false;
-  PlanRecordImage& image = ImageOf(reinterpret_cast<const char*>(record));
+bool PlanRecordChange::Put(const std::uint8_t* record, std::size_t length) {
   const std::int32_t written = RecWrite(slot_, record, static_cast<std::uint16_t>(length));
   if (!PlanRecordWrote(written, length)) return false;
   // A failed write-back says nothing of the record's own blocks: a record
   // cut short by a failed block write would pass for written.
-  if (written == kRecErrorWriteBack &&
-      RecFind(slot_, image.key.data(), kRecEqual, nullptr) != static_cast<std::int32_t>(length)) {
-    return false;
-  }
+  return written != kRecErrorWriteBack ||
+         RecFind(slot_, record, kRecEqual, nullptr) == static_cast<std::int32_t>(length);
+}
+
+bool PlanRecordChange::Write(const std::uint8_t* record, std::size_t length) {
+  if (record == nullptr || length < 16 || length > 0xFFFF) return false;
+  PlanRecordImage& image = ImageOf(reinterpret_cast<const char*>(record));
+  if (!Put(record, length)) return false;
   image.after.assign(record, record + length);
   return true;
 }
@@ -96,9 +98,7 @@ bool PlanRecordChange::Rollback() {
       const int deleted = RecDelete(slot_, it->key.data());
       all = all && (deleted >= 0 || deleted == kRecErrorWriteBack);
     } else {
-      const std::int32_t written =
-          RecWrite(slot_, it->before.data(), static_cast<std::uint16_t>(it->before.size()));
-      all = all && PlanRecordWrote(written, it->before.size());
+      all = Put(it->before.data(), it->before.size()) && all;
     }
     it->after = it->before;
   }

@@ -65,6 +65,8 @@ class PlanRecordChange {
 
  private:
   PlanRecordImage& ImageOf(const char key[16]);
+  // Writes `record` whole; false when any of it did not go in.
+  bool Put(const std::uint8_t* record, std::size_t length);
 
   int slot_;
   std::vector<PlanRecordImage> images_;

@@ -38,6 +38,11 @@ bool IsHeader(const PlanRecordImage& image) {
   return std::memcmp(image.key.data(), kPlanHeaderKey, image.key.size()) == 0;
 }
 
+// A replay that failed half-way: its records go back as they were.
+int Failed(PlanRecordChange* change) {
+  return change->Rollback() ? kPlanOpFileError : kPlanUndoNotRestored;
+}
+
 }  // namespace
 
 std::size_t PlanHistoryStep::Bytes() const {
@@ -116,10 +121,7 @@ int PlanHistory::Apply(bool undo) {
     const PlanRecordImage& image = step.images[undo ? count - 1 - n : n];
     std::vector<std::uint8_t> bytes = undo ? image.before : image.after;
     if (bytes.empty()) {
-      if (change.Delete(image.key.data()) < 0) {
-        change.Rollback();
-        return kPlanOpFileError;
-      }
+      if (change.Delete(image.key.data()) < 0) return Failed(&change);
       continue;
     }
     if (IsHeader(image) && bytes.size() >= kPlanHeaderFixedSize) {
@@ -128,10 +130,7 @@ int PlanHistory::Apply(bool undo) {
       std::memcpy(&header, bytes.data(), std::min(bytes.size(), sizeof header));
       headerWritten = true;
     }
-    if (!change.Write(bytes.data(), bytes.size())) {
-      change.Rollback();
-      return kPlanOpFileError;
-    }
+    if (!change.Write(bytes.data(), bytes.size())) return Failed(&change);
   }
   if (headerWritten) std::memcpy(&state_->header, &header, sizeof header);
   state_->modified = true;

@@ -38,6 +38,9 @@
 
 namespace tavlin {
 
+// An undo or redo failed and the plan could not be put back as it was.
+constexpr int kPlanUndoNotRestored = -5;
+
 struct PlanHistoryStep {
   std::string name;  // "Move of 0012"; empty for a change made outside a step
   std::vector<PlanRecordImage> images;
@@ -76,7 +79,8 @@ class PlanHistory : public PlanRecorder {
 
   // Undo / Redo of one step: 1 done (the plan is modified; the owner
   // reloads), 0 nothing to do, kPlanOpFileError when a write failed (the
-  // plan and the history are as they were).
+  // plan and the history are as they were), kPlanUndoNotRestored when a
+  // write failed and so did putting the records back (the step stays).
   int Undo();
   int Redo();
 

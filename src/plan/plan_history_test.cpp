@@ -351,6 +351,26 @@ TEST_F(PlanHistoryTest, AFailedWriteDuringUndoOrRedoLeavesThePlanAndTheHistory) 
   }
 }
 
+TEST_F(PlanHistoryTest, AnUndoThatCannotBePutBackEitherSaysSoAndKeepsItsStep) {
+  auto plan = Plan();
+  PlanHistory history(plan.get());
+  const Records before = AllRecords(plan->slot);
+  {
+    PlanUndoStep step(*plan, "Delete Line");
+    OkView view;
+    Select(*plan, 4);
+    ASSERT_EQ(PlanDeleteLine(view, plan.get()), 1);
+  }
+  {
+    FaultGuard faults({[](std::int64_t, std::int64_t) { return std::optional<std::int64_t>(-1); },
+                       nullptr});
+    EXPECT_EQ(history.Undo(), kPlanUndoNotRestored);
+  }
+  EXPECT_TRUE(history.CanUndo());
+  EXPECT_EQ(history.Undo(), 1);
+  EXPECT_EQ(AllRecords(plan->slot), before);
+}
+
 TEST_F(PlanHistoryTest, SaveKeepsTheHistoryAndUndoAfterItModifiesThePlan) {
   auto plan = Plan();
   PlanHistory history(plan.get());

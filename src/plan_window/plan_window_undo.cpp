@@ -31,6 +31,9 @@ constexpr const char* kUndoFailed =
     "The undo could not be written to the plan file.  The plan is as it was before the undo.";
 constexpr const char* kRedoFailed =
     "The redo could not be written to the plan file.  The plan is as it was before the redo.";
+constexpr const char* kNotRestored =
+    "The change could not be written to the plan file, and the plan could not be put back as "
+    "it was.  Save it under another name and check it before going on.";
 
 // "&Undo Move of 0012\tCtrl+Z"; a step without a name: "&Undo\tCtrl+Z".
 std::string ItemText(const char* verb, const std::string& step, const char* key) {
@@ -100,9 +103,14 @@ void PlanWndUndo(PlanWindowState* st, bool redo) {
   // A drag holds entries of the tables a reload would replace.
   if (!st->history || st->dragMode != kDragNone) return;
   const int rc = redo ? st->history->Redo() : st->history->Undo();
-  if (rc == kPlanOpFileError) {
-    platform::ShowMessageBox(st->window, redo ? kRedoFailed : kUndoFailed, "Plan",
-                             platform::kMbOk | platform::kMbIconExclamation);
+  if (rc == kPlanOpFileError || rc == kPlanUndoNotRestored) {
+    const char* text = rc == kPlanUndoNotRestored ? kNotRestored : redo ? kRedoFailed : kUndoFailed;
+    platform::ShowMessageBox(st->window, text, "Plan", platform::kMbOk | platform::kMbIconExclamation);
+  }
+  if (rc == kPlanUndoNotRestored) {
+    // What the file holds now is shown, whatever it is.
+    st->modified = st->plan.modified = true;
+    platform::PostMessage(st->window, kMsgPlanReload, 0, 0);
   } else if (rc == 1) {
     st->modified = st->plan.modified;
     // A step of the plan information, scale or colors changed the header:
