@@ -1,5 +1,6 @@
 #include "plan/plan_change.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "recfile/rec_file.h"
@@ -18,7 +19,34 @@ std::vector<std::uint8_t> ReadWhole(int slot, const char key[16]) {
   return bytes;
 }
 
+std::vector<PlanRecorder*>& Recorders() {
+  static std::vector<PlanRecorder*> recorders;
+  return recorders;
+}
+
 }  // namespace
+
+void PlanRecorderAttach(PlanRecorder* recorder) {
+  if (recorder != nullptr) Recorders().push_back(recorder);
+}
+
+void PlanRecorderDetach(PlanRecorder* recorder) {
+  std::erase(Recorders(), recorder);
+}
+
+PlanRecordChange::~PlanRecordChange() {
+  if (slot_ <= 0) return;
+  std::vector<PlanRecordImage> changed;
+  for (PlanRecordImage& image : images_) {
+    if (image.before != image.after) changed.push_back(std::move(image));
+  }
+  if (changed.empty()) return;
+  // A copy: a recorder may attach or detach another while it hears this.
+  const std::vector<PlanRecorder*> recorders = Recorders();
+  for (PlanRecorder* recorder : recorders) {
+    if (recorder->RecorderSlot() == slot_) recorder->Recorded(changed);
+  }
+}
 
 bool PlanRecordWrote(std::int32_t result, std::size_t length) {
   return result == static_cast<std::int32_t>(length) || result == kRecErrorWriteBack;
@@ -36,11 +64,19 @@ PlanRecordImage& PlanRecordChange::ImageOf(const char key[16]) {
   return images_.back();
 }
 
+bool PlanRecordChange::Put(const std::uint8_t* record, std::size_t length) {
+  const std::int32_t written = RecWrite(slot_, record, static_cast<std::uint16_t>(length));
+  if (!PlanRecordWrote(written, length)) return false;
+  // A failed write-back says nothing of the record's own blocks: a record
+  // cut short by a failed block write would pass for written.
+  return written != kRecErrorWriteBack ||
+         RecFind(slot_, record, kRecEqual, nullptr) == static_cast<std::int32_t>(length);
+}
+
 bool PlanRecordChange::Write(const std::uint8_t* record, std::size_t length) {
   if (record == nullptr || length < 16 || length > 0xFFFF) return false;
   PlanRecordImage& image = ImageOf(reinterpret_cast<const char*>(record));
-  const std::int32_t written = RecWrite(slot_, record, static_cast<std::uint16_t>(length));
-  if (!PlanRecordWrote(written, length)) return false;
+  if (!Put(record, length)) return false;
   image.after.assign(record, record + length);
   return true;
 }
@@ -62,9 +98,7 @@ bool PlanRecordChange::Rollback() {
       const int deleted = RecDelete(slot_, it->key.data());
       all = all && (deleted >= 0 || deleted == kRecErrorWriteBack);
     } else {
-      const std::int32_t written =
-          RecWrite(slot_, it->before.data(), static_cast<std::uint16_t>(it->before.size()));
-      all = all && PlanRecordWrote(written, it->before.size());
+      all = Put(it->before.data(), it->before.size()) && all;
     }
     it->after = it->before;
   }

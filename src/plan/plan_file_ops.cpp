@@ -494,11 +494,12 @@ int PlanDuplicate(PlanView& view, PlanState* state) {
     return kPlanOpRefused;
   }
   std::memcpy(record.data(), copy.data(), copy.size());
-  const std::int32_t written =
-      RecWrite(state->slot, record.data(), static_cast<std::uint16_t>(record.size()));
-  if (!Wrote(written, record.size())) {
-    if (written >= 0) RecDelete(state->slot, copy.data());  // cut off or empty
-    return kPlanOpFileError;
+  {
+    PlanRecordChange change(state->slot);
+    if (!change.Write(record.data(), record.size())) {
+      change.Rollback();  // a record cut off or empty goes again
+      return kPlanOpFileError;
+    }
   }
   const bool wasModified = state->modified;
   state->modified = true;
@@ -511,7 +512,8 @@ int PlanDuplicate(PlanView& view, PlanState* state) {
     return 1;
   }
   // The file holds again exactly what it held before.
-  if (RecDelete(state->slot, copy.data()) == 1) state->modified = wasModified;
+  PlanRecordChange change(state->slot);
+  if (change.Delete(copy.data()) == 1) state->modified = wasModified;
   std::memcpy(state->selectedName, chosen.data(), chosen.size());
   return 0;
 }

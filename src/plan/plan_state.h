@@ -189,6 +189,7 @@ struct PlanDayStep {
 using PlanDayObserver = std::function<void(const PlanDayStep&)>;
 
 struct PlanState;
+class PlanHistory;
 
 // What a plan load asks of the window that owns the state. Every hook has
 // a default that does nothing, so a plain owner (a tool, a test) passes
@@ -313,6 +314,9 @@ struct PlanState {
   // Sees every day and assignment the timing routines walk; empty = none.
   PlanDayObserver dayObserver;
   PlanDayCache dayCache;
+
+  // --- The undo history a window keeps of its edits; none for a tool.
+  PlanHistory* history = nullptr;
 };
 
 // The catalog slots a plan reads.

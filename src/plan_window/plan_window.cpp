@@ -94,6 +94,7 @@ void OnCreate(WindowHandle window) {
   PlanWndGeometry(st);
   PlanWndHorizontalRange(st);
   st->modified = st->plan.modified;
+  PlanWndStartHistory(st);
   platform::SetScrollRange(window, platform::kSbVert, 1,
                            PlanTopLineLimit(st->client.bottom, st->linesTop, st->lineHeight), false);
   platform::SetScrollPos(window, platform::kSbVert, 1);
@@ -104,6 +105,7 @@ void OnDestroy(WindowHandle window) {
   PlanWindowState* st = PlanWndStateOf(window);
   if (!st) return;
   PlanCancelDrag(st);
+  PlanWndExplainClose(st);
   PlanWindowFonts fonts(window);
   PlanDeleteFonts(fonts, &st->plan);
   // The state's destructor closes the slot without commit and destroys the
@@ -142,6 +144,14 @@ void OnCommand(PlanWindowState* st, int id) {
   }
   if (id == childwin::kCmdPrint) {
     childwin::PrintWindow(st->window);
+    return;
+  }
+  if (id == childwin::kCmdUndo || id == childwin::kCmdRedo) {
+    PlanWndUndo(st, id == childwin::kCmdRedo);
+    return;
+  }
+  if (id == childwin::kCmdExplainEvent) {
+    PlanWndExplainOpen(st);
     return;
   }
   // Every other plan command opens a dialog this build does not have; they
@@ -375,7 +385,12 @@ LResult WNDPROCPLAN(WindowHandle window, unsigned message, WParam wparam, LParam
       return PlanWndClose(window) ? 1 : 0;
     case platform::kWmKeyDown: OnKey(st, static_cast<unsigned>(wparam)); return 1;
     case platform::kWmCommand:
-      if (lparam == 0) OnCommand(st, platform::CommandId(wparam));
+      if (lparam == 0) {
+        const PlanWndEditStep step(st, platform::CommandId(wparam));
+        OnCommand(st, platform::CommandId(wparam));
+      }
+      // Exit may have destroyed the window and its state.
+      if (PlanWindowState* still = PlanWndStateOf(window)) PlanWndFollowState(still);
       return 1;
     case platform::kWmHScroll:
       PlanWndHScroll(st, platform::ScrollCode(wparam), platform::ScrollPosition(wparam));
@@ -396,30 +411,42 @@ LResult WNDPROCPLAN(WindowHandle window, unsigned message, WParam wparam, LParam
     case platform::kWmMouseMove:
       PlanMouseMove(st, static_cast<unsigned>(wparam), platform::PointFromLParam(lparam));
       return 1;
-    case platform::kWmLButtonDown: PlanMouseDown(st, platform::PointFromLParam(lparam)); return 1;
+    case platform::kWmLButtonDown:
+      PlanMouseDown(st, platform::PointFromLParam(lparam));
+      PlanWndFollowState(st);
+      return 1;
     case platform::kWmLButtonUp:
       PlanMouseUp(st, static_cast<unsigned>(wparam), platform::PointFromLParam(lparam));
+      PlanWndFollowState(st);
       return 1;
     case platform::kWmCaptureChanged:
       if (st->dragMode != kDragNone && platform::WindowFromParam(lparam) != window) PlanCancelDrag(st);
       return 1;
     case platform::kWmMdiActivate:
       childwin::Activate(window, *st, wparam != 0);
-      if (wparam != 0) platform::SetFocus(window);
+      if (wparam != 0) {
+        PlanWndFollowState(st);
+        platform::SetFocus(window);
+      } else {
+        PlanWndLeaveMenu(st);
+      }
       if (wparam == 0 && st->dragMode != kDragNone) PlanCancelDrag(st);
       return 1;
     case kMsgPlanReload:
       Reload(st, wparam != 0);
       st->modified = st->plan.modified;
+      PlanWndFollowState(st);
       return 1;
     case kMsgPlanGeometry:
       PlanWndGeometry(st);
       PlanWndHorizontalRange(st);
       platform::InvalidateRect(window, nullptr, true);
       return 0;
-    case kMsgPlanEventDialog:
+    case kMsgPlanEventDialog: {
+      const PlanWndEditStep step(st, kMsgPlanEventDialog, static_cast<std::uint16_t>(lparam));
       // The event dialog comes with a later build; nothing opens yet.
       return 0;
+    }
     default: return 1;
   }
 }

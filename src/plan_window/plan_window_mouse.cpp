@@ -6,10 +6,14 @@
 // deactivated or closed) leaves nothing behind.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/records.h"
+#include "plan/plan_change.h"
 #include "plan/plan_colors.h"
+#include "plan/plan_history.h"
 #include "plan/plan_load.h"
 #include "plan/plan_timing.h"
 #include "plan_window/plan_window.h"
@@ -96,21 +100,26 @@ std::vector<std::uint8_t> ReadRecord(const PlanState& plan, const char name[16])
   return bytes;
 }
 
-// Writes `bytes` to the working copy; a failure is told and nothing of the
-// plan changes.
+// Writes `bytes` to the working copy as one change; a failure is told and
+// nothing of the plan changes.
 bool WriteRecord(PlanWindowState* st, const std::vector<std::uint8_t>& bytes) {
-  const std::int32_t rc =
-      RecWrite(st->plan.slot, bytes.data(), static_cast<std::uint16_t>(bytes.size()));
-  if (rc <= 0) {
+  PlanRecordChange change(st->plan.slot);
+  if (!change.Write(bytes.data(), bytes.size())) {
+    change.Rollback();
     platform::ShowMessageBox(st->window,
-                             "The event could not be written to the plan file (" +
-                                 std::to_string(rc) + ").  The plan is unchanged.",
+                             "The event could not be written to the plan file.  The plan is "
+                             "unchanged.",
                              "Plan", platform::kMbOk | platform::kMbIconExclamation);
     return false;
   }
   st->plan.modified = true;
   st->modified = true;
   return true;
+}
+
+// The name of the undo step of a drop: "Move of 0012".
+std::string StepName(std::string_view action, const char (&name)[16]) {
+  return std::string(action) + " of " + std::string(TextOf(name));
 }
 
 void EndDrag(PlanWindowState* st) {
@@ -149,6 +158,7 @@ void DropCreate(PlanWindowState* st) {
   a.usage = st->plan.defaultUsage;
   parts.assignments.push_back(a);
   const std::vector<std::uint8_t> bytes = EventRecordBuild(parts);
+  PlanUndoStep step(st->plan, StepName("Creation", name));
   if (!WriteRecord(st, bytes)) return;
   PlanPutEvent(&st->plan, bytes.data(), bytes.size());
   const Rect r = st->dragRect.Inflate(1, 1);
@@ -178,6 +188,7 @@ void DropMove(PlanWindowState* st, unsigned keys) {
   if (entry.predecessorCount == 0) fixed.startTime = newStart;
   fixed.line = static_cast<std::uint16_t>(newLine);
   const bool copy = (keys & platform::kMkControl) != 0;
+  PlanUndoStep step(st->plan, StepName(copy ? "Copy" : "Move", entry.name));
   if (copy) {
     char name[16] = {};
     PlanNewEventName(&st->plan, name);
@@ -225,6 +236,7 @@ void DropStretch(PlanWindowState* st) {
     }
   }
   std::memcpy(bytes.data(), &fixed, sizeof fixed);
+  PlanUndoStep step(st->plan, StepName("Stretch", entry.name));
   if (!WriteRecord(st, bytes)) return;
   // The reload repaints the whole window; painting before it would draw
   // the old tables once more.

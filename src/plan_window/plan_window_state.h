@@ -5,11 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "childwin/child_window.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_geometry.h"
+#include "plan/plan_history.h"
 #include "plan/plan_state.h"
 #include "platform/device_context.h"
 #include "platform/geometry.h"
@@ -46,6 +50,12 @@ struct PlanWindowState : childwin::ChildState, PlanOwner, PlanView {
   platform::WindowHandle window;
   PlanState plan;
   bool unreadable = false;  // the plan could not be opened: the window closes
+  // The undo history of the plan's edits, for the window's life; made
+  // after `plan` so that it goes first.
+  std::unique_ptr<PlanHistory> history;
+  // The Explain Event window while it is open, and the text it shows.
+  platform::WindowHandle explain = nullptr;
+  std::string explainText;
 
   // Geometry.
   int charWidth = 8;
@@ -118,6 +128,36 @@ void PlanMouseUp(PlanWindowState* st, unsigned keys, platform::Point p);
 // Ends a drag without a drop (capture lost, window going).
 void PlanCancelDrag(PlanWindowState* st);
 TimeValue PlanSnapTimeAtX(const PlanWindowState& st, int x);
+
+// Undo, Redo and the commands that follow the plan's state
+// (plan_window_undo.cpp).
+void PlanWndStartHistory(PlanWindowState* st);
+void PlanWndUndo(PlanWindowState* st, bool redo);
+// Enables Undo, Redo and Explain Event as the history and the selection
+// allow, names the steps in the Edit menu of an active window, and brings
+// an open Explain Event window up to date. Called after every message that
+// may have changed them.
+void PlanWndFollowState(PlanWindowState* st);
+// Deactivation: the Edit menu's items lose the names of this plan's steps.
+void PlanWndLeaveMenu(PlanWindowState* st);
+
+// The undo step of a command that edits the plan, or of the event dialog
+// (message 1225 with its entry): everything written while it is handled,
+// through whatever dialogs, is one step named after it ("Delete of 0012",
+// "Insert Line", "Changes to 0012"). Any other command opens no step.
+class PlanWndEditStep {
+ public:
+  PlanWndEditStep(PlanWindowState* st, int command, std::uint16_t entry = 0);
+
+ private:
+  std::optional<PlanUndoStep> step_;
+};
+
+// The Explain Event window (plan_window_explain.cpp).
+void RegisterPlanExplainClass();
+void PlanWndExplainOpen(PlanWindowState* st);
+void PlanWndExplainRefresh(PlanWindowState* st);
+void PlanWndExplainClose(PlanWindowState* st);
 
 // The status bar (plan_window_status.cpp).
 void PlanCreateStatusBar(PlanWindowState* st);

@@ -65,6 +65,7 @@ void RegisterPlanWindowClasses() {
   for (std::string& row : move) std::replace(row.begin(), row.end(), ' ', 'X');
   platform::RegisterCursor(kPlanCursorMove, move, {7, 7});
   platform::RegisterCursor(kPlanCursorStretch, kStretchRows, {7, 7});
+  RegisterPlanExplainClass();
 }
 
 void PlanCreateStatusBar(PlanWindowState* st) {

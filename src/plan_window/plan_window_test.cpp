@@ -4,14 +4,20 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "catalog/catalog.h"
 #include "childwin/child_window.h"
+#include "plan/plan_explain.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_load.h"
 #include "plan/plan_test_util.h"
 #include "plan_window/plan_window_state.h"
+#include "platform/files.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
@@ -384,6 +390,219 @@ TEST_F(PlanWindowTest, RecordsThatCannotBeReadAreNamedWhenThePlanOpens) {
   ASSERT_TRUE(IsWindow(w));
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_NE(boxes.shown()[0].text.find("Nowhere"), std::string::npos) << boxes.shown()[0].text;
+}
+
+
+// --- Undo, Redo and Explain Event --------------------------------------------
+
+using Records = std::map<std::string, std::vector<std::uint8_t>>;
+
+Records AllRecords(int slot) {
+  Records records;
+  char key[16] = {};
+  for (;;) {
+    const std::int32_t length = RecFind(slot, key, kRecNext, key);
+    if (length <= 0) break;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    RecRead(slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
+    records[std::string(key, 16)] = bytes;
+  }
+  return records;
+}
+
+void Command(WindowHandle w, int id) {
+  SendMessage(w, kWmCommand, MakeWParam(static_cast<unsigned>(id), 0), 0);
+  RunPostedMessages();
+}
+
+struct FrameItem {
+  std::string text;
+  bool enabled = false;
+};
+
+class PlanUndoWindowTest : public PlanWindowTest {
+ protected:
+  FrameItem Item(int id) {
+    MenuItemInfo info;
+    EXPECT_TRUE(FindMenuItem(GetMenu(frame_), id, &info)) << id;
+    return {info.text, info.enabled};
+  }
+};
+
+TEST_F(PlanUndoWindowTest, EveryDropIsUndoneAndRedoneByteForByte) {
+  EventRecordParts t = plantest::WorkEvent("T", At(2026, 3, 2), 86400, {Open100()});
+  t.fixed.line = 3;
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 3), 2 * 86400), t});
+  struct Case {
+    const char* step;
+    std::function<void(WindowHandle)> drop;
+  } const cases[] = {
+      {"Creation of 0003",
+       [](WindowHandle w) {
+         Drag(w, {X(w, At(2026, 3, 9)) + 1, Y(w, 5)}, {X(w, At(2026, 3, 11)) + 1, Y(w, 5)});
+       }},
+      {"Move of A",
+       [](WindowHandle w) {
+         const int ax = X(w, At(2026, 3, 4));
+         Drag(w, {ax, Y(w, 1)}, {ax + 2 * St(w).columnWidth / 7, Y(w, 6)});
+       }},
+      {"Copy of A",
+       [](WindowHandle w) {
+         const int ax = X(w, At(2026, 3, 4));
+         Drag(w, {ax, Y(w, 1)}, {ax, Y(w, 8)}, kMkControl);
+       }},
+      {"Stretch of T",
+       [](WindowHandle w) {
+         PlanEventRectsResult r;
+         ASSERT_TRUE(PlanEventRects(St(w), Event(w, "T"), &r));
+         Drag(w, {r.box.right - 1, Y(w, 3)}, {X(w, At(2026, 3, 5)), Y(w, 3)});
+       }},
+      {"Stretch of A",
+       [](WindowHandle w) {
+         PlanEventRectsResult r;
+         ASSERT_TRUE(PlanEventRects(St(w), Event(w, "A"), &r));
+         Drag(w, {r.box.left + 1, Y(w, 1)}, {X(w, At(2026, 3, 2)), Y(w, 1)});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    WindowHandle w = Open();
+    const Records before = AllRecords(St(w).plan.slot);
+    EXPECT_FALSE(Item(childwin::kCmdUndo).enabled);
+    c.drop(w);
+    const Records after = AllRecords(St(w).plan.slot);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(Item(childwin::kCmdUndo).text, std::string("&Undo ") + c.step + "\tCtrl+Z");
+    EXPECT_TRUE(Item(childwin::kCmdUndo).enabled);
+    EXPECT_FALSE(Item(childwin::kCmdRedo).enabled);
+    EXPECT_EQ(Item(childwin::kCmdRedo).text, "&Redo\tCtrl+Shift+Z");
+
+    Command(w, childwin::kCmdUndo);
+    EXPECT_EQ(AllRecords(St(w).plan.slot), before);
+    EXPECT_FALSE(Item(childwin::kCmdUndo).enabled);
+    EXPECT_EQ(Item(childwin::kCmdRedo).text, std::string("&Redo ") + c.step + "\tCtrl+Shift+Z");
+    EXPECT_TRUE(Item(childwin::kCmdRedo).enabled);
+    Command(w, childwin::kCmdRedo);
+    EXPECT_EQ(AllRecords(St(w).plan.slot), after);
+    EXPECT_EQ(PlanCountEvents(St(w).plan.slot), static_cast<int>(after.size()) - 1);
+    St(w).plan.modified = false;
+    MdiDestroy(client_, w);
+    RunPostedMessages();
+  }
+}
+
+TEST_F(PlanUndoWindowTest, UndoAfterSaveModifiesAndAFailedUndoSaysSo) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 3), 2 * 86400)});
+  WindowHandle w = Open();
+  const Records before = AllRecords(St(w).plan.slot);
+  const int ax = X(w, At(2026, 3, 4));
+  Drag(w, {ax, Y(w, 1)}, {ax, Y(w, 4)});
+  ASSERT_EQ(+Event(w, "A").line, 4);
+  ASSERT_EQ(PlanWndSave(w), 1);
+  EXPECT_FALSE(St(w).plan.modified);
+  EXPECT_TRUE(Item(childwin::kCmdUndo).enabled);  // Save keeps the history
+
+  {
+    ScriptedMessageBoxes boxes;
+    // The first write of the undo fails; its rollback goes through.
+    int writes = 0;
+    platform::SetFileFaultsForTest({[&](std::int64_t, std::int64_t) -> std::optional<std::int64_t> {
+                                      if (++writes == 1) return -1;
+                                      return std::nullopt;
+                                    },
+                                    nullptr});
+    Command(w, childwin::kCmdUndo);
+    platform::SetFileFaultsForTest({});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The undo could not be written to the plan file.  The plan is as it was before the "
+              "undo.");
+    EXPECT_EQ(+Event(w, "A").line, 4);
+    EXPECT_FALSE(St(w).plan.modified);
+    EXPECT_TRUE(Item(childwin::kCmdUndo).enabled);
+  }
+  Command(w, childwin::kCmdUndo);
+  EXPECT_EQ(AllRecords(St(w).plan.slot), before);
+  EXPECT_EQ(+Event(w, "A").line, 1);
+  EXPECT_TRUE(St(w).plan.modified);
+  EXPECT_TRUE(St(w).modified);
+}
+
+TEST_F(PlanUndoWindowTest, CommandsThatEditThePlanAreStepsNamedAfterThem) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 3), 2 * 86400), Fixed("B", At(2026, 3, 9), 86400, 2)});
+  WindowHandle w = Open();
+  char a[16];
+  SetText(a, "A");
+  const auto entryA = static_cast<std::uint16_t>(PlanFindEntry(St(w).plan, a));
+  struct Case {
+    int command;
+    int line;
+    const char* selected;
+    std::uint16_t entry;
+    const char* step;  // "" for a command that opens no step
+  } const cases[] = {
+      {childwin::kCmdEventDelete, 4, "", 0, "Delete of Line 4"},
+      {childwin::kCmdEventDelete, 0, "A", 0, "Delete of A"},
+      {childwin::kCmdEventDuplicate, 0, "B", 0, "Duplicate of B"},
+      {childwin::kCmdLineInsert, 2, "", 0, "Insert Line"},
+      {childwin::kCmdShiftEvents, 0, "", 0, "Shift Events"},
+      {static_cast<int>(kMsgPlanEventDialog), 0, "A", entryA, "Changes to A"},
+      {static_cast<int>(kMsgPlanEventDialog), 0, "", 0, "New Event"},
+      {childwin::kCmdPrint, 0, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    St(w).plan.selectedLine = static_cast<std::uint16_t>(c.line);
+    SetText(St(w).plan.selectedName, c.selected);
+    {
+      // What a dialog of the command writes, in as many changes as it likes.
+      PlanWndEditStep step(&St(w), c.command, c.entry);
+      EXPECT_EQ(PlanShiftLines(&St(w).plan, 1, 254, 1), 1);
+      EXPECT_EQ(PlanShiftLines(&St(w).plan, 1, 254, 1), 1);
+      ASSERT_EQ(PlanLoad(&St(w).plan, false, &St(w)), 1);
+    }
+    PlanWndFollowState(&St(w));
+    EXPECT_EQ(Item(childwin::kCmdUndo).text, std::string(c.step).empty()
+                                                 ? "&Undo\tCtrl+Z"
+                                                 : std::string("&Undo ") + c.step + "\tCtrl+Z");
+  }
+}
+
+TEST_F(PlanUndoWindowTest, ExplainEventFollowsTheSelectionAndGoesWithTheWindow) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 3), 2 * 86400), Fixed("B", At(2026, 3, 9), 86400, 2)});
+  WindowHandle w = Open();
+  EXPECT_FALSE(Item(childwin::kCmdExplainEvent).enabled);
+  SendMouse(w, MouseAction::kPress, {X(w, At(2026, 3, 4)), Y(w, 1)});
+  SendMouse(w, MouseAction::kRelease, {X(w, At(2026, 3, 4)), Y(w, 1)});
+  RunPostedMessages();
+  EXPECT_TRUE(Item(childwin::kCmdExplainEvent).enabled);
+  Command(w, childwin::kCmdExplainEvent);
+  ASSERT_NE(St(w).explain, nullptr);
+  const std::string a = St(w).explainText;
+  EXPECT_EQ(a.rfind("Event \"A\" on line 1 of plan \"P1\"\n", 0), 0u) << a;
+  char key[16];
+  SetText(key, "A");
+  EXPECT_EQ(a, PlanExplainText(St(w).plan, "P1", PlanFindEntry(St(w).plan, key)));
+
+  // Another event selected, then a move of it: the text follows.
+  SendMouse(w, MouseAction::kPress, {X(w, At(2026, 3, 9)) + 5, Y(w, 2)});
+  SendMouse(w, MouseAction::kRelease, {X(w, At(2026, 3, 9)) + 5, Y(w, 2)});
+  RunPostedMessages();
+  EXPECT_EQ(St(w).explainText.rfind("Event \"B\" on line 2", 0), 0u);
+  Drag(w, {X(w, At(2026, 3, 9)) + 5, Y(w, 2)}, {X(w, At(2026, 3, 9)) + 5, Y(w, 7)});
+  EXPECT_EQ(St(w).explainText.rfind("Event \"B\" on line 7", 0), 0u);
+  // Empty ground: nothing selected.
+  SendMouse(w, MouseAction::kPress, {X(w, At(2026, 3, 13)), Y(w, 12)});
+  SendMouse(w, MouseAction::kRelease, {X(w, At(2026, 3, 13)), Y(w, 12)});
+  RunPostedMessages();
+  EXPECT_EQ(St(w).explainText, "No event is selected.");
+  EXPECT_FALSE(Item(childwin::kCmdExplainEvent).enabled);
+
+  WindowHandle explain = St(w).explain;
+  St(w).plan.modified = false;
+  MdiDestroy(client_, w);
+  RunPostedMessages();
+  EXPECT_FALSE(IsWindow(explain));
 }
 
 }  // namespace

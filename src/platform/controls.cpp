@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -560,6 +561,16 @@ void EditSetSelection(WindowHandle edit, int start, int end) {
     if (end < 0) end = static_cast<int>(line->text().size());
     line->setSelection(start, end - start);
   }
+}
+
+void EditSetFixedPitch(WindowHandle edit) {
+  auto* w = As<QPlainTextEdit>(edit);
+  if (!w) return;
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setFamily("Liberation Mono");
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  w->setFont(font);
 }
 
 }  // namespace tavlin::platform

@@ -133,6 +133,8 @@ void EditLimitText(WindowHandle edit, int limit);
 bool EditIsModified(WindowHandle edit);
 void EditSetModified(WindowHandle edit, bool modified);
 void EditSetSelection(WindowHandle edit, int start, int end);
+// Shows a multi-line edit's text in a fixed-pitch font (columns of a ledger line up).
+void EditSetFixedPitch(WindowHandle edit);
 
 // List boxes.
 void ListResetContent(WindowHandle list);

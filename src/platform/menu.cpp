@@ -248,6 +248,14 @@ int CheckMenuItem(MenuHandle menu, int id, bool check) {
   return previous;
 }
 
+bool SetMenuItemText(MenuHandle menu, int id, std::string_view text) {
+  if (!Valid(menu)) return false;
+  QAction* a = FindAction(menu, id);
+  if (!a) return false;
+  a->setText(ToQt(text));
+  return true;
+}
+
 std::vector<MenuItemInfo> GetMenuItems(MenuHandle menu) {
   std::vector<MenuItemInfo> out;
   if (!Valid(menu)) return out;

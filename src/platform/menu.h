@@ -78,6 +78,9 @@ int GetMenuItemCount(MenuHandle menu);
 // no such item.
 int EnableMenuItem(MenuHandle menu, int id, unsigned flags);
 int CheckMenuItem(MenuHandle menu, int id, bool check);
+// Gives the item with this command id a new text ("&Undo Move\tCtrl+Z");
+// false when there is no such item.
+bool SetMenuItemText(MenuHandle menu, int id, std::string_view text);
 
 struct MenuItemInfo {
   int id = 0;

@@ -191,10 +191,12 @@ platform::MenuTemplate MainMenuTemplate() {
                       Item("&Save...\tCtrl+S", 4), Item("Save &As...", 5), Item("&Delete...", 6),
                       Separator(), Item("&Print...\tCtrl+P", 7), Item("Print Se&tup...", 8),
                       Separator(), Item("E&xit", 9)}),
-      Popup("&Edit", {Item("&New...", 10), Item("D&uplicate...", 11), Item("&Delete...\tDel", 12),
+      Popup("&Edit", {Item("&Undo\tCtrl+Z", 17), Item("&Redo\tCtrl+Shift+Z", 18), Separator(),
+                      Item("&New...", 10), Item("D&uplicate...", 11), Item("&Delete...\tDel", 12),
                       Item("&Modify...", 13), Separator(), Item("&Insert Line...", 14),
                       Item("C&lear Line...", 15), Item("D&elete Line...", 16)}),
-      Popup("&Info", {Item("&Calendar...", 20), Item("&Plan...", 21)}),
+      Popup("&Info", {Item("&Calendar...", 20), Item("&Plan...", 21),
+                      Item("&Explain Event...", 22)}),
       Popup("&Reports", {Item("&Resource List...", 23), Item("&Calendar List...", 24),
                          Item("&Plan List...", 25)}),
       Popup("&Options", {Item("&Scale...", 32), Item("Shift &Events...", 34),
@@ -209,9 +211,14 @@ platform::MenuTemplate MainMenuTemplate() {
 
 std::vector<platform::AcceleratorTable> ShellAcceleratorTables() {
   using platform::kAccelControl;
+  using platform::kAccelShift;
   std::vector<platform::Accelerator> common = {
       {'N', kAccelControl, 1}, {'O', kAccelControl, 2},     {'S', kAccelControl, 4},
       {'P', kAccelControl, 7}, {platform::kVkF1, 0, 38},
+      // Undo and Redo; a window without a history greys them, and a greyed
+      // command's key does nothing.
+      {'Z', kAccelControl, 17}, {'Z', kAccelControl | kAccelShift, 18},
+      {'Y', kAccelControl, 18},
   };
   platform::AcceleratorTable with_delete{std::string(kAccTableName), common};
   with_delete.keys.push_back({platform::kVkDelete, 0, 12});
@@ -306,6 +313,11 @@ takes its working time from the calendars of its resources. The Edit menu
 duplicates, deletes and modifies events and inserts, clears and deletes
 lines; the Options menu sets the scale, shifts all events and chooses the
 colors and fonts.</p>
+<p><b>Edit, Undo</b> (Ctrl+Z) takes back the last change to the plan, and
+<b>Edit, Redo</b> (Ctrl+Shift+Z or Ctrl+Y) makes it again; the menu names the
+change. Every change since the plan window opened can be taken back, also
+after a Save. <b>Info, Explain Event</b> shows, day by day, how the selected
+event's working time, cost and income come about; it follows the selection.</p>
 
 <h3>Calendars and resources</h3>
 <p>A calendar holds a Default schedule and schedules for chosen weekdays,

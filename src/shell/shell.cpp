@@ -452,8 +452,8 @@ void OnCommand(WindowHandle frame, WParam wparam, LParam lparam) {
       platform::PostMessage(frame, platform::kWmClose, 0, 0);
       return;
     case 7:
-    case 10: case 11: case 12: case 13: case 14: case 15: case 16:
-    case 20: case 21:
+    case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
+    case 20: case 21: case 22:
     case 32: case 34: case 35:
       forward();
       return;
