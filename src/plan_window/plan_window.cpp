@@ -14,6 +14,7 @@
 #include "plan/plan_colors_window.h"
 #include "plan/plan_load.h"
 #include "plan/plan_timing.h"
+#include "plan_window/plan_dialogs.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -48,9 +49,7 @@ platform::CommandBitmap PlanCommands() {
   platform::CommandBitmap bits = childwin::KindCommands(kKindPlan);
   for (int id : {childwin::kCmdEventNew, childwin::kCmdEventDuplicate, childwin::kCmdEventDelete,
                  childwin::kCmdEventModify, childwin::kCmdLineInsert, childwin::kCmdLineClear,
-                 childwin::kCmdLineDelete, childwin::kCmdInfoPlan, childwin::kCmdScale,
-                 childwin::kCmdShiftEvents, childwin::kCmdColorsFonts, childwin::kCmdInfoCalendar,
-                 childwin::kCmdDirectories}) {
+                 childwin::kCmdLineDelete, childwin::kCmdInfoCalendar, childwin::kCmdDirectories}) {
     bits.Set(id, false);
   }
   bits.Set(childwin::kCmdSave, true);
@@ -146,6 +145,13 @@ void OnCommand(PlanWindowState* st, int id) {
   if (id == childwin::kCmdPrint) {
     childwin::PrintWindow(st->window);
     return;
+  }
+  switch (id) {
+    case childwin::kCmdInfoPlan: PlanInfoDialog(st); return;
+    case childwin::kCmdScale: PlanScaleDialog(st); return;
+    case childwin::kCmdShiftEvents: PlanShiftDialog(st); return;
+    case childwin::kCmdColorsFonts: PlanColorsDialog(st); return;
+    default: break;
   }
   // Every other plan command opens a dialog this build does not have; they
   // are greyed, and a command that arrives anyway does nothing.
