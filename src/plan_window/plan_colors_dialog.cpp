@@ -269,8 +269,10 @@ void DrawSample(WindowHandle dialog, PlanWindowState* st) {
   }
   dc->SetTextColor(oldText);
   dc->SetBkMode(oldMode);
-  ScopedSelection hollow(dc, platform::StockBrush(platform::kHollowBrush));
-  dc->Rectangle(r.left, r.top, r.right, r.bottom);
+  {
+    ScopedSelection hollow(dc, platform::StockBrush(platform::kHollowBrush));
+    dc->Rectangle(r.left, r.top, r.right, r.bottom);
+  }
   platform::ReleaseDC(sample, dc);
 }
 
