@@ -41,45 +41,46 @@ DialogTemplate Info() {
   DialogTemplate t;
   t.id = kDlgPlanInfo;
   t.caption = "Plan Information";
-  t.width = 304;
-  t.height = 200;
-  constexpr int kField = 72;  // x of the fields
-  constexpr int kLeft = 12, kLeftValue = 62, kRight = 150, kRightValue = 202;
+  t.width = 318;
+  t.height = 218;
+  constexpr int kLabel = 80;  // width of the labels of the fields
+  constexpr int kField = 90;  // x of the fields
+  constexpr int kLeft = 12, kLeftValue = 74, kRight = 150, kRightValue = 214;
   t.controls = {
-      Label("&Description:", 6, 6, 64),
-      Edit(kIdPlanDescription, kField, 4, 174, 59),
-      Label("Default &Resource:", 6, 22, 64),
-      DropList(kIdPlanDefaultResource, kField, 20, 84),
-      Label("Default Ca&lendar:", 6, 38, 64),
-      DropList(kIdPlanDefaultCalendar, kField, 36, 84),
-      Label("Default Us&age:", 162, 38, 52),
-      Edit(kIdPlanDefaultUsage, 216, 36, 30, 4),
-      Label("&Notes:", 6, 54, 64),
+      Label("&Description:", 6, 6, kLabel),
+      Edit(kIdPlanDescription, kField, 4, 170, 59),
+      Label("Default &Resource:", 6, 22, kLabel),
+      DropList(kIdPlanDefaultResource, kField, 20, 90),
+      Label("Default Ca&lendar:", 6, 38, kLabel),
+      DropList(kIdPlanDefaultCalendar, kField, 36, 90),
+      Label("Default Us&age:", 6, 54, kLabel),
+      Edit(kIdPlanDefaultUsage, kField, 52, 30, 4),
+      Label("&Notes:", 6, 70, kLabel),
       {ControlKind::kEdit, kIdPlanNotes, "",
        resources::kEditStyle | platform::kEsMultiLine | platform::kEsAutoVScroll |
            platform::kEsWantReturn | platform::kWsVScroll,
-       kField, 52, 174, 44, 512},
-      Group("Plan Summary", 6, 102, 240, 92),
-      Label("Start Time:", kLeft, 114, 48),
-      Figure(kIdPlanStartTime, kLeftValue, 114, 84),
-      Label("End Time:", kLeft, 126, 48),
-      Figure(kIdPlanEndTime, kLeftValue, 126, 84),
-      Label("Duration:", kLeft, 138, 48),
-      Figure(kIdPlanDuration, kLeftValue, 138, 84),
-      Label("Total Income:", kRight, 114, 50),
-      Figure(kIdPlanTotalIncome, kRightValue, 114, 40),
-      Label("Total Cost:", kRight, 126, 50),
-      Figure(kIdPlanTotalCost, kRightValue, 126, 40),
-      Label("Events:", kRight, 138, 50),
-      Figure(kIdPlanEventCount, kRightValue, 138, 40),
-      Label("Total Time:", kLeft, 150, 48),
-      Figure(kIdPlanTotalTime, kLeftValue, 150, 178),
-      Label("Resources:", kLeft, 166, 48),
-      Figure(kIdPlanResourceCount, kLeftValue, 166, 24),
-      Label("Resources &Used:", 92, 166, 62),
-      DropList(kIdPlanResourcesUsed, 156, 164, 84),
-      Ok("&Ok", 254, 4),
-      Cancel(254, 22),
+       kField, 68, 170, 44, 512},
+      Group("Plan Summary", 6, 118, 254, 94),
+      Label("Start Time:", kLeft, 130, 60),
+      Figure(kIdPlanStartTime, kLeftValue, 130, 72),
+      Label("End Time:", kLeft, 142, 60),
+      Figure(kIdPlanEndTime, kLeftValue, 142, 72),
+      Label("Duration:", kLeft, 154, 60),
+      Figure(kIdPlanDuration, kLeftValue, 154, 72),
+      Label("Total Income:", kRight, 130, 62),
+      Figure(kIdPlanTotalIncome, kRightValue, 130, 44),
+      Label("Total Cost:", kRight, 142, 62),
+      Figure(kIdPlanTotalCost, kRightValue, 142, 44),
+      Label("Events:", kRight, 154, 62),
+      Figure(kIdPlanEventCount, kRightValue, 154, 44),
+      Label("Total Time:", kLeft, 166, 60),
+      Figure(kIdPlanTotalTime, kLeftValue, 166, 180),
+      Label("Resources:", kLeft, 184, 60),
+      Figure(kIdPlanResourceCount, kLeftValue, 184, 22),
+      Label("Resources &Used:", 100, 184, 72),
+      DropList(kIdPlanResourcesUsed, 172, 182, 84),
+      Ok("&Ok", 268, 4),
+      Cancel(268, 22),
   };
   return t;
 }
@@ -88,25 +89,27 @@ DialogTemplate Scale() {
   DialogTemplate t;
   t.id = kDlgPlanScale;
   t.caption = "Scale";
-  t.width = 244;
+  t.width = 280;
   t.height = 112;
-  constexpr int kField = 126;
+  constexpr int kLabel = 142;
+  constexpr int kField = 150;
+  constexpr int kAfter = 190;  // x of the words after a field
   t.controls = {
-      Label("Column &Time Scale:", 6, 8, 118),
-      DropList(kIdScaleColumn, kField, 6, 56),
-      Label("Column &Width:", 6, 24, 118),
+      Label("Column &Time Scale:", 6, 8, kLabel),
+      DropList(kIdScaleColumn, kField, 6, 60),
+      Label("Column &Width:", 6, 24, kLabel),
       Edit(kIdScaleWidth, kField, 22, 36, 79),
-      Label("inches", 166, 24, 40),
-      Label("Line &Height:", 6, 40, 118),
+      Label("inches", kAfter, 24, 40),
+      Label("Line &Height:", 6, 40, kLabel),
       Edit(kIdScaleHeight, kField, 38, 36, 79),
-      Label("inches", 166, 40, 40),
-      Label("&Mouse Cursor Resolution Units:", 6, 56, 118),
-      DropList(kIdScaleUnit, kField, 54, 56),
-      Label("&Event Duration Resolution:", 6, 72, 118),
+      Label("inches", kAfter, 40, 40),
+      Label("&Mouse Cursor Resolution Units:", 6, 56, kLabel),
+      DropList(kIdScaleUnit, kField, 54, 60),
+      Label("&Event Duration Resolution:", 6, 72, kLabel),
       Edit(kIdScaleResolution, kField, 70, 36, 4),
-      Label("(in above units)", 166, 72, 72),
-      Ok("&Ok", 72, 92),
-      Cancel(128, 92),
+      Label("(in above units)", kAfter, 72, 84),
+      Ok("&Ok", 88, 92),
+      Cancel(148, 92),
   };
   return t;
 }
@@ -138,28 +141,29 @@ DialogTemplate Colors() {
   DialogTemplate t;
   t.id = kDlgPlanColors;
   t.caption = "Select Colors and Fonts";
-  t.width = 352;
+  t.width = 396;
   t.height = 160;
-  constexpr int kColorButton = 52;
+  constexpr int kColorButton = 66;
+  constexpr int kSampleLeft = 232;
   t.controls = {
-      Group("Planning Grid Colors", 6, 4, 176, 50),
-      DropList(kIdColorsGridChoice, 12, 16, 164),
+      Group("Planning Grid Colors", 6, 4, 218, 50),
+      DropList(kIdColorsGridChoice, 12, 16, 206),
       Button(kIdColorsGridBackground, "&Background...", 12, 34, kColorButton),
-      Button(kIdColorsGridLabels, "&Labels...", 68, 34, kColorButton),
-      Button(kIdColorsGridLines, "L&ines...", 124, 34, kColorButton),
-      {ControlKind::kGroupBox, kIdColorsEventGroup, "Event Colors", 0, 6, 58, 176, 66, 0},
-      DropList(kIdColorsEventChoice, 12, 70, 164),
+      Button(kIdColorsGridLabels, "&Labels...", 82, 34, kColorButton),
+      Button(kIdColorsGridLines, "L&ines...", 152, 34, kColorButton),
+      {ControlKind::kGroupBox, kIdColorsEventGroup, "Event Colors", 0, 6, 58, 218, 66, 0},
+      DropList(kIdColorsEventChoice, 12, 70, 206),
       Button(kIdColorsEventBackground, "Backgrou&nd...", 12, 88, kColorButton),
-      Button(kIdColorsEventText, "&Text...", 68, 88, kColorButton),
-      Button(kIdColorsEventBorder, "Bo&rder...", 124, 88, kColorButton),
-      resources::Check(kIdColorsApplyAll, "&Apply to all existing events in plan.", 12, 108, 166),
-      Button(kIdColorsGridFont, "&Grid Font...", 6, 134, 84),
-      Button(kIdColorsEventFont, "&Event Font...", 98, 134, 84),
-      Label("Sample", 190, 4, 60),
+      Button(kIdColorsEventText, "&Text...", 82, 88, kColorButton),
+      Button(kIdColorsEventBorder, "Bo&rder...", 152, 88, kColorButton),
+      resources::Check(kIdColorsApplyAll, "&Apply to all existing events in plan.", 12, 108, 206),
+      Button(kIdColorsGridFont, "&Grid Font...", 6, 134, 90),
+      Button(kIdColorsEventFont, "&Event Font...", 104, 134, 90),
+      Label("Sample", kSampleLeft, 4, 60),
       {ControlKind::kStatic, kIdColorsSample, "", resources::kLabelStyle | platform::kSsNoPrefix,
-       190, 14, 156, 110, 0},
-      Ok("&OK", 246, 134),
-      Cancel(300, 134),
+       kSampleLeft, 14, 158, 110, 0},
+      Ok("&OK", 292, 134),
+      Cancel(346, 134),
   };
   return t;
 }
