@@ -98,13 +98,13 @@ TEST_F(PlanOptionsRecords, ShiftMovesEventsWithoutPredecessorsAndReloadPlacesThe
     EXPECT_EQ(PlanShiftStarts(plan.get(), &change, -2 * kHour), 2);
     EXPECT_EQ(change.images().size(), 2u);
   }
-  EXPECT_EQ(Fixed(*plan, "A").startTime, At(2026, 3, 2, 6));
-  EXPECT_EQ(Fixed(*plan, "C").startTime, At(2026, 3, 2, 22));
+  EXPECT_EQ(TimeValue{Fixed(*plan, "A").startTime}, At(2026, 3, 2, 6));
+  EXPECT_EQ(TimeValue{Fixed(*plan, "C").startTime}, At(2026, 3, 2, 22));
   const EventRecord bAfter = Fixed(*plan, "B");
   EXPECT_EQ(std::memcmp(&bBefore, &bAfter, sizeof bBefore), 0);
   PlanDestroyTables(plan.get());
   ASSERT_EQ(PlanLoad(plan.get(), true), 1);
-  EXPECT_EQ(EntryOf(*plan, "B").start, EntryOf(*plan, "A").start + EntryOf(*plan, "A").duration);
+  EXPECT_EQ(TimeValue{EntryOf(*plan, "B").start}, EntryOf(*plan, "A").start + EntryOf(*plan, "A").duration);
 
   PlanRecordChange none(plan->slot);
   EXPECT_EQ(PlanShiftStarts(plan.get(), &none, 0), 0);

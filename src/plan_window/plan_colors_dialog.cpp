@@ -4,6 +4,7 @@
 // the common font dialog, and a sample drawn with the plan window's
 // geometry. A font chosen changes the plan window's font at once; Cancel
 // makes the window's fonts from the file again.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>

@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "plan/plan_change.h"
-#include "plan/plan_options.h"
 #include "plan/plan_records.h"
 #include "platform/geometry.h"
 #include "platform/messages.h"

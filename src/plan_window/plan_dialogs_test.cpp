@@ -285,7 +285,7 @@ TEST_F(PlanDialogsTest, InformationRefusesUsageOutsideOneToHundredAndStoresTheRe
   const PlanHeader h = Header(w);
   EXPECT_EQ(TextOf(h.defaultResource), "");
   EXPECT_EQ(TextOf(h.description), "Steel works");
-  EXPECT_EQ(h.notesLength, 513);
+  EXPECT_EQ(int{h.notesLength}, 513);
   EXPECT_EQ(AllRecords(w)[kPlanHeaderKey].size(), 178u + 513u);
   EXPECT_EQ(std::string(h.notes), notes);
   EXPECT_TRUE(St(w).plan.modified);
@@ -331,11 +331,11 @@ TEST_F(PlanDialogsTest, ScaleChecksWidthHeightAndResolution) {
     });
     if (c.message) continue;
     const PlanHeader h = Header(w);
-    EXPECT_EQ(h.columnWidth, static_cast<int>(std::stod(c.width) * 100 + 0.5));
-    EXPECT_EQ(h.lineHeight, static_cast<int>(std::stod(c.height) * 100 + 0.5));
-    EXPECT_EQ(h.resolutionCount, 15);
-    EXPECT_EQ(h.resolutionUnit, kResolutionMinutes);
-    EXPECT_EQ(h.resolutionSeconds, 900);
+    EXPECT_EQ(int{h.columnWidth}, static_cast<int>(std::stod(c.width) * 100 + 0.5));
+    EXPECT_EQ(int{h.lineHeight}, static_cast<int>(std::stod(c.height) * 100 + 0.5));
+    EXPECT_EQ(std::int32_t{h.resolutionCount}, 15);
+    EXPECT_EQ(int{h.resolutionUnit}, kResolutionMinutes);
+    EXPECT_EQ(std::int32_t{h.resolutionSeconds}, 900);
     EXPECT_EQ(St(w).plan.scale.resolution, 900);
     DeviceContext* dc = GetDC(w);
     EXPECT_EQ(St(w).columnWidth, PlanPixels(dc->GetDeviceCaps(kLogPixelsX), h.columnWidth));
@@ -382,11 +382,11 @@ TEST_F(PlanDialogsTest, ShiftMovesOwnStartsAndReloadsAndRefusesWhatItCannotDo) {
   EXPECT_FALSE(St(w).plan.modified);
 
   shift("-2", "Hours", nullptr);
-  EXPECT_EQ(EventOf(w, "A").startTime, At(2026, 3, 2, 6));
-  EXPECT_EQ(EventOf(w, "C").startTime, At(2026, 3, 3, 22));
-  EXPECT_EQ(EventOf(w, "B").startTime, At(2026, 3, 20));  // follows A
+  EXPECT_EQ(TimeValue{EventOf(w, "A").startTime}, At(2026, 3, 2, 6));
+  EXPECT_EQ(TimeValue{EventOf(w, "C").startTime}, At(2026, 3, 3, 22));
+  EXPECT_EQ(TimeValue{EventOf(w, "B").startTime}, At(2026, 3, 20));  // follows A
   const EventEntry a = plantest::PlanFixture::EntryOf(St(w).plan, "A");
-  EXPECT_EQ(plantest::PlanFixture::EntryOf(St(w).plan, "B").start, a.start + a.duration);
+  EXPECT_EQ(TimeValue{plantest::PlanFixture::EntryOf(St(w).plan, "B").start}, a.start + a.duration);
   EXPECT_TRUE(St(w).plan.modified);
 }
 
@@ -491,7 +491,7 @@ TEST_F(PlanDialogsTest, AFontChosenShowsAtOnceIsStoredOnOkAndCancelRestoresTheFi
   ASSERT_EQ(bytes.size(), sizeof record);
   std::memcpy(&record, bytes.data(), sizeof record);
   EXPECT_EQ(std::string(record.slots[1].font.faceName), "Liberation Mono");
-  EXPECT_EQ(record.slots[1].pointSize, 120);
+  EXPECT_EQ(int{record.slots[1].pointSize}, 120);
   EXPECT_EQ(std::string(record.slots[0].font.faceName), "Arial");
   EXPECT_EQ(face(1), "Liberation Mono");
 }
