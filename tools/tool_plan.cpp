@@ -253,7 +253,7 @@ class Importer : public tool::JsonChecker {
     h.resolutionUnit = static_cast<std::uint16_t>(choice);
     h.resolutionSeconds = PlanResolutionSeconds(h.resolutionCount, h.resolutionUnit);
     text = "None.";
-    if (!Text(root, "notes", "notes", kPlanNotesCapacity - 1, false, false, &text)) return false;
+    if (!Text(root, "notes", "notes", kPlanHeaderNotesCapacity - 1, false, false, &text)) return false;
     PlanSetHeaderNotes(&h, text);
     value = 0;
     if (!Whole(root, "colorFlags", "colorFlags", 0, 255, false, &value)) return false;
@@ -1082,7 +1082,7 @@ int PlanToJson(const PlanDocument& doc, std::string* json, std::string* error) {
   const char* unit = TextOfValue(kUnits, h.resolutionUnit);
   if (unit == nullptr) return fail("resolutionUnit", "value " + std::to_string(h.resolutionUnit) + " is no unit");
   root["resolutionUnit"] = unit;
-  const std::size_t notes_length = std::min<std::size_t>(h.notesLength, kPlanNotesCapacity);
+  const std::size_t notes_length = std::min<std::size_t>(h.notesLength, kPlanHeaderNotesCapacity);
   const void* zero = std::memchr(h.notes, 0, notes_length);
   const std::string header_notes(
       h.notes, zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - h.notes)

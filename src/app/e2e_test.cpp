@@ -52,7 +52,11 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
       {"&Reports", "&Calendar List...", "Calendar List"}, {"&Reports", "&Plan List...", "Plan List"},
       {"&Help", "&About...", "About"},            {"&Edit", "&New...", nullptr},
       {"&Edit", "&Delete...\tDel", nullptr},      {"&Edit", "D&elete Line...", nullptr},
-      {"&Info", "&Plan...", nullptr},             {"&Options", "Shift &Events...", nullptr},
+  };
+  // What only the plan window does.
+  const std::vector<MenuCase> plan_only = {
+      {"&Info", "&Plan...", nullptr},
+      {"&Options", "Shift &Events...", nullptr},
       {"&Options", "&Colors and Fonts...", nullptr},
   };
   const std::vector<KindCase> kinds = {
@@ -61,22 +65,26 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
        {{"&File", "&Print...\tCtrl+P", "Print"},
         {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", "Calendar"},
-        {"&Options", "&Scale...", "Scale"}}},
+        {"&Options", "&Scale...", "Scale"},
+        plan_only[0], plan_only[1], plan_only[2]}},
       {kRadioResource,
        "Resource: UNTITLED",
        {{"&File", "&Print...\tCtrl+P", "Print"},
         {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", nullptr},
-        {"&Options", "&Scale...", nullptr}}},
-      // The plan window: Save of an untitled plan asks for a name; the
-      // commands whose dialogs come later are greyed.
+        {"&Options", "&Scale...", nullptr},
+        plan_only[0], plan_only[1], plan_only[2]}},
+      // The plan window: Save of an untitled plan asks for a name.
       {kRadioPlan,
        "Plan: UNTITLED",
        {{"&File", "&Print...\tCtrl+P", "Plan Detailed Reports"},
         {"&File", "&Save...\tCtrl+S", "Save As"},
         {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", nullptr},
-        {"&Options", "&Scale...", nullptr}}},
+        {"&Options", "&Scale...", "Scale for Plan"},
+        {"&Info", "&Plan...", "Information for Plan"},
+        {"&Options", "Shift &Events...", "Shift All Events"},
+        {"&Options", "&Colors and Fonts...", "Select Colors and Fonts"}}},
   };
   for (const KindCase& kind : kinds) {
     platform::WindowHandle child = NewChild(kind.radio);

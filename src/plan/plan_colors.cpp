@@ -245,11 +245,14 @@ int PlanLoadFonts(PlanFontDevice& device, int keepRecord, PlanState* state) {
   return made;
 }
 
-int PlanSaveFonts(PlanState* state) {
+int PlanSaveFonts(PlanState* state, PlanRecordChange* change) {
   if (!state->fontRecordKept) return 0;
   PlanFontRecord& record = state->fontRecord;
   if (std::memcmp(record.key, kPlanFontKey, sizeof record.key) != 0) {
     std::memcpy(record.key, kPlanFontKey, sizeof record.key);
+  }
+  if (change != nullptr) {
+    return change->Write(reinterpret_cast<const std::uint8_t*>(&record), sizeof record) ? 1 : -1;
   }
   const std::int32_t written = RecWrite(state->slot, &record, sizeof record);
   // A write-back that failed stands in memory and reaches the file later.

@@ -40,6 +40,7 @@
 #include <string>
 #include <string_view>
 
+#include "plan/plan_change.h"
 #include "plan/plan_records.h"
 #include "plan/plan_state.h"
 #include "platform/device_context.h"
@@ -199,8 +200,8 @@ int PlanLoadFonts(PlanFontDevice& device, int keepRecord, PlanState* state);
 int PlanDeleteFonts(PlanFontDevice& device, PlanState* state);
 
 // Writes the kept font record (960 bytes, its key put in place when it
-// lacks it). Returns 1; 0 when no record is kept; -1 when the record could
-// not be written whole.
-int PlanSaveFonts(PlanState* state);
+// lacks it), through `change` when one is given. Returns 1; 0 when no
+// record is kept; -1 when the record could not be written whole.
+int PlanSaveFonts(PlanState* state, PlanRecordChange* change = nullptr);
 
 }  // namespace tavlin

@@ -39,12 +39,12 @@ void PlanMakeNewHeader(PlanHeader* header, std::string_view planName) {
 }
 
 std::uint16_t PlanHeaderLength(const PlanHeader& header) {
-  const std::size_t notes = std::min<std::size_t>(header.notesLength, kPlanNotesCapacity);
+  const std::size_t notes = std::min<std::size_t>(header.notesLength, kPlanHeaderNotesCapacity);
   return static_cast<std::uint16_t>(kPlanHeaderFixedSize + notes);
 }
 
 void PlanSetHeaderNotes(PlanHeader* header, std::string_view text) {
-  const std::size_t n = std::min<std::size_t>(text.size(), kPlanNotesCapacity - 1);
+  const std::size_t n = std::min<std::size_t>(text.size(), kPlanHeaderNotesCapacity - 1);
   std::memset(header->notes, 0, sizeof header->notes);
   std::memcpy(header->notes, text.data(), n);
   header->notesLength = static_cast<std::uint16_t>(n + 1);
@@ -61,7 +61,7 @@ bool PlanHeaderFromBytes(const std::uint8_t* bytes, std::size_t length, PlanHead
   // The notes are what the record holds, at most the block's room, ending in
   // a zero whatever the stored count says.
   std::size_t notes = std::min<std::size_t>(h.notesLength, length - kPlanHeaderFixedSize);
-  notes = std::min<std::size_t>(notes, kPlanNotesCapacity);
+  notes = std::min<std::size_t>(notes, kPlanHeaderNotesCapacity);
   if (notes > 0) h.notes[notes - 1] = '\0';
   std::memset(h.notes + notes, 0, sizeof h.notes - notes);
   h.notesLength = static_cast<std::uint16_t>(notes);

@@ -40,6 +40,9 @@ inline constexpr int kPlanMaxLine = 255;
 inline constexpr int kPlanMaxAssignments = 8;
 inline constexpr int kPlanMaxPredecessors = 8;
 inline constexpr int kPlanNotesCapacity = 512;  // at most 511 characters and the zero
+// The plan information dialog takes 512 characters of header notes, stored
+// with `notesLength` 513.
+inline constexpr int kPlanHeaderNotesCapacity = 513;
 
 // `columnScale`: the high byte is the unit; for weeks the low byte is the
 // weekday a column begins on (0 = Sunday).
@@ -106,7 +109,7 @@ inline constexpr std::uint16_t kEventCreateStamp2Mouse = 0;
 //   160   3  eventBorderColor
 //   163   3  eventTextColor
 //   166  12  reserved
-//   178   n  notes              at most 511 characters and the zero ("None.")
+//   178   n  notes              at most 512 characters and the zero ("None.")
 //   = 16 + 2 + 16 + 60 + 2 * 16 + 4 * 2 + 2 * 4 + 2 * 2 + 2 + 6 * 3 + 12 = 178
 struct PlanHeader {
   char key[16];
@@ -132,7 +135,7 @@ struct PlanHeader {
   std::uint8_t eventBorderColor[3];
   std::uint8_t eventTextColor[3];
   std::uint8_t reserved2[12];
-  char notes[kPlanNotesCapacity];
+  char notes[kPlanHeaderNotesCapacity];
 };
 inline constexpr std::size_t kPlanHeaderFixedSize = 16 + 2 + 16 + 60 + 2 * 16 + 4 * 2 + 2 * 4 + 2 * 2 + 2 + 6 * 3 + 12;
 static_assert(kPlanHeaderFixedSize == 178);
@@ -157,7 +160,7 @@ static_assert(offsetof(PlanHeader, eventFillColor) == 157);
 static_assert(offsetof(PlanHeader, eventBorderColor) == 160);
 static_assert(offsetof(PlanHeader, eventTextColor) == 163);
 static_assert(offsetof(PlanHeader, notes) == kPlanHeaderFixedSize);
-static_assert(sizeof(PlanHeader) == kPlanHeaderFixedSize + kPlanNotesCapacity);
+static_assert(sizeof(PlanHeader) == kPlanHeaderFixedSize + kPlanHeaderNotesCapacity);
 
 // The 50-byte logical font of a font slot:
 //     0  2  height          set from the point size when the font is made
@@ -348,12 +351,12 @@ void PlanMakeNewHeader(PlanHeader* header, std::string_view planName);
 // room of the block).
 std::uint16_t PlanHeaderLength(const PlanHeader& header);
 
-// Replaces the header's notes with `text` (cut to 511 characters) and sets
+// Replaces the header's notes with `text` (cut to 512 characters) and sets
 // `notesLength` to its length with the zero.
 void PlanSetHeaderNotes(PlanHeader* header, std::string_view text);
 
 // Takes a stored header record of `length` bytes into `header`. The notes
-// are cut to the bytes the record holds and to 511 characters, and always
+// are cut to the bytes the record holds and to 512 characters, and always
 // end in a zero; `notesLength` is made to agree. Returns false, with
 // `header` unchanged, when the record is shorter than 178 bytes or does not
 // begin with the header key.

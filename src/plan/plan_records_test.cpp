@@ -61,7 +61,7 @@ TEST(PlanHeaderRecord, StoredNotesAreCutToTheRecordAndAlwaysEnd) {
       {178 + 5, 11, 5, "Some"},         // the record ends inside the notes
       {178, 11, 0, ""},                 // no notes stored at all
       {178 + 11, 4, 4, "Som"},          // notes without their zero get one
-      {sizeof header, 60000, 512, "Some notes"},
+      {sizeof header, 60000, 513, "Some notes"},
   };
   for (const Case& c : cases) {
     std::memcpy(bytes.data() + 144, &c.claimed, 2);

@@ -11,9 +11,10 @@
 #include "messages/log.h"
 #include "messages/notify.h"
 #include "plan/plan_colors.h"
-#include "plan_window/plan_colors_window.h"
 #include "plan/plan_load.h"
 #include "plan/plan_timing.h"
+#include "plan_window/plan_colors_window.h"
+#include "plan_window/plan_dialogs.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -45,9 +46,7 @@ platform::CommandBitmap PlanCommands() {
   platform::CommandBitmap bits = childwin::KindCommands(kKindPlan);
   for (int id : {childwin::kCmdEventNew, childwin::kCmdEventDuplicate, childwin::kCmdEventDelete,
                  childwin::kCmdEventModify, childwin::kCmdLineInsert, childwin::kCmdLineClear,
-                 childwin::kCmdLineDelete, childwin::kCmdInfoPlan, childwin::kCmdScale,
-                 childwin::kCmdShiftEvents, childwin::kCmdColorsFonts, childwin::kCmdInfoCalendar,
-                 childwin::kCmdDirectories}) {
+                 childwin::kCmdLineDelete, childwin::kCmdInfoCalendar, childwin::kCmdDirectories}) {
     bits.Set(id, false);
   }
   bits.Set(childwin::kCmdSave, true);
@@ -153,6 +152,13 @@ void OnCommand(PlanWindowState* st, int id) {
   if (id == childwin::kCmdExplainEvent) {
     PlanWndExplainOpen(st);
     return;
+  }
+  switch (id) {
+    case childwin::kCmdInfoPlan: PlanInfoDialog(st); return;
+    case childwin::kCmdScale: PlanScaleDialog(st); return;
+    case childwin::kCmdShiftEvents: PlanShiftDialog(st); return;
+    case childwin::kCmdColorsFonts: PlanColorsDialog(st); return;
+    default: break;
   }
   // Every other plan command opens a dialog this build does not have; they
   // are greyed, and a command that arrives anyway does nothing.

@@ -37,7 +37,8 @@ using PlanDirectoryQuery = std::string (*)();
 void SetPlanDirectoryQuery(PlanDirectoryQuery query);
 
 // Window classes of the status bar and the drag feedback window, and the
-// cursors 2000 (move) and 2001 (create, stretch). Call once at start-up.
+// cursors 2000 (move) and 2001 (create, stretch), and the templates of the
+// plan option dialogs. Call once at start-up.
 void RegisterPlanWindowClasses();
 
 // The procedure of kind 1001 under the shell's child class: 0 handled,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plan/plan_records.h"
+#include "plan_window/plan_dialogs.h"
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/window.h"
@@ -66,6 +67,7 @@ void RegisterPlanWindowClasses() {
   platform::RegisterCursor(kPlanCursorMove, move, {7, 7});
   platform::RegisterCursor(kPlanCursorStretch, kStretchRows, {7, 7});
   RegisterPlanExplainClass();
+  RegisterPlanDialogs();
 }
 
 void PlanCreateStatusBar(PlanWindowState* st) {

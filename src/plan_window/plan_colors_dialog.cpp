@@ -1,0 +1,451 @@
+// The colors and fonts dialog (9036): where the grid colors and the event
+// colors come from, the colors themselves through the common color dialog
+// (its 16 custom colors kept in the settings file), the two fonts through
+// the common font dialog, and a sample drawn with the plan window's
+// geometry. A font chosen changes the plan window's font at once; Cancel
+// makes the window's fonts from the file again.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog/records.h"
+#include "childwin/scoped_gdi.h"
+#include "plan/plan_colors.h"
+#include "plan_window/plan_colors_window.h"
+#include "plan/plan_options.h"
+#include "plan_window/plan_dialogs.h"
+#include "plan_window/plan_window_state.h"
+#include "platform/common_dialogs.h"
+#include "platform/device_context.h"
+#include "platform/dialog.h"
+#include "platform/printer.h"
+#include "platform/window.h"
+#include "recfile/rec_file.h"
+#include "resources/plan_dialogs.h"
+
+namespace tavlin {
+namespace {
+
+using childwin::ScopedBrush;
+using childwin::ScopedPen;
+using childwin::ScopedSelection;
+using platform::ColorRef;
+using platform::DeviceContext;
+using platform::Rect;
+using platform::WindowHandle;
+
+constexpr const char* kUseStandard = "Use standard program colors";
+constexpr const char* kUseUserDefined = "Use user-defined colors";
+constexpr const char* kUseDesktop = "Use desktop colors";
+constexpr const char* kUsePlanDefault = "Use current plan default";
+constexpr const char* kUseEventOwn = "Use event-specific colors";
+constexpr const char* kNewEventsCaption = "Color Selection for New Events";
+constexpr const char* kSampleLabels = "     Time Labels";
+constexpr const char* kSampleEvent = "New Event Name";
+
+// Grid choices by their value (0, 1, 2) and event choices likewise.
+constexpr const char* kGridTexts[] = {kUseStandard, kUseUserDefined, kUseDesktop};
+constexpr const char* kEventTexts[] = {kUseStandard, kUsePlanDefault, kUseEventOwn};
+
+constexpr int kMinPoints = 6;
+constexpr int kMaxPoints = 24;
+constexpr int kLastLine = 255;
+
+enum Working : int {
+  kGridBackground = 0,
+  kGridLabels = 1,
+  kGridLines = 2,
+  kEventBackground = 3,
+  kEventText = 4,
+  kEventBorder = 5,
+};
+
+// The open dialog's work (dialogs are modal, one at a time).
+struct Session {
+  WindowHandle window = nullptr;
+  ColorRef working[6] = {};
+  bool fontsChanged = false;
+};
+Session g_session;
+
+PlanWindowState* State() { return plandlg::StateOf(g_session.window); }
+
+int ChoiceOfText(const char* const (&texts)[3], const std::string& text) {
+  for (int i = 0; i < 3; ++i) {
+    if (text == texts[i]) return i;
+  }
+  return -1;
+}
+
+ColorRef FromTriple(const std::uint8_t (&triple)[3]) {
+  return static_cast<ColorRef>(PlanColorFromTriple(triple));
+}
+
+// The selected event's entry; false when no event is selected.
+bool SelectedEvent(const PlanWindowState& st, EventEntry* entry) {
+  return st.plan.selectedEntry != 0 && PlanReadEntry(st.plan, st.plan.selectedEntry, entry) == 1;
+}
+
+void EnableButtons(WindowHandle dialog, int first, bool enable) {
+  for (int id = first; id < first + 3; ++id) platform::EnableDlgItem(dialog, id, enable);
+}
+
+void FillGridColors(WindowHandle dialog, const PlanWindowState& st) {
+  ColorRef* w = g_session.working;
+  const int choice = ChoiceOfText(kGridTexts, plandlg::SelectedText(dialog, kIdColorsGridChoice));
+  const PlanStandardColors standard = PlanReadStandardColors();
+  const PlanDesktopColors desktop{platform::GetSysColor(platform::kColorWindow),
+                                  platform::GetSysColor(platform::kColorWindowText)};
+  if (choice == 1) {
+    w[kGridBackground] = FromTriple(st.plan.colors[kPlanBackgroundColor]);
+    w[kGridLabels] = FromTriple(st.plan.colors[kPlanLabelColor]);
+    w[kGridLines] = FromTriple(st.plan.colors[kPlanGridColor]);
+  } else {
+    const std::uint8_t flags = static_cast<std::uint8_t>(choice == 2 ? 2 : 0);
+    const PlanGridColors grid =
+        PlanGridColorsFor(flags, st.plan.colors, standard, desktop, PlanColorUse::kSample);
+    w[kGridBackground] = grid.background;
+    w[kGridLabels] = grid.labels;
+    w[kGridLines] = grid.lines;
+  }
+  EnableButtons(dialog, kIdColorsGridBackground, choice == 1);
+}
+
+void FillEventColors(WindowHandle dialog, const PlanWindowState& st) {
+  ColorRef* w = g_session.working;
+  const int choice = ChoiceOfText(kEventTexts, plandlg::SelectedText(dialog, kIdColorsEventChoice));
+  EventEntry entry;
+  std::memset(&entry, 0, sizeof entry);
+  if (choice == 2 && SelectedEvent(st, &entry)) {
+    w[kEventBackground] = FromTriple(entry.eventFillColor);
+    w[kEventText] = FromTriple(entry.eventTextColor);
+    w[kEventBorder] = FromTriple(entry.eventBorderColor);
+  } else if (choice == 1) {
+    w[kEventBackground] = FromTriple(st.plan.colors[kPlanEventFillColor]);
+    w[kEventText] = FromTriple(st.plan.colors[kPlanEventTextColor]);
+    w[kEventBorder] = FromTriple(st.plan.colors[kPlanEventBorderColor]);
+  } else {
+    const PlanStandardColors standard = PlanReadStandardColors();
+    w[kEventBackground] = standard.eventBackground;
+    w[kEventText] = standard.eventText;
+    w[kEventBorder] = standard.eventBorder;
+  }
+  EnableButtons(dialog, kIdColorsEventBackground, choice == 1 || choice == 2);
+}
+
+void RepaintSample(WindowHandle dialog) { platform::InvalidateRect(dialog, nullptr, true); }
+
+void Init(WindowHandle dialog, PlanWindowState* st) {
+  g_session.fontsChanged = false;
+  PlanWindowFonts fonts(st->window);
+  PlanLoadFonts(fonts, 1, &st->plan);
+  const WindowHandle grid = platform::GetDlgItem(dialog, kIdColorsGridChoice);
+  for (const char* text : kGridTexts) platform::ComboAddString(grid, text);
+  plandlg::SelectExact(dialog, kIdColorsGridChoice, kGridTexts[PlanGridChoice(st->plan.colorFlags)]);
+  FillGridColors(dialog, *st);
+
+  const WindowHandle events = platform::GetDlgItem(dialog, kIdColorsEventChoice);
+  platform::ComboAddString(events, kUseStandard);
+  platform::ComboAddString(events, kUsePlanDefault);
+  EventEntry entry;
+  int current = 0;
+  if (SelectedEvent(*st, &entry)) {
+    platform::ComboAddString(events, kUseEventOwn);
+    current = entry.colorChoice;
+  } else {
+    platform::SetDlgItemText(dialog, kIdColorsEventGroup, kNewEventsCaption);
+    current = PlanNewEventColorChoice(st->plan.colorFlags);
+  }
+  plandlg::SelectExact(dialog, kIdColorsEventChoice, current <= 2 ? kEventTexts[current] : "");
+  platform::CheckDlgButton(dialog, kIdColorsApplyAll, 0);
+  FillEventColors(dialog, *st);
+  RepaintSample(dialog);
+}
+
+void ChooseWorkingColor(WindowHandle dialog, int index) {
+  PlanCustomColors custom;
+  ColorLoadCustom(&custom);
+  platform::ChooseColor(dialog, &g_session.working[index], &custom);
+  // The custom colors are kept whether the choice was confirmed or not.
+  ColorSaveCustom(custom);
+  RepaintSample(dialog);
+}
+
+void ChooseSlotFont(WindowHandle dialog, int id, PlanWindowState* st) {
+  const int slotIndex = id - kIdColorsGridFont;
+  PlanFontSlot& slot = st->plan.fontRecord.slots[slotIndex];
+  platform::LogFont font = PlanSlotLogFont(slot);
+  int tenths = slot.pointSize;
+  // Fonts the printer has, so that the plan prints as it shows.
+  const std::unique_ptr<DeviceContext> printer = platform::CreatePrinterDC();
+  if (printer && platform::ChooseFont(st->window, &font, &tenths, kMinPoints, kMaxPoints,
+                                      printer.get())) {
+    PlanSetSlotLogFont(&slot, font);
+    slot.inUse = 1;
+    slot.pointSize = static_cast<std::uint16_t>(tenths);
+    // The window's font is made for the screen from the point size, as the
+    // plan load makes it; the height the dialog gave is the printer's.
+    PlanWindowFonts fonts(st->window);
+    slot.font.height = PlanFontHeight(fonts.PixelsPerInchY(), slot.pointSize);
+    platform::Font*& windowFont = st->plan.fonts[static_cast<std::size_t>(slotIndex)];
+    if (windowFont != nullptr) fonts.DeleteFont(windowFont);
+    windowFont = fonts.CreateFont(PlanSlotLogFont(slot));
+    g_session.fontsChanged = true;
+    st->Invalidate();
+  }
+  RepaintSample(dialog);
+  platform::SetDlgItemFocus(dialog, id);
+}
+
+// --- The sample ----------------------------------------------------------------
+
+struct SampleGeometry {
+  int linesTop, lineHeight, firstLine, timeLeft, columnWidth, charWidth;
+};
+
+void DrawGrid(DeviceContext* dc, const Rect& r, const SampleGeometry& g, const ColorRef* w) {
+  ScopedBrush brush(platform::CreateSolidBrush(w[kGridBackground]));
+  ScopedPen pen(platform::CreatePen(platform::kPsSolid, 1, w[kGridLines]));
+  ScopedSelection brushSel(dc, brush.get());
+  ScopedSelection penSel(dc, pen.get());
+  dc->SetTextColor(w[kGridLabels]);
+  dc->Rectangle(r.left, r.top, r.right, r.bottom);
+  dc->SetBkMode(platform::kTransparent);
+  for (int i = 0; i <= (r.bottom - g.linesTop) / g.lineHeight; ++i) {
+    dc->MoveTo(r.left, g.linesTop + i * g.lineHeight);
+    dc->LineTo(r.right, g.linesTop + i * g.lineHeight);
+  }
+  for (int i = 0; i <= (r.right - g.timeLeft) / g.columnWidth; ++i) {
+    dc->MoveTo(g.timeLeft + i * g.columnWidth, g.linesTop);
+    dc->LineTo(g.timeLeft + i * g.columnWidth, r.bottom);
+  }
+  const unsigned cell = platform::kDtSingleLine | platform::kDtVCenter | platform::kDtNoPrefix;
+  for (int i = 0; g.linesTop + (i + 1) * g.lineHeight <= r.bottom && g.firstLine + i <= kLastLine;
+       ++i) {
+    Rect number{0, g.linesTop + i * g.lineHeight, g.timeLeft - g.charWidth / 2,
+                g.linesTop + (i + 1) * g.lineHeight};
+    dc->DrawText(std::to_string(g.firstLine + i), &number, cell | platform::kDtRight);
+  }
+  Rect labels{r.left, r.top, r.right, g.linesTop};
+  dc->DrawText(kSampleLabels, &labels, cell | platform::kDtCenter);
+}
+
+void DrawEventBox(DeviceContext* dc, const Rect& r, const SampleGeometry& g, const ColorRef* w,
+                  const std::string& name) {
+  ScopedBrush brush(platform::CreateSolidBrush(w[kEventBackground]));
+  ScopedPen pen(platform::CreatePen(platform::kPsSolid, 1, w[kEventBorder]));
+  ScopedSelection brushSel(dc, brush.get());
+  ScopedSelection penSel(dc, pen.get());
+  dc->SetTextColor(w[kEventText]);
+  const int d = (r.right - g.timeLeft) / 8;
+  Rect box{g.timeLeft + d, g.linesTop + 2 * g.lineHeight, r.right - d,
+           g.linesTop + 3 * g.lineHeight + 1};
+  dc->Rectangle(box.left, box.top, box.right, box.bottom);
+  dc->DrawText(name, &box,
+               platform::kDtCenter | platform::kDtVCenter | platform::kDtSingleLine |
+                   platform::kDtNoPrefix);
+}
+
+void DrawSample(WindowHandle dialog, PlanWindowState* st) {
+  const WindowHandle sample = platform::GetDlgItem(dialog, kIdColorsSample);
+  DeviceContext* dc = platform::GetDC(sample);
+  if (dc == nullptr) return;
+  const Rect r = platform::GetClientRect(sample);
+  const SampleGeometry g{st->linesTop, std::max(1, st->lineHeight), st->firstLine,
+                         st->timeLeft, std::max(1, st->columnWidth), st->charWidth};
+  const ColorRef oldText = dc->GetTextColor();
+  const int oldMode = dc->GetBkMode();
+  {
+    ScopedSelection gridFont(dc, st->plan.fonts[0]);
+    DrawGrid(dc, r, g, g_session.working);
+  }
+  {
+    EventEntry entry;
+    const std::string name =
+        SelectedEvent(*st, &entry) ? std::string(TextOf(entry.name)) : kSampleEvent;
+    ScopedSelection eventFont(dc, st->plan.fonts[1]);
+    DrawEventBox(dc, r, g, g_session.working, name);
+  }
+  dc->SetTextColor(oldText);
+  dc->SetBkMode(oldMode);
+  {
+    ScopedSelection hollow(dc, platform::StockBrush(platform::kHollowBrush));
+    dc->Rectangle(r.left, r.top, r.right, r.bottom);
+  }
+  platform::ReleaseDC(sample, dc);
+}
+
+void Paint(WindowHandle dialog) {
+  platform::PaintInfo paint;
+  platform::BeginPaint(dialog, &paint);
+  platform::EndPaint(dialog, &paint);
+  if (PlanWindowState* st = State()) DrawSample(dialog, st);
+}
+
+// --- OK ------------------------------------------------------------------------
+
+PlanColorsChoice ChoiceOf(WindowHandle dialog) {
+  PlanColorsChoice c;
+  c.gridChoice = ChoiceOfText(kGridTexts, plandlg::SelectedText(dialog, kIdColorsGridChoice));
+  if (c.gridChoice < 0) c.gridChoice = 0;
+  c.eventChoice = ChoiceOfText(kEventTexts, plandlg::SelectedText(dialog, kIdColorsEventChoice));
+  std::memcpy(c.working, g_session.working, sizeof c.working);
+  c.applyToAll = platform::IsDlgButtonChecked(dialog, kIdColorsApplyAll) != 0;
+  c.fontsChanged = g_session.fontsChanged;
+  return c;
+}
+
+void Ok(WindowHandle dialog) {
+  PlanWindowState* st = State();
+  if (st == nullptr || !PlanColorsStore(st, ChoiceOf(dialog))) return;
+  platform::EndDialog(dialog, platform::kIdDialogOk);
+}
+
+// The record of event `name`; empty when it cannot be read.
+std::vector<std::uint8_t> ReadEvent(int slot, const char name[16]) {
+  const std::int32_t length = RecFind(slot, name, kRecEqual, nullptr);
+  if (length < static_cast<std::int32_t>(kEventFixedSize)) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  if (RecRead(slot, name, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual) != length) {
+    return {};
+  }
+  return bytes;
+}
+
+void StoreEventTriples(const ColorRef* w, std::uint8_t (&fill)[3], std::uint8_t (&text)[3],
+                       std::uint8_t (&border)[3]) {
+  PlanColorToTriple(w[kEventBackground], fill);
+  PlanColorToTriple(w[kEventText], text);
+  PlanColorToTriple(w[kEventBorder], border);
+}
+
+// The selected event's choice (and, for 2, its own colors) through
+// `change`; false when its record could not be read or written.
+bool StoreSelectedEvent(PlanWindowState* st, const PlanColorsChoice& c, PlanRecordChange* change) {
+  std::vector<std::uint8_t> bytes = ReadEvent(st->plan.slot, st->plan.selectedName);
+  if (bytes.empty()) return false;
+  EventRecord e;
+  std::memcpy(&e, bytes.data(), sizeof e);
+  e.colorChoice = static_cast<std::uint8_t>(c.eventChoice);
+  if (c.eventChoice == 2) StoreEventTriples(c.working, e.eventFillColor, e.eventTextColor, e.eventBorderColor);
+  if (std::memcmp(&e, bytes.data(), sizeof e) == 0) return true;
+  std::memcpy(bytes.data(), &e, sizeof e);
+  return change->Write(bytes.data(), bytes.size());
+}
+
+// The header as the choice makes it.
+void ApplyToHeader(const PlanColorsChoice& c, bool eventSelected, PlanHeader* h) {
+  h->colorFlags = static_cast<std::uint8_t>((h->colorFlags & ~kColorFlagsChoiceMask) | c.gridChoice);
+  if (c.gridChoice == 1) {
+    PlanColorToTriple(c.working[kGridBackground], h->backgroundColor);
+    PlanColorToTriple(c.working[kGridLabels], h->labelColor);
+    PlanColorToTriple(c.working[kGridLines], h->gridColor);
+  }
+  if (!eventSelected) h->colorFlags &= static_cast<std::uint8_t>(~kColorFlagsNewEventsPlanColors);
+  if (c.eventChoice == 1) {
+    if (!eventSelected) h->colorFlags |= kColorFlagsNewEventsPlanColors;
+    StoreEventTriples(c.working, h->eventFillColor, h->eventTextColor, h->eventBorderColor);
+  }
+}
+
+bool HasFontRecord(const PlanState& plan) {
+  return RecFind(plan.slot, kPlanFontKey, kRecEqual, nullptr) > 0;
+}
+
+}  // namespace
+
+bool PlanColorsStore(PlanWindowState* st, const PlanColorsChoice& c) {
+  PlanRecordChange change(st->plan.slot);
+  EventEntry entry;
+  const bool eventSelected = SelectedEvent(*st, &entry);
+  PlanHeader header;
+  std::memcpy(&header, &st->plan.header, sizeof header);
+  ApplyToHeader(c, eventSelected, &header);
+  const bool wasModified = st->plan.modified;
+  bool ok = true;
+  if (eventSelected && c.eventChoice >= 0) ok = StoreSelectedEvent(st, c, &change);
+  if (ok && c.applyToAll && c.eventChoice >= 0) {
+    ok = PlanApplyEventColors(&st->plan, &change, c.eventChoice, c.working[kEventBackground],
+                              c.working[kEventText], c.working[kEventBorder]) >= 0;
+  }
+  // A plan without a font record gets one, with the default slots.
+  if (ok && (c.fontsChanged || !HasFontRecord(st->plan))) ok = PlanSaveFonts(&st->plan, &change) == 1;
+  const std::uint16_t length = PlanHeaderLength(header);
+  if (ok && std::memcmp(&header, &st->plan.header, length) != 0) {
+    ok = change.Write(reinterpret_cast<const std::uint8_t*>(&header), length);
+  }
+  if (!PlanFinishChange(st, &change, ok)) {
+    st->plan.modified = wasModified;
+    return false;
+  }
+  const bool wrote = !change.images().empty();
+  std::memcpy(&st->plan.header, &header, sizeof header);
+  PlanCopyHeader(&st->plan, header);
+  st->plan.fontRecordKept = false;
+  if (wrote) {
+    st->plan.modified = true;
+    st->modified = true;
+  }
+  st->Invalidate();
+  st->RequestReload(false);
+  return true;
+}
+
+platform::LResult PLANDLGCOLORS(WindowHandle dialog, unsigned message, platform::WParam wparam,
+                                platform::LParam lparam) {
+  if (message == platform::kWmInitDialog) {
+    g_session.window = platform::WindowFromParam(lparam);
+    if (PlanWindowState* st = State()) Init(dialog, st);
+    return 1;
+  }
+  if (message == platform::kWmPaint) {
+    Paint(dialog);
+    return 1;
+  }
+  if (message != platform::kWmCommand) return 0;
+  PlanWindowState* st = State();
+  const int id = platform::CommandId(wparam);
+  const unsigned note = platform::CommandNotification(wparam);
+  if (note == platform::kCbnSelChange && st != nullptr) {
+    if (id == kIdColorsGridChoice) FillGridColors(dialog, *st);
+    if (id == kIdColorsEventChoice) FillEventColors(dialog, *st);
+    RepaintSample(dialog);
+    return 1;
+  }
+  if (note != platform::kBnClicked) return 0;
+  switch (id) {
+    case kIdColorsGridBackground:
+    case kIdColorsGridLabels:
+    case kIdColorsGridLines:
+    case kIdColorsEventBackground:
+    case kIdColorsEventText:
+    case kIdColorsEventBorder:
+      ChooseWorkingColor(dialog, id - kIdColorsGridBackground);
+      return 1;
+    case kIdColorsGridFont:
+    case kIdColorsEventFont:
+      if (st != nullptr) ChooseSlotFont(dialog, id, st);
+      return 1;
+    case platform::kIdDialogOk: Ok(dialog); return 1;
+    case platform::kIdDialogCancel: platform::EndDialog(dialog, platform::kIdDialogCancel); return 1;
+    default: return 0;
+  }
+}
+
+int PlanColorsDialog(PlanWindowState* st) {
+  const Session previous = g_session;
+  const int result = platform::DialogBox(kDlgPlanColors, st->window, PLANDLGCOLORS,
+                                         platform::WindowParam(st->window));
+  g_session = previous;
+  if (result != platform::kIdDialogOk) {
+    // Cancel: the window's fonts return to what the file holds.
+    PlanWindowFonts fonts(st->window);
+    PlanLoadFonts(fonts, 0, &st->plan);
+    st->Invalidate();
+  }
+  return result;
+}
+
+}  // namespace tavlin

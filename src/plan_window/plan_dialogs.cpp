@@ -1,0 +1,68 @@
+#include "plan_window/plan_dialogs.h"
+
+#include "messages/notify.h"
+#include "plan_window/plan_window.h"
+#include "plan_window/plan_window_state.h"
+#include "platform/dialog.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "resources/plan_dialogs.h"
+
+namespace tavlin {
+
+void RegisterPlanDialogs() {
+  for (const platform::DialogTemplate& t : PlanDialogTemplates()) {
+    platform::RegisterDialogTemplate(t);
+  }
+}
+
+bool PlanFinishChange(PlanWindowState* st, PlanRecordChange* change, bool ok) {
+  if (ok) return true;
+  const bool restored = change->Rollback();
+  platform::ShowMessageBox(st->window,
+                           restored ? "The plan file could not be written.  The plan is unchanged."
+                                    : "The plan file could not be written, nor put back as it "
+                                      "was.  The plan shows what the file now holds.",
+                           "Plan", platform::kMbOk | platform::kMbIconExclamation);
+  // What the file holds is what the window must show.
+  if (!restored) st->RequestReload(false);
+  return false;
+}
+
+namespace plandlg {
+
+PlanWindowState* StateOf(platform::WindowHandle planWindow) { return PlanWndState(planWindow); }
+
+void Refuse(platform::WindowHandle dialog, int id, int textId) {
+  NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, textId);
+  platform::SetDlgItemFocus(dialog, id);
+  platform::EditSetSelection(platform::GetDlgItem(dialog, id), 0, -1);
+}
+
+void Refuse(platform::WindowHandle dialog, int id, int textId, int low, int high) {
+  NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, textId, low, high);
+  platform::SetDlgItemFocus(dialog, id);
+  platform::EditSetSelection(platform::GetDlgItem(dialog, id), 0, -1);
+}
+
+std::string SelectedText(platform::WindowHandle dialog, int id) {
+  const platform::WindowHandle combo = platform::GetDlgItem(dialog, id);
+  const int index = platform::ComboGetCurSel(combo);
+  return index < 0 ? std::string() : platform::ComboGetText(combo, index);
+}
+
+int SelectExact(platform::WindowHandle dialog, int id, std::string_view text) {
+  const platform::WindowHandle combo = platform::GetDlgItem(dialog, id);
+  const int count = platform::ComboGetCount(combo);
+  for (int i = 0; i < count; ++i) {
+    if (platform::ComboGetText(combo, i) == text) {
+      platform::ComboSetCurSel(combo, i);
+      return i;
+    }
+  }
+  platform::ComboSetCurSel(combo, -1);
+  return -1;
+}
+
+}  // namespace plandlg
+}  // namespace tavlin
