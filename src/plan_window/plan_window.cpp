@@ -14,6 +14,7 @@
 #include "plan/plan_colors_window.h"
 #include "plan/plan_load.h"
 #include "plan/plan_timing.h"
+#include "plan_window/event_dialog.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -46,9 +47,7 @@ void SetCaption(PlanWindowState* st) {
 // this build does not have yet (greyed, never enabled doing nothing).
 platform::CommandBitmap PlanCommands() {
   platform::CommandBitmap bits = childwin::KindCommands(kKindPlan);
-  for (int id : {childwin::kCmdEventNew, childwin::kCmdEventDuplicate, childwin::kCmdEventDelete,
-                 childwin::kCmdEventModify, childwin::kCmdLineInsert, childwin::kCmdLineClear,
-                 childwin::kCmdLineDelete, childwin::kCmdInfoPlan, childwin::kCmdScale,
+  for (int id : {childwin::kCmdInfoPlan, childwin::kCmdScale,
                  childwin::kCmdShiftEvents, childwin::kCmdColorsFonts, childwin::kCmdInfoCalendar,
                  childwin::kCmdDirectories}) {
     bits.Set(id, false);
@@ -145,6 +144,10 @@ void OnCommand(PlanWindowState* st, int id) {
   }
   if (id == childwin::kCmdPrint) {
     childwin::PrintWindow(st->window);
+    return;
+  }
+  if (id >= childwin::kCmdEventNew && id <= childwin::kCmdLineDelete) {
+    PlanWndEventCommand(st, id);
     return;
   }
   // Every other plan command opens a dialog this build does not have; they
@@ -420,9 +423,7 @@ LResult WNDPROCPLAN(WindowHandle window, unsigned message, WParam wparam, LParam
       PlanWndHorizontalRange(st);
       platform::InvalidateRect(window, nullptr, true);
       return 0;
-    case kMsgPlanEventDialog:
-      // The event dialog comes with a later build; nothing opens yet.
-      return 0;
+    case kMsgPlanEventDialog: PlanWndEventDialogMessage(st, lparam); return 0;
     default: return 1;
   }
 }
