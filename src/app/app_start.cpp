@@ -77,7 +77,7 @@ void InstallChildKinds() {
     }
   });
   // The event dialog's Print: the event detail report.
-  SetPlanEventPrintHook([](platform::WindowHandle dialog, PlanState* plan, const PlanEventPrintFields& f) {
+  SetPlanEventPrintHook([](platform::WindowHandle dialog, PlanState* shown, const PlanEventPrintFields& f) {
     RptEventFields event;
     event.name = f.name;
     event.description = f.description;
@@ -86,7 +86,7 @@ void InstallChildKinds() {
     event.notes = f.notes;
     event.fixedIncome = f.fixedIncome;
     event.fixedCost = f.fixedCost;
-    return RptPrintEventDetail(dialog, plan, event);
+    return RptPrintEventDetail(dialog, shown, event);
   });
   childwin::SetFeatures({.printing = true, .reports = true, .plan_window = true});
 }

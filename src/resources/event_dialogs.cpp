@@ -35,7 +35,7 @@ ControlTemplate List(int id, unsigned style, int x, int y, int width, int height
 
 // The event: the figures on the left, the lists on the right.
 DialogTemplate Event() {
-  constexpr int kField = 84;  // where the fields of the left block begin
+  constexpr int kField = 92;  // where the fields of the left block begin
   constexpr int kRight = 332; // the right column
   constexpr int kRightWidth = 110;
   DialogTemplate t;
@@ -44,19 +44,19 @@ DialogTemplate Event() {
   t.width = 450;
   t.height = 262;
   t.controls = {
-      Label("&Name:", 8, 12, 74),
+      Label("&Name:", 8, 12, 82),
       Edit(kIdEventName, kField, 10, 72, 15),
-      Label("&Line:", 166, 12, 26),
-      Edit(kIdEventLine, 194, 10, 24, 3),
-      Label("Cl&ass:", 226, 12, 30),
+      Label("&Line:", 170, 12, 24),
+      Edit(kIdEventLine, 196, 10, 24, 3),
+      Label("Cl&ass:", 228, 12, 28),
       Edit(kIdEventClass, 258, 10, 64, 15),
-      Label("&Description:", 8, 30, 74),
-      Edit(kIdEventDescription, kField, 28, 238, 59),
-      Label("&Start Time:", 8, 48, 74),
+      Label("&Description:", 8, 30, 82),
+      Edit(kIdEventDescription, kField, 28, 230, 59),
+      Label("&Start Time:", 8, 48, 82),
       Edit(kIdEventStart, kField, 46, 72, 19),
-      Label("End Time:", 166, 48, 44),
-      Value(kIdEventEnd, 212, 48, 110),
-      Label("Calculate &based on:", 8, 66, 74),
+      Label("End Time:", 172, 48, 42),
+      Value(kIdEventEnd, 216, 48, 106),
+      Label("Calculate &based on:", 8, 66, 82),
       {ControlKind::kComboBox, kIdEventMethod, "",
        platform::kCbsDropDownList | platform::kCbsSort | platform::kWsVScroll | platform::kWsTabStop,
        kField, 64, 110, 60, 0},
@@ -68,23 +68,23 @@ DialogTemplate Event() {
       Edit(kIdEventMinutes, 150, 82, 24, 0),
       Check(kIdEventShowDays, "Sho&w Days", 186, 83, 60),
       Check(kIdEventDayIs8Hours, "&1 Day = 8 Hrs.", 250, 83, 72),
-      Label("Duration:", 8, 100, 74),
-      Value(kIdEventDuration, kField, 100, 238),
-      Label("Resource Time:", 8, 112, 74),
-      Value(kIdEventTotalTime, kField, 112, 238),
-      Label("Fi&xed Cost:", 8, 130, 74),
+      Label("Duration:", 8, 100, 82),
+      Value(kIdEventDuration, kField, 100, 230),
+      Label("Resource Time:", 8, 112, 82),
+      Value(kIdEventTotalTime, kField, 112, 230),
+      Label("Fi&xed Cost:", 8, 130, 82),
       Edit(kIdEventFixedCost, kField, 128, 60, 9),
-      Label("Fixed &Income:", 166, 130, 60),
-      Edit(kIdEventFixedIncome, 228, 128, 60, 9),
-      Label("Resource Cost:", 8, 146, 74),
-      Value(kIdEventResourceCost, kField, 146, 76),
-      Label("Resource Income:", 166, 146, 60),
-      Value(kIdEventResourceIncome, 228, 146, 94),
-      Label("Total Cost:", 8, 158, 74),
-      Value(kIdEventTotalCost, kField, 158, 76),
-      Label("Total Income:", 166, 158, 60),
-      Value(kIdEventTotalIncome, 228, 158, 94),
-      Label("No&tes:", 8, 174, 74),
+      Label("Fixed &Income:", 166, 130, 78),
+      Edit(kIdEventFixedIncome, 246, 128, 60, 9),
+      Label("Resource Cost:", 8, 146, 82),
+      Value(kIdEventResourceCost, kField, 146, 70),
+      Label("Resource Income:", 166, 146, 78),
+      Value(kIdEventResourceIncome, 246, 146, 76),
+      Label("Total Cost:", 8, 158, 82),
+      Value(kIdEventTotalCost, kField, 158, 70),
+      Label("Total Income:", 166, 158, 78),
+      Value(kIdEventTotalIncome, 246, 158, 76),
+      Label("No&tes:", 8, 174, 82),
       {ControlKind::kEdit, kIdEventNotes, "",
        resources::kEditStyle | platform::kEsMultiLine | platform::kEsWantReturn |
            platform::kEsAutoVScroll | platform::kWsVScroll,
@@ -109,7 +109,7 @@ DialogTemplate Predecessors() {
   DialogTemplate t;
   t.id = kDlgPredecessors;
   t.caption = "Predecessors";
-  t.width = 262;
+  t.width = 280;
   t.height = 132;
   t.controls = {
       Label("Existing Events:", 8, 8, 92),
@@ -118,10 +118,10 @@ DialogTemplate Predecessors() {
       Button(kIdListDelete, "&Delete", 106, 36, 52),
       Button(kIdListUp, "Move &Up", 106, 54, 52),
       Button(kIdListDown, "Move Do&wn", 106, 72, 52),
-      Label("Selected Predecessors:", 164, 8, 92),
-      List(kIdPriorSelected, kListStyle, 164, 18, 92, 86),
-      Ok(150, 112),
-      Cancel(204, 112),
+      Label("Selected Predecessors:", 164, 8, 108),
+      List(kIdPriorSelected, kListStyle, 164, 18, 108, 86),
+      Ok(170, 112),
+      Cancel(224, 112),
   };
   return t;
 }
@@ -135,10 +135,10 @@ DialogTemplate Assignments() {
   t.controls = {
       Label("Resources:", 8, 8, 100),
       List(kIdAssignResources, kSortedList, 8, 18, 100, 66),
-      Label("Usage &%:", 116, 8, 36),
-      Edit(kIdAssignUsage, 116, 18, 30, 3),
-      Label("Calendars:", 156, 8, 100),
-      List(kIdAssignCalendars, kSortedList, 156, 18, 100, 66),
+      Label("Usage &%:", 114, 8, 44),
+      Edit(kIdAssignUsage, 114, 18, 30, 3),
+      Label("Calendars:", 160, 8, 98),
+      List(kIdAssignCalendars, kSortedList, 160, 18, 98, 66),
       Button(kIdAssignReplace, "&Replace", 266, 18, 56),
       Button(kIdListInsert, "&Insert", 266, 36, 56),
       Button(kIdAssignAdd, "&Add", 266, 54, 56),
