@@ -236,6 +236,24 @@ TEST_F(EventDialogTest, EachFieldRefusesWhatItCannotTakeAndNothingIsWritten) {
   }
 }
 
+TEST_F(EventDialogTest, LeavingAWrongFieldTellsOnceAndCancelStillLeaves) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400)});
+  ScriptedMessageBoxes boxes;
+  EXPECT_EQ(EventDialog(w, "A", [&](WindowHandle d) {
+              SetDlgItemFocus(d, kIdEventDays);
+              TypeText(d, kIdEventDays, "two");
+              SetDlgItemFocus(d, kIdEventHours);  // leaving recalculates: refused
+              EXPECT_EQ(boxes.shown().size(), 1u);
+              EXPECT_EQ(GetFocus(), GetDlgItem(d, kIdEventDays));
+              SetDlgItemFocus(d, kIdDialogCancel);  // on the way to Cancel: nothing
+              EXPECT_EQ(boxes.shown().size(), 1u);
+              ClickButton(d, kIdDialogCancel);
+            }),
+            kIdDialogCancel);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "The number of days must be a whole number of zero or more.");
+}
+
 TEST_F(EventDialogTest, EightHourDaysGiveSixteenHoursShownBackAsTwoDays) {
   WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400)});
   std::string total;
@@ -323,6 +341,36 @@ TEST_F(EventDialogTest, CancelAfterCalculateWritesNothing) {
   EXPECT_EQ(FileBytes(planFile_), file);
   EXPECT_FALSE(Plan(w).modified);
   EXPECT_EQ(+Event(w, "A").duration, 86400);
+}
+
+TEST_F(EventDialogTest, PrintHandsTheDialogsEventToTheReport) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400, 7)});
+  PlanEventPrintFields printed;
+  TimeValue end = 0;
+  int prints = 0;
+  SetPlanEventPrintHook([&](WindowHandle, PlanState* plan, const PlanEventPrintFields& f) {
+    printed = f;
+    end = plan->calc.end;
+    ++prints;
+    return 1;
+  });
+  ScriptedMessageBoxes boxes;
+  EventDialog(w, "A", [](WindowHandle d) {
+    TypeText(d, kIdEventDays, "2");
+    TypeText(d, kIdEventFixedIncome, "10.5");
+    ClickButton(d, kIdEventPrint);
+    TypeText(d, kIdEventStart, "not a time");  // refused: nothing printed
+    ClickButton(d, kIdEventPrint);
+    ClickButton(d, kIdDialogCancel);
+  });
+  SetPlanEventPrintHook(nullptr);
+  EXPECT_EQ(prints, 1);
+  EXPECT_EQ(printed.name, "A");
+  EXPECT_EQ(printed.line, "7");
+  EXPECT_EQ(printed.fixedIncome, 1050);
+  EXPECT_EQ(end, At(2026, 3, 4));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Enter the time in \"mm/dd/yy hh:mm\" format.");
 }
 
 TEST_F(EventDialogTest, AFailedWriteOnOkLeavesThePlanAsItWasAndSaysSo) {
