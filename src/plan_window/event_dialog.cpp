@@ -339,6 +339,22 @@ bool ReadFixedAmount(WindowHandle dialog, int id, const char* what, std::int32_t
   }
 }
 
+// The predecessor names and the assignments of the calculation block.
+void AddLists(const PlanState& plan, EventRecordParts* parts) {
+  const PlanCalc& c = plan.calc;
+  for (int i = 0; i < c.predecessorCount && i < kPlanMaxPredecessors; ++i) {
+    parts->predecessors.push_back(EntryName(plan, c.predecessors[i]));
+  }
+  for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {
+    ResourceAssignment a;
+    std::memset(&a, 0, sizeof a);
+    SetText(a.resourceName, ResourceName(plan, c.resources[i]));
+    SetText(a.calendarName, PlanCalendarName(plan, c.calendars[i]));
+    a.usage = c.usages[i];
+    parts->assignments.push_back(a);
+  }
+}
+
 // Builds the record OK writes, from the kept record, the calculation block
 // and the fields; empty after a refusal.
 std::vector<std::uint8_t> BuildRecord(WindowHandle dialog, EventDialogSession* s) {
@@ -369,17 +385,7 @@ std::vector<std::uint8_t> BuildRecord(WindowHandle dialog, EventDialogSession* s
     return {};
   }
   f.line = static_cast<std::uint16_t>(line);
-  for (int i = 0; i < c.predecessorCount && i < kPlanMaxPredecessors; ++i) {
-    parts.predecessors.push_back(EntryName(*plan, c.predecessors[i]));
-  }
-  for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {
-    ResourceAssignment a;
-    std::memset(&a, 0, sizeof a);
-    SetText(a.resourceName, ResourceName(*plan, c.resources[i]));
-    SetText(a.calendarName, PlanCalendarName(*plan, c.calendars[i]));
-    a.usage = c.usages[i];
-    parts.assignments.push_back(a);
-  }
+  AddLists(*plan, &parts);
   parts.notes = platform::GetDlgItemText(dialog, kIdEventNotes, kNotesChars);
   const std::string name = platform::GetDlgItemText(dialog, kIdEventName, kNameChars);
   if (name.empty()) {
@@ -561,10 +567,17 @@ int PlanEventRead(WindowHandle dialog, PlanState* state) {
   return kEventReadOk;
 }
 
-void PlanEventShow(WindowHandle dialog, PlanState* state) {
-  const PlanCalc& c = state->calc;
-  if (c.start != 0) platform::SetDlgItemText(dialog, kIdEventStart, DateText(c.start));
+namespace {
 
+void ShowAmount(WindowHandle dialog, long days, long hours, int minutes) {
+  platform::SetDlgItemText(dialog, kIdEventDays, std::to_string(days));
+  platform::SetDlgItemText(dialog, kIdEventHours, std::to_string(hours));
+  platform::SetDlgItemText(dialog, kIdEventMinutes, std::to_string(minutes));
+}
+
+// The duration as "2 days 04:30"; with the Duration method also its days,
+// hours and minutes in the amount fields.
+void ShowDuration(WindowHandle dialog, const PlanCalc& c) {
   const long d = c.duration / 86400;
   const long h = (c.duration % 86400) / 3600;
   const int m = static_cast<int>((c.duration % 3600) / 60);
@@ -576,47 +589,59 @@ void PlanEventShow(WindowHandle dialog, PlanState* state) {
   }
   std::snprintf(text, sizeof text, "%.2ld:%.2d", h, m);
   platform::SetDlgItemText(dialog, kIdEventDuration, duration + text);
+  if (c.calcMethod == kCalcDuration) ShowAmount(dialog, d, h, m);
+}
 
-  auto showAmount = [&](long days, long hours, int minutes) {
-    platform::SetDlgItemText(dialog, kIdEventDays, std::to_string(days));
-    platform::SetDlgItemText(dialog, kIdEventHours, std::to_string(hours));
-    platform::SetDlgItemText(dialog, kIdEventMinutes, std::to_string(minutes));
-  };
-  if (c.calcMethod == kCalcDuration) showAmount(d, h, m);
-  if (c.end != 0) platform::SetDlgItemText(dialog, kIdEventEnd, DateText(c.end));
-  if (c.calcMethod >= kCalcDuration && c.calcMethod <= kCalcTimePerResource) {
-    WindowHandle methods = platform::GetDlgItem(dialog, kIdEventMethod);
-    platform::ComboSetCurSel(methods, platform::ComboFindStringExact(methods, -1, kMethodTexts[c.calcMethod - 1]));
+// The work of the other two methods, in hours, or in days of 24 or 8
+// hours with "Show Days".
+void ShowWork(WindowHandle dialog, const PlanCalc& c) {
+  if (c.calcMethod != kCalcTimeForAll && c.calcMethod != kCalcTimePerResource) return;
+  const std::int32_t amount = c.calcMethod == kCalcTimeForAll ? c.quantityAll : c.quantityPerResource;
+  long hours = amount / 3600;
+  const int minutes = static_cast<int>((amount % 3600) / 60);
+  long days = 0;
+  if (c.calcFlags & kCalcFlagShowDays) {
+    const long day = (c.calcFlags & kCalcFlagDayIs8Hours) ? kShortDayHours : kDayHours;
+    days = hours / day;
+    hours %= day;
   }
-  platform::SetDlgItemText(dialog, kIdEventTotalTime, WordsText(c.quantityAll));
+  ShowAmount(dialog, days, hours, minutes);
+}
 
-  if (c.calcMethod == kCalcTimeForAll || c.calcMethod == kCalcTimePerResource) {
-    const std::int32_t amount = c.calcMethod == kCalcTimeForAll ? c.quantityAll : c.quantityPerResource;
-    long hours = amount / 3600;
-    const int minutes = static_cast<int>((amount % 3600) / 60);
-    long days = 0;
-    if (c.calcFlags & kCalcFlagShowDays) {
-      const long day = (c.calcFlags & kCalcFlagDayIs8Hours) ? kShortDayHours : kDayHours;
-      days = hours / day;
-      hours %= day;
-    }
-    showAmount(days, hours, minutes);
-  }
-
+void ShowMoney(WindowHandle dialog, const PlanCalc& c) {
   const std::int64_t income = static_cast<std::int64_t>(c.resourceIncome) + MoneyOrZero(dialog, kIdEventFixedIncome);
   const std::int64_t cost = static_cast<std::int64_t>(c.resourceCost) + MoneyOrZero(dialog, kIdEventFixedCost);
   platform::SetDlgItemText(dialog, kIdEventTotalIncome, MoneyText64(income, true));
   platform::SetDlgItemText(dialog, kIdEventTotalCost, MoneyText64(cost, true));
   platform::SetDlgItemText(dialog, kIdEventResourceIncome, MoneyText(c.resourceIncome, true));
   platform::SetDlgItemText(dialog, kIdEventResourceCost, MoneyText(c.resourceCost, true));
+}
 
-  if (c.resourceCount > 0) {
-    WindowHandle usage = platform::GetDlgItem(dialog, kIdEventUsage);
-    platform::ListResetContent(usage);
-    for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {
-      platform::ListAddString(usage, ResourceName(*state, c.resources[i]) + " = " + WordsText(c.resourceTime[i]));
-    }
+void ShowUsage(WindowHandle dialog, const PlanState& state) {
+  const PlanCalc& c = state.calc;
+  if (c.resourceCount == 0) return;
+  WindowHandle usage = platform::GetDlgItem(dialog, kIdEventUsage);
+  platform::ListResetContent(usage);
+  for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {
+    platform::ListAddString(usage, ResourceName(state, c.resources[i]) + " = " + WordsText(c.resourceTime[i]));
   }
+}
+
+}  // namespace
+
+void PlanEventShow(WindowHandle dialog, PlanState* state) {
+  const PlanCalc& c = state->calc;
+  if (c.start != 0) platform::SetDlgItemText(dialog, kIdEventStart, DateText(c.start));
+  ShowDuration(dialog, c);
+  if (c.end != 0) platform::SetDlgItemText(dialog, kIdEventEnd, DateText(c.end));
+  if (c.calcMethod >= kCalcDuration && c.calcMethod <= kCalcTimePerResource) {
+    WindowHandle methods = platform::GetDlgItem(dialog, kIdEventMethod);
+    platform::ComboSetCurSel(methods, platform::ComboFindStringExact(methods, -1, kMethodTexts[c.calcMethod - 1]));
+  }
+  platform::SetDlgItemText(dialog, kIdEventTotalTime, WordsText(c.quantityAll));
+  ShowWork(dialog, c);
+  ShowMoney(dialog, c);
+  ShowUsage(dialog, *state);
   platform::EnableDlgItem(dialog, kIdEventCalculate, false);
 }
 
