@@ -112,6 +112,7 @@ TEST_F(EventDialogs, EventsMadeAndEditedInTheDialogsAreOnTheGridAndOnDisk) {
   const int weldWidth = box.right - box.left;
   const QPoint onWeld((box.left + box.right) / 2, (box.top + box.bottom) / 2);
   Shown weld;
+  const std::string pdf = (fs::path(data_) / "weld.pdf").string();
   Modal().Expect("Event Information", [&](QWidget* d) {
     EXPECT_EQ(platform::GetDlgItemText(platform::WindowOfNativeWidget(d), kIdEventName), "Weld");
     Type(d, kIdEventDays, "3");
@@ -120,6 +121,14 @@ TEST_F(EventDialogs, EventsMadeAndEditedInTheDialogsAreOnTheGridAndOnDisk) {
     Click(d, kIdEventCalculate);
     Shot(d, "event dialog Weld");
     weld = ShownIn(d);
+    // Print: the event detail, straight to the printer (a PDF here).
+    platform::SetSaveFileAnswerForTest([&](platform::WindowHandle, std::string* path) {
+      *path = pdf;
+      return true;
+    });
+    Click(d, kIdEventPrint);
+    WaitFor([&] { return fs::exists(pdf); });
+    platform::SetSaveFileAnswerForTest({});
     Click(d, kIdOk);
   });
   QTest::mouseClick(view, Qt::LeftButton, {}, onWeld);
@@ -127,6 +136,7 @@ TEST_F(EventDialogs, EventsMadeAndEditedInTheDialogsAreOnTheGridAndOnDisk) {
   QTest::mouseClick(view, Qt::LeftButton, {}, onWeld);
   ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
   Settle();
+  EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
   EXPECT_EQ(weld.end, "03/05/26 00:00");
   EXPECT_EQ(weld.totalCost, "12.50");
   EXPECT_EQ(weld.totalIncome, "1,234.50");
