@@ -93,6 +93,20 @@ bool PlanIsMarked(const PlanState& state, int entry) {
   return PlanReadEntry(state, entry, &e) == 1 && (e.calcFlags & kCalcFlagDependent) != 0;
 }
 
+bool PlanNameClosesCycle(PlanState* state, const char name[16]) {
+  const int entry = PlanFindEntry(*state, name);
+  EventEntry e;
+  if (entry <= 0 || PlanReadEntry(*state, entry, &e) != 1 || !PlanIsPlaceholder(e)) return false;
+  PlanMarkDependents(state, entry);
+  bool cycle = false;
+  const PlanCalc& c = state->calc;
+  for (int i = 0; i < c.predecessorCount && i < kPlanMaxPredecessors; ++i) {
+    cycle = cycle || PlanIsMarked(*state, c.predecessors[i]);
+  }
+  PlanMarkDependents(state, 0);
+  return cycle;
+}
+
 std::vector<PlanEventName> PlanEventNames(const PlanState& state) {
   std::vector<PlanEventName> names;
   ForEachEntry(state, [&](int n, const EventEntry& entry) {

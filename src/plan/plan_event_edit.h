@@ -24,6 +24,12 @@ int PlanMarkDependents(PlanState* state, int edited);
 // Whether entry `entry` carries the mark.
 bool PlanIsMarked(const PlanState& state, int entry);
 
+// Whether naming the event in the calculation block `name` would close a
+// cycle: `name` is a placeholder (a predecessor name of other events that
+// has no record) and one of the event's predecessors follows it, so the
+// event would come to wait for itself. Leaves no marks behind.
+bool PlanNameClosesCycle(PlanState* state, const char name[16]);
+
 // An event of the events table as the dialogs list it.
 struct PlanEventName {
   int entry = 0;

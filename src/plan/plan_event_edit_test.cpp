@@ -103,6 +103,34 @@ TEST_F(EventEditTest, TheEditedEventAndAllThatFollowItAreMarked) {
   EXPECT_TRUE(Marked(*plan).empty());
 }
 
+TEST_F(EventEditTest, TakingTheNameOfAMissingPredecessorMustNotCloseACycle) {
+  // X waits for "Ghost", which has no record; Y follows X.
+  auto plan = Plan({On("A"), On("X", {"Ghost"}), On("Y", {"X"})});
+  struct Case {
+    std::vector<std::string> predecessors;
+    const char* name;
+    bool cycle;
+  } const cases[] = {
+      {{"Y"}, "Ghost", true},   // Ghost -> X -> Y -> Ghost
+      {{"A", "X"}, "Ghost", true},
+      {{"A"}, "Ghost", false},  // Ghost follows A: X can then be timed
+      {{"Y"}, "New", false},
+      {{"Y"}, "A", false},      // a name with a record is refused elsewhere
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlanCalcClear(plan.get());
+    for (const std::string& p : c.predecessors) {
+      plan->calc.predecessors[plan->calc.predecessorCount++] = static_cast<std::uint16_t>(Entry(*plan, p));
+    }
+    char name[16] = {};
+    SetText(name, c.name);
+    EXPECT_EQ(PlanNameClosesCycle(plan.get(), name), c.cycle);
+    EXPECT_TRUE(Marked(*plan).empty());
+  }
+  EXPECT_TRUE(PlanIsPlaceholder(EntryOf(*plan, "Ghost")));
+}
+
 TEST_F(EventEditTest, WriteRenamesReferencesAndRefusesATakenName) {
   auto plan = Plan({On("A"), On("B", {"A"}), On("C", {"A", "B"})});
   char oldKey[16] = {};

@@ -46,6 +46,8 @@ constexpr int kStrTimeFormat = 68;
 constexpr const char* kTextNotWholeNumber = "The number of %s must be a whole number of zero or more.";
 constexpr const char* kTextTooLong = "The time entered is too long: an event must end before 1/1/35.";
 constexpr const char* kTextAmountTooLarge = "The %s amount is too large.  It can be at most %s.";
+constexpr const char* kTextNameClosesCycle =
+    "Event \"%s\" cannot take this name: an event it follows waits for an event of that name.";
 constexpr const char* kTextNotWritten =
     "The event could not be written.  The plan is as it was before the dialog opened.";
 constexpr const char* kTextNotRestored =
@@ -116,6 +118,8 @@ void RefuseText(WindowHandle dialog, int focus, const std::string& text) {
     platform::ShowMessageBox(dialog, text, StringText(kStrError).value_or("Error"), kWarning);
   });
 }
+
+bool SameName(const char* a, const char* b) { return std::strncmp(a, b, 16) == 0; }
 
 std::string Formatted(const char* format, std::initializer_list<FormatArg> args) {
   return FormatText(format, std::span<const FormatArg>(args.begin(), args.size()));
@@ -394,6 +398,10 @@ std::vector<std::uint8_t> BuildRecord(WindowHandle dialog, EventDialogSession* s
   }
   std::memset(f.name, 0, sizeof f.name);
   SetText(f.name, name);
+  if (!SameName(f.name, s->oldKey) && PlanNameClosesCycle(plan, f.name)) {
+    RefuseText(dialog, kIdEventName, Formatted(kTextNameClosesCycle, {FormatArg(name.c_str())}));
+    return {};
+  }
   return EventRecordBuild(parts);
 }
 

@@ -24,6 +24,8 @@
 //  - the event lists offer only events that have a record: a name that is
 //    only a placeholder for a missing record can be neither edited nor made
 //    a predecessor (its successor could never be timed);
+//  - a name that other events list as a predecessor without its record is
+//    refused when the event follows one of them (it would wait for itself);
 //  - the exclusion marks of the predecessor dialog are cleared again when
 //    it ends, and never reach the file.
 #pragma once

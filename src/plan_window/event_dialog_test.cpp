@@ -310,6 +310,30 @@ TEST_F(EventDialogTest, RenamingAPredecessorRenamesItsReferences) {
   EXPECT_EQ(+Event(w, "C").start, At(2026, 3, 4));
 }
 
+TEST_F(EventDialogTest, AMissingPredecessorsNameIsRefusedWhereItWouldCloseACycle) {
+  // X waits for "Ghost", which has no record; Y follows X.
+  WindowHandle w = Open({Fixed("X", 0, 86400, 2, {"Ghost"}), Fixed("Y", 0, 86400, 3, {"X"})});
+  ScriptedMessageBoxes boxes;
+  EXPECT_EQ(EventDialog(w, "Y", [](WindowHandle d) {
+              TypeText(d, kIdEventName, "Ghost");
+              ClickButton(d, kIdDialogOk);
+              ClickButton(d, kIdDialogCancel);
+            }),
+            kIdDialogCancel);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "Event \"Ghost\" cannot take this name: an event it follows waits for an event of that name.");
+  // A new event may fill the gap: X and Y are then timed after it.
+  EXPECT_EQ(EventDialog(w, "", [](WindowHandle d) {
+              FillNew(d, "Ghost", 1);
+              TypeText(d, kIdEventDays, "1");
+              ClickButton(d, kIdDialogOk);
+            }),
+            kIdDialogOk);
+  EXPECT_EQ(+Event(w, "X").start, At(2026, 3, 2, 8) + 86400);
+  EXPECT_EQ(+Event(w, "Y").start, At(2026, 3, 2, 8) + 2 * 86400);
+}
+
 TEST_F(EventDialogTest, StartComesFromThePredecessorsAndCannotBeEdited) {
   WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400), Fixed("B", At(2026, 3, 2, 6), 86400 / 2),
                          Fixed("S", 0, 3600, 3, {"A", "B"})});
