@@ -7,6 +7,7 @@
 #include "catalog/catalog.h"
 #include "catalog/records.h"
 #include "childwin/child_window.h"
+#include "plan_window/event_dialog.h"
 #include "plan_window/plan_window.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -15,6 +16,7 @@
 #include "report/report_dialogs.h"
 #include "resource_window/resource_window.h"
 #include "resources/calendar_dialogs.h"
+#include "resources/event_dialogs.h"
 #include "shell/catalog_dialogs.h"
 #include "shell/child_kinds.h"
 #include "shell/shell.h"
@@ -74,6 +76,18 @@ void InstallChildKinds() {
       if (PlanState* shown = PlanWndPlan(w)) RptPlanPrintDialog(w, shown);
     }
   });
+  // The event dialog's Print: the event detail report.
+  SetPlanEventPrintHook([](platform::WindowHandle dialog, PlanState* shown, const PlanEventPrintFields& f) {
+    RptEventFields event;
+    event.name = f.name;
+    event.description = f.description;
+    event.line = f.line;
+    event.eventClass = f.eventClass;
+    event.notes = f.notes;
+    event.fixedIncome = f.fixedIncome;
+    event.fixedCost = f.fixedCost;
+    return RptPrintEventDetail(dialog, shown, event);
+  });
   childwin::SetFeatures({.printing = true, .reports = true, .plan_window = true});
 }
 
@@ -94,6 +108,7 @@ int AppStart(int& argc, char** argv) {
   for (const platform::DialogTemplate& t : CalendarDialogTemplates()) {
     platform::RegisterDialogTemplate(t);
   }
+  for (const platform::DialogTemplate& t : EventDialogTemplates()) platform::RegisterDialogTemplate(t);
   InstallChildKinds();
   platform::SetTerminationHandler(ShellEndWithoutUser);
   return ShellStartup(platform::kSwShowNormal) == 1 ? 1 : 0;

@@ -50,11 +50,13 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
       {"&File", "&Delete...", "Delete"},
       {"&Options", "&Directories...", nullptr},   {"&Reports", "&Resource List...", "Resource List"},
       {"&Reports", "&Calendar List...", "Calendar List"}, {"&Reports", "&Plan List...", "Plan List"},
-      {"&Help", "&About...", "About"},            {"&Edit", "&New...", nullptr},
-      {"&Edit", "&Delete...\tDel", nullptr},      {"&Edit", "D&elete Line...", nullptr},
+      {"&Help", "&About...", "About"},
   };
   // What only the plan window does.
   const std::vector<MenuCase> plan_only = {
+      {"&Edit", "&New...", nullptr},
+      {"&Edit", "&Delete...\tDel", nullptr},
+      {"&Edit", "D&elete Line...", nullptr},
       {"&Info", "&Plan...", nullptr},
       {"&Options", "Shift &Events...", nullptr},
       {"&Options", "&Colors and Fonts...", nullptr},
@@ -66,14 +68,14 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
         {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", "Calendar"},
         {"&Options", "&Scale...", "Scale"},
-        plan_only[0], plan_only[1], plan_only[2]}},
+        plan_only[0], plan_only[1], plan_only[2], plan_only[3], plan_only[4], plan_only[5]}},
       {kRadioResource,
        "Resource: UNTITLED",
        {{"&File", "&Print...\tCtrl+P", "Print"},
         {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", nullptr},
         {"&Options", "&Scale...", nullptr},
-        plan_only[0], plan_only[1], plan_only[2]}},
+        plan_only[0], plan_only[1], plan_only[2], plan_only[3], plan_only[4], plan_only[5]}},
       // The plan window: Save of an untitled plan asks for a name.
       {kRadioPlan,
        "Plan: UNTITLED",
@@ -84,7 +86,10 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
         {"&Options", "&Scale...", "Scale for Plan"},
         {"&Info", "&Plan...", "Information for Plan"},
         {"&Options", "Shift &Events...", "Shift All Events"},
-        {"&Options", "&Colors and Fonts...", "Select Colors and Fonts"}}},
+        {"&Options", "&Colors and Fonts...", "Select Colors and Fonts"},
+        {"&Edit", "&New...", "Event Information"},
+        {"&Edit", "&Delete...\tDel", "Delete"},
+        {"&Edit", "D&elete Line...", "Delete Line"}}},
   };
   for (const KindCase& kind : kinds) {
     platform::WindowHandle child = NewChild(kind.radio);

@@ -406,6 +406,12 @@ int DeleteEventIn(PlanView& view, PlanState* state, const char name[16],
 }  // namespace
 
 int PlanRenameReferences(PlanState* state, const char oldName[16], const char newName[16]) {
+  ChangeScope scope(state);
+  return scope.Finish(PlanRenameReferencesIn(state, oldName, newName, &scope.change));
+}
+
+int PlanRenameReferencesIn(PlanState* state, const char oldName[16], const char newName[16],
+                           PlanRecordChange* change) {
   const Key from = KeyOf(NameText(oldName));
   const Key to = KeyOf(NameText(newName));
   if (IsEmptyKey(to) || PlanIsHeaderKey(to.data())) return 0;
@@ -427,9 +433,8 @@ int PlanRenameReferences(PlanState* state, const char oldName[16], const char ne
     }
     if (renamed) changed.push_back(std::move(record));
   });
-  ChangeScope scope(state);
   for (const std::vector<std::uint8_t>& record : changed) {
-    if (!scope.change.Write(record.data(), record.size())) return scope.Finish(kPlanOpFileError);
+    if (!change->Write(record.data(), record.size())) return kPlanOpFileError;
     state->modified = true;
   }
   return 1;

@@ -31,6 +31,7 @@
 
 #include <string_view>
 
+#include "plan/plan_change.h"
 #include "plan/plan_state.h"
 #include "platform/types.h"
 
@@ -82,6 +83,10 @@ int PlanDeleteEvent(PlanView& view, PlanState* state, const char name[16]);
 // of the two header keys, or already has a record. Returns 1 done, 0
 // refused, kPlanOpFileError.
 int PlanRenameReferences(PlanState* state, const char oldName[16], const char newName[16]);
+// The same as part of a larger change: the rewritten records go through
+// `change`, and a failure is left to the caller to roll back.
+int PlanRenameReferencesIn(PlanState* state, const char oldName[16], const char newName[16],
+                           PlanRecordChange* change);
 
 // The line commands, on the selected line (`selectedLine`) after the line
 // dialogs. Each ends by clearing the selected line, the selected and the

@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "resources/plan_dialogs.h"
+#include "resources/string_table.h"
 
 namespace tavlin {
 

@@ -77,8 +77,6 @@ bool PlanFinishChange(PlanWindowState* st, PlanRecordChange* change, bool ok);
 // --- Shared by the dialog files.
 namespace plandlg {
 
-inline constexpr int kStrError = 51;
-
 // The window state of the plan window a dialog works on.
 PlanWindowState* StateOf(platform::WindowHandle planWindow);
 // Refuses a field: message `textId` (caption "Error", warning icon), the

@@ -16,13 +16,13 @@
 #include "resources/plan_dialogs.h"
 #include "timefmt/money_text.h"
 #include "timefmt/time_service.h"
+#include "resources/string_table.h"
 
 namespace tavlin {
 namespace {
 
 using platform::WindowHandle;
 
-constexpr int kStrUsageRange = 55;
 constexpr int kDescriptionLimit = 59;
 constexpr int kUsageLimit = 4;
 constexpr int kNotesLimit = kPlanHeaderNotesCapacity - 1;

@@ -14,16 +14,13 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "resources/plan_dialogs.h"
+#include "resources/string_table.h"
 
 namespace tavlin {
 namespace {
 
 using platform::WindowHandle;
 
-constexpr int kStrNumberRange = 67;
-constexpr int kStrWidthRange = 73;
-constexpr int kStrHeightRange = 74;
-constexpr int kStrShiftRange = 90;
 constexpr int kNumberChars = 79;
 constexpr int kCountLimit = 4;
 constexpr int kMinCount = 1;
@@ -165,7 +162,7 @@ void ShiftOk(WindowHandle dialog) {
   const std::optional<std::int32_t> shift =
       quantity ? PlanShiftSeconds(*quantity, unit) : std::nullopt;
   if (!shift || !PlanShiftFits(st->plan, *shift)) {
-    plandlg::Refuse(dialog, kIdShiftQuantity, kStrShiftRange);
+    plandlg::Refuse(dialog, kIdShiftQuantity, kStrShiftOutOfRange);
     return;
   }
   // A shift of nothing (0.5 days is 0) leaves the plan as it is.

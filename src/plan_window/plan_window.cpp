@@ -13,6 +13,7 @@
 #include "plan/plan_colors.h"
 #include "plan/plan_load.h"
 #include "plan/plan_timing.h"
+#include "plan_window/event_dialog.h"
 #include "plan_window/plan_colors_window.h"
 #include "plan_window/plan_dialogs.h"
 #include "plan_window/plan_window_state.h"
@@ -40,13 +41,11 @@ void SetCaption(PlanWindowState* st) {
   platform::SetWindowText(st->window, "Plan: " + std::string(TextOf(st->plan.planName)));
 }
 
-// The commands a plan window enables: the kind's, less those whose dialogs
-// this build does not have yet (greyed, never enabled doing nothing).
+// The commands a plan window enables: the kind's, less those that belong to
+// other windows (greyed, never enabled doing nothing).
 platform::CommandBitmap PlanCommands() {
   platform::CommandBitmap bits = childwin::KindCommands(kKindPlan);
-  for (int id : {childwin::kCmdEventNew, childwin::kCmdEventDuplicate, childwin::kCmdEventDelete,
-                 childwin::kCmdEventModify, childwin::kCmdLineInsert, childwin::kCmdLineClear,
-                 childwin::kCmdLineDelete, childwin::kCmdInfoCalendar, childwin::kCmdDirectories}) {
+  for (int id : {childwin::kCmdInfoCalendar, childwin::kCmdDirectories}) {
     bits.Set(id, false);
   }
   bits.Set(childwin::kCmdSave, true);
@@ -153,6 +152,10 @@ void OnCommand(PlanWindowState* st, int id) {
     PlanWndExplainOpen(st);
     return;
   }
+  if (id >= childwin::kCmdEventNew && id <= childwin::kCmdLineDelete) {
+    PlanWndEventCommand(st, id);
+    return;
+  }
   switch (id) {
     case childwin::kCmdInfoPlan: PlanInfoDialog(st); return;
     case childwin::kCmdScale: PlanScaleDialog(st); return;
@@ -160,8 +163,8 @@ void OnCommand(PlanWindowState* st, int id) {
     case childwin::kCmdColorsFonts: PlanColorsDialog(st); return;
     default: break;
   }
-  // Every other plan command opens a dialog this build does not have; they
-  // are greyed, and a command that arrives anyway does nothing.
+  // The commands the plan window does not take (Info > Calendar, the
+  // directories) are greyed; one that arrives anyway does nothing.
 }
 
 void Reload(PlanWindowState* st, bool reset) {
@@ -450,7 +453,7 @@ LResult WNDPROCPLAN(WindowHandle window, unsigned message, WParam wparam, LParam
       return 0;
     case kMsgPlanEventDialog: {
       const PlanWndEditStep step(st, kMsgPlanEventDialog, static_cast<std::uint16_t>(lparam));
-      // The event dialog comes with a later build; nothing opens yet.
+      PlanWndEventDialogMessage(st, lparam);
       return 0;
     }
     default: return 1;

@@ -46,6 +46,7 @@ struct PlanWindowState : childwin::ChildState, PlanOwner, PlanView {
   void Invalidate() override;
   void RequestReload(bool reset) override;
   void NameChanged(std::string_view name) override;
+  bool EditEvent(PlanState& state) override;  // plan_window_events.cpp
 
   platform::WindowHandle window;
   PlanState plan;

@@ -69,6 +69,7 @@ enum StringId : int {
   kStrLineRangeEdit = 64,
   kStrDeleteEntry = 65,
   kStrIniFile = 66,
+  kStrNumberRange = 67,
   kStrTimeEntry = 68,             // "Enter the time in \"mm/dd/yy hh:mm\" format."
   kStrMarginInvalid = 69,
   kStrValueBetween = 70,

@@ -1,19 +1,4 @@
-// Money amounts in dialog fields: reading what the user typed and showing
-// an amount, over the money text helpers of timefmt.
+// The money fields of dialogs live in childwin/, below every window.
 #pragma once
 
-#include <cstdint>
-
-#include "platform/types.h"
-
-namespace tavlin {
-
-// The amount typed in control `id` of `dialog` (its first 39 characters),
-// in hundredths; -1 when the text is not a single non-negative number.
-std::int32_t MoneyGetDlgItem(platform::WindowHandle dialog, int id);
-
-// Shows `amount` in control `id`, with separators when `separators` is
-// non-zero. Returns 1.
-int MoneySetDlgItem(platform::WindowHandle dialog, int id, std::int32_t amount, int separators);
-
-}  // namespace tavlin
+#include "childwin/money_dialog.h"

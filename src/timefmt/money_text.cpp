@@ -13,7 +13,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::int32_t MoneyFromText(std::string_view text) {
+MoneyParseResult MoneyParse(std::string_view text, std::int32_t* amount) {
+  *amount = 0;
   text = text.substr(0, kMoneyFieldChars);
   std::size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
@@ -40,7 +41,7 @@ std::int32_t MoneyFromText(std::string_view text) {
       ++i;
     }
   }
-  if (!any_digit) return -1;
+  if (!any_digit) return MoneyParseResult::kNotANumber;
 
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t j = i + 1;
@@ -58,23 +59,29 @@ std::int32_t MoneyFromText(std::string_view text) {
     // An "e" without digits is not part of the number; the blank check below refuses it.
   }
   while (i < text.size() && IsBlank(text[i])) ++i;
-  if (i != text.size()) return -1;
+  if (i != text.size()) return MoneyParseResult::kNotANumber;
 
   bool zero = digits.empty();
-  if (negative && !zero) return -1;
-  if (zero) return 0;
+  if (negative && !zero) return MoneyParseResult::kNegative;
+  if (zero) return MoneyParseResult::kOk;
 
   // Hundredths: shift by two, then truncate the fraction.
   scale += 2;
   std::int64_t kept = static_cast<std::int64_t>(digits.size()) + scale;  // integer digits
-  if (kept <= 0) return 0;
-  if (kept > 10) return -1;
+  if (kept <= 0) return MoneyParseResult::kOk;
+  if (kept > 10) return MoneyParseResult::kTooLarge;
   std::int64_t value = 0;
   for (std::int64_t d = 0; d < kept; ++d) {
     value = value * 10 + (d < static_cast<std::int64_t>(digits.size()) ? digits[d] - '0' : 0);
   }
-  if (value > std::numeric_limits<std::int32_t>::max()) return -1;
-  return static_cast<std::int32_t>(value);
+  if (value > std::numeric_limits<std::int32_t>::max()) return MoneyParseResult::kTooLarge;
+  *amount = static_cast<std::int32_t>(value);
+  return MoneyParseResult::kOk;
+}
+
+std::int32_t MoneyFromText(std::string_view text) {
+  std::int32_t amount = 0;
+  return MoneyParse(text, &amount) == MoneyParseResult::kOk ? amount : -1;
 }
 
 std::string MoneyText(std::int32_t amount, bool separators) {

@@ -24,6 +24,11 @@ constexpr std::size_t kMoneyFieldChars = 39;
 // else, for a negative number, and for an amount beyond the 32-bit range.
 std::int32_t MoneyFromText(std::string_view text);
 
+// The same reading, telling why a text is refused: not one number (also an
+// empty text), a negative number, or an amount beyond 21,474,836.47.
+enum class MoneyParseResult { kOk, kNotANumber, kNegative, kTooLarge };
+MoneyParseResult MoneyParse(std::string_view text, std::int32_t* amount);
+
 // The display form of `amount`, with separators when asked.
 std::string MoneyText(std::int32_t amount, bool separators);
 // The same for sums beyond 32 bits: "-" first, then the digits (with

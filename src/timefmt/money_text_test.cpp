@@ -57,6 +57,26 @@ TEST(MoneyFromTextTest, OnlyTheFirst39CharactersCount) {
   EXPECT_EQ(MoneyFromText(std::string(38, ' ') + "42"), 400);
 }
 
+TEST(MoneyFromTextTest, ParseTellsWhyATextIsRefused) {
+  struct Case {
+    const char* text;
+    MoneyParseResult result;
+    std::int32_t amount;
+  } const cases[] = {
+      {"21474836.47", MoneyParseResult::kOk, 2147483647},
+      {"21474836.48", MoneyParseResult::kTooLarge, 0},
+      {"99999999999", MoneyParseResult::kTooLarge, 0},
+      {"-1", MoneyParseResult::kNegative, 0},
+      {"", MoneyParseResult::kNotANumber, 0},
+      {"12x", MoneyParseResult::kNotANumber, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t amount = -7;
+    EXPECT_EQ(MoneyParse(c.text, &amount), c.result) << c.text;
+    EXPECT_EQ(amount, c.amount) << c.text;
+  }
+}
+
 TEST(MoneyTextTest, DisplayForms) {
   struct Case {
     std::int32_t cents;

@@ -1,12 +1,15 @@
-#include "shell/money_dialog.h"
+#include "childwin/money_dialog.h"
 
 #include "platform/dialog.h"
-#include "timefmt/money_text.h"
 
 namespace tavlin {
 
 std::int32_t MoneyGetDlgItem(platform::WindowHandle dialog, int id) {
   return MoneyFromText(platform::GetDlgItemText(dialog, id, kMoneyFieldChars));
+}
+
+MoneyParseResult MoneyReadDlgItem(platform::WindowHandle dialog, int id, std::int32_t* amount) {
+  return MoneyParse(platform::GetDlgItemText(dialog, id, kMoneyFieldChars), amount);
 }
 
 int MoneySetDlgItem(platform::WindowHandle dialog, int id, std::int32_t amount, int separators) {

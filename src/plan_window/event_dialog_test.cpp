@@ -1,0 +1,684 @@
+// The event dialogs driven offscreen through the modal-dialog driver: what
+// they refuse (with which message, writing nothing), what OK writes, and
+// the window's event and line commands around them.
+#include "plan_window/event_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "childwin/child_window.h"
+#include "plan/plan_file_ops.h"
+#include "plan/plan_load.h"
+#include "plan/plan_test_util.h"
+#include "plan_window/plan_window.h"
+#include "plan_window/plan_window_state.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
+#include "platform/mdi.h"
+#include "platform/message_box.h"
+#include "platform/test_hooks.h"
+#include "platform/window.h"
+#include "recfile/rec_file.h"
+#include "resources/event_dialogs.h"
+
+namespace tavlin {
+namespace {
+
+using namespace platform;  // NOLINT: the test speaks the layer's vocabulary
+using plantest::At;
+
+constexpr int kMethodDuration = 0, kMethodTimeForAll = 1;  // indexes in the sorted combo box
+
+std::string g_dir;
+
+LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
+  if (m == kWmCreate) SetWindowWord(w, childwin::kWordKind, lp);
+  if (WNDPROCPLAN(w, m, wp, lp) == 0) return 0;
+  return DefMdiChildProc(w, m, wp, lp);
+}
+
+std::map<std::string, std::vector<std::uint8_t>> AllRecords(int slot) {
+  std::map<std::string, std::vector<std::uint8_t>> records;
+  char key[16] = {};
+  for (;;) {
+    const std::int32_t length = RecFind(slot, key, kRecNext, key);
+    if (length <= 0) break;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    RecRead(slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
+    records[std::string(key, 16)] = bytes;
+  }
+  return records;
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+plantest::Assign Open100() { return {"Time Only", "Open", 100}; }
+
+EventRecordParts Fixed(const std::string& name, TimeValue start, int seconds, int line = 1,
+                       std::vector<std::string> preds = {}) {
+  EventRecordParts e = plantest::Event(name, kCalcDuration, start, {Open100()}, std::move(preds));
+  e.fixed.duration = seconds;
+  e.fixed.line = static_cast<std::uint16_t>(line);
+  return e;
+}
+
+std::vector<std::string> ListTexts(WindowHandle dialog, int id) {
+  std::vector<std::string> texts;
+  WindowHandle list = GetDlgItem(dialog, id);
+  for (int i = 0; i < ListGetCount(list); ++i) texts.push_back(ListGetText(list, i));
+  return texts;
+}
+
+class EventDialogTest : public plantest::PlanFixture {
+ protected:
+  static void SetUpTestSuite() {
+    WindowClass frame;
+    frame.name = "eventTestFrame";
+    frame.procedure = TestFrameProc;
+    RegisterWindowClass(frame);
+    WindowClass child;
+    child.name = "kvChildEventTest";
+    child.procedure = ChildProc;
+    child.extra_bytes = 10;
+    RegisterWindowClass(child);
+    RegisterPlanWindowClasses();
+    for (const DialogTemplate& t : EventDialogTemplates()) RegisterDialogTemplate(t);
+  }
+
+  void SetUp() override {
+    PlanFixture::SetUp();
+    g_dir = dir_;
+    SetPlanDirectoryQuery([] { return g_dir; });
+    childwin::SetFeatures({.printing = false, .reports = false, .plan_window = true});
+    frame_ = CreateWindow("eventTestFrame", "Frame", kWsOverlappedWindow | kWsVisible, 0, 0, 1000, 700,
+                          nullptr, 0);
+    client_ = FindMdiClient(frame_);
+    ASSERT_TRUE(frame_ && client_);
+  }
+
+  void TearDown() override {
+    EnumChildWindows(client_, [](WindowHandle w) {
+      if (PlanWindowState* st = PlanWndState(w)) st->plan.modified = false;
+      return true;
+    });
+    if (IsWindow(frame_)) DestroyWindow(frame_);
+    RunPostedMessages();
+    childwin::SetFeatures({});
+    PlanFixture::TearDown();
+  }
+
+  // Plan "P1" with `events`, saved on disk, open in a window.
+  WindowHandle Open(const std::vector<EventRecordParts>& events, const std::string& name = "P1") {
+    auto plan = NewPlan();
+    for (const EventRecordParts& e : events) Write(*plan, e);
+    PlanView view;
+    EXPECT_EQ(PlanSaveAs(view, plan.get(), name), 1);
+    planFile_ = dir_ + "/" + plan->fileName;
+    plan.reset();
+    CatalogCommit();
+    CurrentName = name;
+    MdiCreateStruct cs;
+    cs.class_name = "kvChildEventTest";
+    cs.param = kKindPlan;
+    cs.style = kWsHScroll | kWsVScroll;
+    WindowHandle w = MdiCreate(client_, cs);
+    EXPECT_NE(w, nullptr);
+    MdiMaximize(client_, w);
+    RunPostedMessages();
+    return w;
+  }
+
+  static PlanWindowState& St(WindowHandle w) { return *PlanWndState(w); }
+  static PlanState& Plan(WindowHandle w) { return St(w).plan; }
+  static void Select(WindowHandle w, const std::string& name) {
+    SetText(Plan(w).selectedName, name);
+    Plan(w).selectedEntry = static_cast<std::uint16_t>(PlanFindEntry(Plan(w), Plan(w).selectedName));
+  }
+  static std::map<std::string, std::vector<std::uint8_t>> Records(WindowHandle w) {
+    return AllRecords(Plan(w).slot);
+  }
+  static EventEntry Event(WindowHandle w, const std::string& name) { return EntryOf(Plan(w), name); }
+  static bool Has(WindowHandle w, const std::string& name) {
+    char key[16] = {};
+    SetText(key, name);
+    return PlanFindEntry(Plan(w), key) > 0;
+  }
+  static EventRecordParts Stored(WindowHandle w, const std::string& name) {
+    const auto records = Records(w);
+    const auto it = records.find(name + std::string(16 - name.size(), '\0'));
+    EventRecordParts parts;
+    if (it != records.end()) EventRecordParse(it->second.data(), it->second.size(), &parts);
+    return parts;
+  }
+
+  // Runs the event dialog on `name` (empty: a new event), with `action`
+  // done to it; the dialog's result.
+  int EventDialog(WindowHandle w, const std::string& name, ModalDialogDriver::Action action) {
+    ModalDialogDriver driver;
+    driver.OnDialog(kDlgEvent, std::move(action));
+    if (!name.empty()) Select(w, name);
+    const int result = PlanEventDialog(&St(w), name.empty() ? kEventDialogNew : kEventDialogSelected);
+    RunPostedMessages();
+    return result;
+  }
+
+  // Fills the fields a new event needs.
+  static void FillNew(WindowHandle d, const std::string& name, int line = 3) {
+    TypeText(d, kIdEventName, name);
+    TypeText(d, kIdEventLine, std::to_string(line));
+    TypeText(d, kIdEventStart, "3/2/26 8:00");
+  }
+
+  WindowHandle frame_ = nullptr;
+  WindowHandle client_ = nullptr;
+  std::string planFile_;
+};
+
+TEST_F(EventDialogTest, EachFieldRefusesWhatItCannotTakeAndNothingIsWritten) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400)});
+  struct Case {
+    const char* what;
+    std::function<void(WindowHandle)> edit;
+    const char* message;
+    int focus;
+  } const cases[] = {
+      {"no name", [](WindowHandle d) { TypeText(d, kIdEventName, ""); }, "A name must be entered.",
+       kIdEventName},
+      {"a name that exists", [](WindowHandle d) { TypeText(d, kIdEventName, "A"); },
+       "Event \"A\" already exists.  Try another name.", kIdEventName},
+      {"line 256", [](WindowHandle d) { TypeText(d, kIdEventLine, "256"); },
+       "The line number must be within the range from 1 to 255.", kIdEventLine},
+      {"line not a number", [](WindowHandle d) { TypeText(d, kIdEventLine, "x1"); },
+       "The line number must be within the range from 1 to 255.", kIdEventLine},
+      {"negative income", [](WindowHandle d) { TypeText(d, kIdEventFixedIncome, "-1"); },
+       "The Income amount must be zero or a positive value.", kIdEventFixedIncome},
+      {"cost not a number", [](WindowHandle d) { TypeText(d, kIdEventFixedCost, "12a"); },
+       "The Expense amount must be zero or a positive value.", kIdEventFixedCost},
+      {"income too large", [](WindowHandle d) { TypeText(d, kIdEventFixedIncome, "99999999"); },
+       "The Income amount is too large.  It can be at most 21,474,836.47.", kIdEventFixedIncome},
+      {"days not a number", [](WindowHandle d) { TypeText(d, kIdEventDays, "two"); },
+       "The number of days must be a whole number of zero or more.", kIdEventDays},
+      {"negative minutes", [](WindowHandle d) { TypeText(d, kIdEventMinutes, "-5"); },
+       "The number of minutes must be a whole number of zero or more.", kIdEventMinutes},
+      {"start not a date", [](WindowHandle d) { TypeText(d, kIdEventStart, "13/45/26 8:00"); },
+       "Enter the time in \"mm/dd/yy hh:mm\" format.", kIdEventStart},
+      {"an end past the valid window", [](WindowHandle d) { TypeText(d, kIdEventDays, "24000"); },
+       "The time entered is too long: an event must end before 1/1/35.", kIdEventDays},
+  };
+  const auto before = Records(w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedMessageBoxes boxes;
+    const int result = EventDialog(w, "", [&](WindowHandle d) {
+      FillNew(d, "New");
+      c.edit(d);
+      ClickButton(d, kIdDialogOk);
+      EXPECT_TRUE(IsWindow(d));  // still open
+      EXPECT_EQ(GetFocus(), GetDlgItem(d, c.focus));
+      ClickButton(d, kIdDialogCancel);
+    });
+    EXPECT_EQ(result, kIdDialogCancel);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, c.message);
+    EXPECT_EQ(Records(w), before);
+    EXPECT_FALSE(Plan(w).modified);
+  }
+}
+
+TEST_F(EventDialogTest, LeavingAWrongFieldTellsOnceAndCancelStillLeaves) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400)});
+  ScriptedMessageBoxes boxes;
+  EXPECT_EQ(EventDialog(w, "A", [&](WindowHandle d) {
+              SetDlgItemFocus(d, kIdEventDays);
+              TypeText(d, kIdEventDays, "two");
+              SetDlgItemFocus(d, kIdEventHours);  // leaving recalculates: refused
+              EXPECT_EQ(boxes.shown().size(), 1u);
+              EXPECT_EQ(GetFocus(), GetDlgItem(d, kIdEventDays));
+              SetDlgItemFocus(d, kIdDialogCancel);  // on the way to Cancel: nothing
+              EXPECT_EQ(boxes.shown().size(), 1u);
+              ClickButton(d, kIdDialogCancel);
+            }),
+            kIdDialogCancel);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "The number of days must be a whole number of zero or more.");
+}
+
+TEST_F(EventDialogTest, EightHourDaysGiveSixteenHoursShownBackAsTwoDays) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400)});
+  std::string total;
+  ASSERT_EQ(EventDialog(w, "", [&](WindowHandle d) {
+              FillNew(d, "Work", 4);
+              ChooseComboItem(d, kIdEventMethod, kMethodTimeForAll);
+              EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kIdEventDayIs8Hours)));
+              ClickButton(d, kIdEventDayIs8Hours);
+              TypeText(d, kIdEventDays, "2");
+              TypeText(d, kIdEventHours, "0");
+              TypeText(d, kIdEventMinutes, "0");
+              ClickButton(d, kIdEventCalculate);
+              total = GetDlgItemText(d, kIdEventTotalTime);
+              // Without "Show Days" the amount is shown in hours.
+              EXPECT_EQ(GetDlgItemText(d, kIdEventDays), "0");
+              EXPECT_EQ(GetDlgItemText(d, kIdEventHours), "16");
+              ClickButton(d, kIdEventShowDays);
+              EXPECT_EQ(GetDlgItemText(d, kIdEventDays), "2");
+              EXPECT_EQ(GetDlgItemText(d, kIdEventHours), "0");
+              ClickButton(d, kIdDialogOk);
+            }),
+            kIdDialogOk);
+  EXPECT_EQ(total, "16 hours ");
+  ASSERT_TRUE(Has(w, "Work"));
+  const EventEntry e = Event(w, "Work");
+  EXPECT_EQ(+e.quantityAll, 16 * 3600);
+  EXPECT_EQ(+e.line, 4);
+  EXPECT_EQ(+e.start, At(2026, 3, 2, 8));
+  EXPECT_EQ(e.calcFlags, kCalcFlagDayIs8Hours | kCalcFlagShowDays);
+  EXPECT_TRUE(Plan(w).modified);
+  EXPECT_TRUE(St(w).modified);
+  // Opened again: 2 days, 0 hours.
+  EventDialog(w, "Work", [](WindowHandle d) {
+    EXPECT_EQ(GetDlgItemText(d, kIdEventDays), "2");
+    EXPECT_EQ(GetDlgItemText(d, kIdEventHours), "0");
+    EXPECT_EQ(IsDlgButtonChecked(d, kIdEventShowDays), 1);
+    ClickButton(d, kIdDialogCancel);
+  });
+}
+
+TEST_F(EventDialogTest, RenamingAPredecessorRenamesItsReferences) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400), Fixed("B", 0, 86400, 2, {"A"}),
+                         Fixed("C", 0, 86400, 3, {"B", "A"})});
+  ASSERT_EQ(EventDialog(w, "A", [](WindowHandle d) {
+              TypeText(d, kIdEventName, "First");
+              ClickButton(d, kIdDialogOk);
+            }),
+            kIdDialogOk);
+  EXPECT_FALSE(Has(w, "A"));
+  EXPECT_EQ(Stored(w, "B").predecessors, std::vector<std::string>{"First"});
+  EXPECT_EQ(Stored(w, "C").predecessors, (std::vector<std::string>{"B", "First"}));
+  // Still timed after their predecessor: no placeholder was left behind.
+  EXPECT_EQ(+Event(w, "B").start, At(2026, 3, 3));
+  EXPECT_EQ(+Event(w, "C").start, At(2026, 3, 4));
+}
+
+TEST_F(EventDialogTest, AMissingPredecessorsNameIsRefusedWhereItWouldCloseACycle) {
+  // X waits for "Ghost", which has no record; Y follows X.
+  WindowHandle w = Open({Fixed("X", 0, 86400, 2, {"Ghost"}), Fixed("Y", 0, 86400, 3, {"X"})});
+  ScriptedMessageBoxes boxes;
+  EXPECT_EQ(EventDialog(w, "Y", [](WindowHandle d) {
+              TypeText(d, kIdEventName, "Ghost");
+              ClickButton(d, kIdDialogOk);
+              ClickButton(d, kIdDialogCancel);
+            }),
+            kIdDialogCancel);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text,
+            "Event \"Ghost\" cannot take this name: an event it follows waits for an event of that name.");
+  // A new event may fill the gap: X and Y are then timed after it.
+  EXPECT_EQ(EventDialog(w, "", [](WindowHandle d) {
+              FillNew(d, "Ghost", 1);
+              TypeText(d, kIdEventDays, "1");
+              ClickButton(d, kIdDialogOk);
+            }),
+            kIdDialogOk);
+  EXPECT_EQ(+Event(w, "X").start, At(2026, 3, 2, 8) + 86400);
+  EXPECT_EQ(+Event(w, "Y").start, At(2026, 3, 2, 8) + 2 * 86400);
+}
+
+TEST_F(EventDialogTest, StartComesFromThePredecessorsAndCannotBeEdited) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400), Fixed("B", At(2026, 3, 2, 6), 86400 / 2),
+                         Fixed("S", 0, 3600, 3, {"A", "B"})});
+  EventDialog(w, "S", [](WindowHandle d) {
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kIdEventStart)));
+    EXPECT_EQ(GetDlgItemText(d, kIdEventStart), "03/03/26 00:00");
+    EXPECT_EQ(GetDlgItemText(d, kIdEventEnd), "03/03/26 01:00");
+    EXPECT_EQ(ListTexts(d, kIdEventPredecessorList), (std::vector<std::string>{"A", "B"}));
+    ClickButton(d, kIdDialogCancel);
+  });
+}
+
+TEST_F(EventDialogTest, CancelAfterCalculateWritesNothing) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400)});
+  const auto before = Records(w);
+  const std::vector<char> file = FileBytes(planFile_);
+  EXPECT_EQ(EventDialog(w, "A", [](WindowHandle d) {
+              EXPECT_EQ(GetDlgItemText(d, kIdEventDuration), "1 day 00:00");
+              TypeText(d, kIdEventDays, "3");
+              EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kIdEventCalculate)));
+              ClickButton(d, kIdEventCalculate);
+              EXPECT_EQ(GetDlgItemText(d, kIdEventDuration), "3 days 00:00");
+              EXPECT_EQ(GetDlgItemText(d, kIdEventEnd), "03/05/26 00:00");
+              EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kIdEventCalculate)));
+              ClickButton(d, kIdDialogCancel);
+            }),
+            kIdDialogCancel);
+  EXPECT_EQ(Records(w), before);
+  EXPECT_EQ(FileBytes(planFile_), file);
+  EXPECT_FALSE(Plan(w).modified);
+  EXPECT_EQ(+Event(w, "A").duration, 86400);
+}
+
+TEST_F(EventDialogTest, PrintHandsTheDialogsEventToTheReport) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400, 7)});
+  PlanEventPrintFields printed;
+  TimeValue end = 0;
+  int prints = 0;
+  SetPlanEventPrintHook([&](WindowHandle, PlanState* plan, const PlanEventPrintFields& f) {
+    printed = f;
+    end = plan->calc.end;
+    ++prints;
+    return 1;
+  });
+  ScriptedMessageBoxes boxes;
+  EventDialog(w, "A", [](WindowHandle d) {
+    TypeText(d, kIdEventDays, "2");
+    TypeText(d, kIdEventFixedIncome, "10.5");
+    ClickButton(d, kIdEventPrint);
+    TypeText(d, kIdEventStart, "not a time");  // refused: nothing printed
+    ClickButton(d, kIdEventPrint);
+    ClickButton(d, kIdDialogCancel);
+  });
+  SetPlanEventPrintHook(nullptr);
+  EXPECT_EQ(prints, 1);
+  EXPECT_EQ(printed.name, "A");
+  EXPECT_EQ(printed.line, "7");
+  EXPECT_EQ(printed.fixedIncome, 1050);
+  EXPECT_EQ(end, At(2026, 3, 4));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Enter the time in \"mm/dd/yy hh:mm\" format.");
+}
+
+TEST_F(EventDialogTest, AFailedWriteOnOkLeavesThePlanAsItWasAndSaysSo) {
+  // OK renames A with its n-th file write failing, for every n until no
+  // write fails: B and C are rewritten, A deleted, the record written. A
+  // failure leaves every record as it was and says so; the plan file itself
+  // is only ever written by Save.
+  int refused = 0;
+  bool through = false;
+  for (int n = 1; !through && n < 100; ++n) {
+    SCOPED_TRACE(n);
+    WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400), Fixed("B", 0, 86400, 2, {"A"}),
+                           Fixed("C", 0, 86400, 3, {"A"})},
+                          "P" + std::to_string(n));
+    const auto before = Records(w);
+    const std::vector<char> file = FileBytes(planFile_);
+    int writes = 0;
+    ScriptedMessageBoxes boxes;
+    const int result = EventDialog(w, "A", [&](WindowHandle d) {
+      TypeText(d, kIdEventName, "First");
+      platform::SetFileFaultsForTest({[&](std::int64_t, std::int64_t) -> std::optional<std::int64_t> {
+                                        if (++writes == n) return -1;
+                                        return std::nullopt;
+                                      },
+                                      nullptr});
+      ClickButton(d, kIdDialogOk);
+      platform::SetFileFaultsForTest({});
+      // Refused: the dialog stays open after its message.
+      if (!boxes.shown().empty()) ClickButton(d, kIdDialogCancel);
+    });
+    through = writes < n;
+    EXPECT_EQ(FileBytes(planFile_), file);
+    if (result == kIdDialogOk) {
+      EXPECT_EQ(Stored(w, "B").predecessors, std::vector<std::string>{"First"});
+    } else {
+      ++refused;
+      ASSERT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(boxes.shown()[0].text,
+                "The event could not be written.  The plan is as it was before the dialog opened.");
+      EXPECT_EQ(Records(w), before);
+      EXPECT_FALSE(Plan(w).modified);
+    }
+    Plan(w).modified = false;
+    MdiDestroy(client_, w);
+    RunPostedMessages();
+  }
+  EXPECT_TRUE(through);
+  EXPECT_GT(refused, 2);
+}
+
+TEST_F(EventDialogTest, PredecessorsOfferNoCycleAndHoldEight) {
+  std::vector<EventRecordParts> events = {Fixed("A", At(2026, 3, 2), 86400), Fixed("B", 0, 86400, 2, {"A"}),
+                                          Fixed("C", 0, 86400, 3, {"B"})};
+  for (int i = 1; i <= 9; ++i) events.push_back(Fixed("E" + std::to_string(i), At(2026, 3, 2), 3600, 4));
+  WindowHandle w = Open(events);
+  auto offered = [&](const std::string& name) {
+    std::vector<std::string> names;
+    EventDialog(w, name, [&](WindowHandle d) {
+      ModalDialogDriver inner;
+      inner.OnDialog(kDlgPredecessors, [&](WindowHandle p) {
+        names = ListTexts(p, kIdPriorExisting);
+        ClickButton(p, kIdDialogCancel);
+      });
+      ClickButton(d, kIdEventPredecessors);
+      ClickButton(d, kIdDialogCancel);
+    });
+    return names;
+  };
+  const std::vector<std::string> nines = {"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8", "E9"};
+  auto with = [&](std::vector<std::string> first) {
+    first.insert(first.end(), nines.begin(), nines.end());
+    return first;
+  };
+  EXPECT_EQ(offered("B"), with({"A"}));          // B's successor C is not offered, nor B
+  EXPECT_EQ(offered("A"), with({}));             // neither A, nor B, nor C that follows B
+  EXPECT_EQ(offered(""), with({"A", "B", "C"}));  // a new event may follow any
+  EXPECT_EQ(Plan(w).calc.calcFlags & kCalcFlagDependent, 0);
+
+  // Eight taken; the ninth refused with message 45; OK makes them the event's.
+  ScriptedMessageBoxes boxes;
+  std::vector<std::string> listed;
+  EventDialog(w, "C", [&](WindowHandle d) {
+    ModalDialogDriver inner;
+    inner.OnDialog(kDlgPredecessors, [&](WindowHandle p) {
+      ClickButton(p, kIdListInsert);  // nothing chosen in the events list
+      for (int i = 0; i < 8; ++i) {
+        ChooseListItem(p, kIdPriorExisting, i + 2);
+        ListSetCurSel(GetDlgItem(p, kIdPriorSelected), -1);
+        ClickButton(p, kIdListInsert);
+      }
+      ChooseListItem(p, kIdPriorExisting, 0);
+      ClickButton(p, kIdListInsert);
+      EXPECT_EQ(ListGetCount(GetDlgItem(p, kIdPriorSelected)), 8);
+      ClickButton(p, kIdDialogOk);
+    });
+    ClickButton(d, kIdEventPredecessors);
+    listed = ListTexts(d, kIdEventPredecessorList);
+    ClickButton(d, kIdDialogOk);
+  });
+  std::vector<std::string> texts;
+  for (const auto& b : boxes.shown()) texts.push_back(b.text);
+  const std::string full = "The predecessors list is full.";
+  EXPECT_EQ(texts, (std::vector<std::string>{"Please select an item from the event list.", full, full}));
+  EXPECT_EQ(boxes.shown().back().caption, "Insert");
+  // C kept B, then took E1 ... E7 (the list shows A, B, E1 ... ).
+  const std::vector<std::string> expected = {"B", "E1", "E2", "E3", "E4", "E5", "E6", "E7"};
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(Stored(w, "C").predecessors, expected);
+}
+
+TEST_F(EventDialogTest, AssignmentsTakeTheResourceDefaultsAndKeepOneToEight) {
+  AddCalendar(plantest::Calendar("Office", {{480, 960}}));
+  ResourceRecord welder;
+  RscMakeUntitled(&welder);
+  SetText(welder.rscName, "Welder");
+  SetText(welder.rscCalendar, "Office");
+  welder.rscUsage = 50;
+  ASSERT_EQ(RecWrite(ResourceSlot, &welder, sizeof welder), static_cast<std::int32_t>(sizeof welder));
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400)});
+  ScriptedMessageBoxes boxes;
+  std::vector<std::string> shown;
+  std::vector<std::string> usage;
+  EventDialog(w, "A", [&](WindowHandle d) {
+    ModalDialogDriver inner;
+    inner.OnDialog(kDlgAssignments, [&](WindowHandle r) {
+      EXPECT_EQ(ListTexts(r, kIdAssignSelected), std::vector<std::string>{"1.  Time Only (100) Open"});
+      ClickButton(r, kIdListDelete);  // the only one: refused
+      const int welderAt = ListFindStringExact(GetDlgItem(r, kIdAssignResources), -1, "Welder");
+      ChooseListItem(r, kIdAssignResources, welderAt);
+      EXPECT_EQ(GetDlgItemText(r, kIdAssignUsage), "50");
+      WindowHandle calendars = GetDlgItem(r, kIdAssignCalendars);
+      EXPECT_EQ(ListGetText(calendars, ListGetCurSel(calendars)), "Office");
+      for (const char* bad : {"0", "101", "x"}) {
+        TypeText(r, kIdAssignUsage, bad);
+        ClickButton(r, kIdAssignAdd);
+      }
+      TypeText(r, kIdAssignUsage, "50");
+      for (int i = 0; i < 8; ++i) ClickButton(r, kIdAssignAdd);  // the eighth is one too many
+      EXPECT_EQ(ListGetCount(GetDlgItem(r, kIdAssignSelected)), 8);
+      // Keep the first two: Time Only, then one Welder.
+      while (ListGetCount(GetDlgItem(r, kIdAssignSelected)) > 2) {
+        ListSetCurSel(GetDlgItem(r, kIdAssignSelected), 2);
+        ClickButton(r, kIdListDelete);
+      }
+      ListSetCurSel(GetDlgItem(r, kIdAssignSelected), 1);
+      ClickButton(r, kIdListUp);
+      shown = ListTexts(r, kIdAssignSelected);
+      ClickButton(r, kIdDialogOk);
+    });
+    ClickButton(d, kIdEventResources);
+    usage = ListTexts(d, kIdEventUsage);
+    ClickButton(d, kIdDialogOk);
+  });
+  std::vector<std::string> texts;
+  for (const auto& b : boxes.shown()) texts.push_back(b.text);
+  const std::string range = "The utilization percentage must be within the range from 1 to 100.";
+  EXPECT_EQ(texts, (std::vector<std::string>{"At least one resource must be assigned.", range, range, range,
+                                             "The resource list is full."}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"1.  Welder (50) Office", "2.  Time Only (100) Open"}));
+  // A day of one assignment at 50 % of 08:00-16:00 and of the open calendar.
+  EXPECT_EQ(usage, (std::vector<std::string>{"Welder = 4 hours ", "Time Only = 24 hours "}));
+  const EventRecordParts stored = Stored(w, "A");
+  ASSERT_EQ(stored.assignments.size(), 2u);
+  EXPECT_EQ(TextOf(stored.assignments[0].resourceName), "Welder");
+  EXPECT_EQ(TextOf(stored.assignments[0].calendarName), "Office");
+  EXPECT_EQ(stored.assignments[0].usage, 50);
+}
+
+TEST_F(EventDialogTest, LineDialogsAndTheCommandsThatUseThem) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400, 2), Fixed("B", 0, 86400, 3, {"A"}),
+                         Fixed("Z", At(2026, 3, 2), 86400, 255)});
+  // Every line dialog refuses 255 (and 0) with message 64.
+  for (int command : {childwin::kCmdLineInsert, childwin::kCmdLineClear, childwin::kCmdLineDelete}) {
+    SCOPED_TRACE(command);
+    ScriptedMessageBoxes boxes;
+    ModalDialogDriver driver;
+    driver.OnDialog(0, [](WindowHandle d) {
+      for (const char* bad : {"255", "0", "x"}) {
+        TypeText(d, kIdLineNumber, bad);
+        ClickButton(d, kIdDialogOk);
+      }
+      ClickButton(d, kIdDialogCancel);
+    });
+    SendMessage(St(w).window, kWmCommand, MakeWParam(static_cast<unsigned>(command), 0), 0);
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[0].text, "The line number must be within the range from 1 to 254.");
+  }
+  const auto before = Records(w);
+  struct Case {
+    int command;
+    std::function<void(WindowHandle)> act;
+    const char* message;
+  } const cases[] = {
+      // An event on line 255: no line can be inserted.
+      {childwin::kCmdLineInsert,
+       [](WindowHandle d) {
+         TypeText(d, kIdLineNumber, "1");
+         ClickButton(d, kIdDialogOk);
+       },
+       "Cannot Insert if last line is used."},
+      // A is B's predecessor.
+      {childwin::kCmdEventDelete,
+       [](WindowHandle d) {
+         TypeText(d, kIdPickName, "A");
+         ClickButton(d, kIdDialogOk);
+       },
+       "\"A\" cannot be deleted.  It is a predecessor for \"B\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScriptedMessageBoxes boxes;
+    ModalDialogDriver driver;
+    driver.OnDialog(0, c.act);
+    SendMessage(St(w).window, kWmCommand, MakeWParam(static_cast<unsigned>(c.command), 0), 0);
+    RunPostedMessages();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, c.message);
+    EXPECT_EQ(Records(w), before);
+  }
+  // A name that is no event is refused by the picker with message 17.
+  ScriptedMessageBoxes boxes;
+  ModalDialogDriver driver;
+  driver.OnDialog(kDlgModifyEvent, [](WindowHandle d) {
+    TypeText(d, kIdPickName, "Nope");
+    ClickButton(d, kIdDialogOk);
+    ClickButton(d, kIdDialogCancel);
+  });
+  SendMessage(St(w).window, kWmCommand, MakeWParam(childwin::kCmdEventModify, 0), 0);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "Please specify a unique Name.");
+  // Deleting line 3 (B) moves Z up to 254; then a line can be inserted.
+  driver.OnDialog(kDlgDeleteLine, [](WindowHandle d) {
+    TypeText(d, kIdLineNumber, "3");
+    ClickButton(d, kIdDialogOk);
+  });
+  SendMessage(St(w).window, kWmCommand, MakeWParam(childwin::kCmdLineDelete, 0), 0);
+  RunPostedMessages();
+  EXPECT_FALSE(Has(w, "B"));
+  EXPECT_EQ(+Event(w, "Z").line, 254);
+  driver.OnDialog(kDlgInsertLine, [](WindowHandle d) {
+    TypeText(d, kIdLineNumber, "1");
+    ClickButton(d, kIdDialogOk);
+  });
+  SendMessage(St(w).window, kWmCommand, MakeWParam(childwin::kCmdLineInsert, 0), 0);
+  RunPostedMessages();
+  EXPECT_EQ(+Event(w, "A").line, 3);
+  EXPECT_EQ(+Event(w, "Z").line, 255);
+}
+
+TEST_F(EventDialogTest, EnterModifyAndDuplicateOpenTheDialogOnTheirEvent) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400, 2)});
+  ModalDialogDriver driver;
+  std::vector<std::string> names;
+  auto record = [&](WindowHandle d) {
+    names.push_back(GetDlgItemText(d, kIdEventName));
+    ClickButton(d, kIdDialogCancel);
+  };
+  // Enter with an event selected; Modify after the picker.
+  Select(w, "A");
+  driver.OnDialog(kDlgEvent, record);
+  PressKey(St(w).window, kVkReturn);
+  RunPostedMessages();
+  driver.OnDialog(kDlgModifyEvent, [](WindowHandle d) { ClickButton(d, kIdDialogOk); });
+  driver.OnDialog(kDlgEvent, record);
+  SendMessage(St(w).window, kWmCommand, MakeWParam(childwin::kCmdEventModify, 0), 0);
+  RunPostedMessages();
+  // Duplicate: the copy is kept after OK, under the name given there.
+  driver.OnDialog(kDlgDuplicateEvent, [](WindowHandle d) { ClickButton(d, kIdDialogOk); });
+  driver.OnDialog(kDlgEvent, [&](WindowHandle d) {
+    names.push_back(GetDlgItemText(d, kIdEventName));
+    TypeText(d, kIdEventName, "Copy");
+    TypeText(d, kIdEventLine, "6");
+    ClickButton(d, kIdDialogOk);
+  });
+  SendMessage(St(w).window, kWmCommand, MakeWParam(childwin::kCmdEventDuplicate, 0), 0);
+  RunPostedMessages();
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "A", "0002"}));
+  EXPECT_TRUE(Has(w, "A"));
+  EXPECT_FALSE(Has(w, "0002"));
+  ASSERT_TRUE(Has(w, "Copy"));
+  EXPECT_EQ(+Event(w, "Copy").line, 6);
+  EXPECT_EQ(+Event(w, "Copy").duration, 86400);
+  EXPECT_TRUE(driver.unhandled().empty());
+}
+
+}  // namespace
+}  // namespace tavlin
