@@ -17,6 +17,7 @@
 #include "plan/plan_load.h"
 #include "plan/plan_timing.h"
 #include "plan_window/plan_window.h"
+#include "plan_window/plan_dialogs.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -104,14 +105,7 @@ std::vector<std::uint8_t> ReadRecord(const PlanState& plan, const char name[16])
 // nothing of the plan changes.
 bool WriteRecord(PlanWindowState* st, const std::vector<std::uint8_t>& bytes) {
   PlanRecordChange change(st->plan.slot);
-  if (!change.Write(bytes.data(), bytes.size())) {
-    change.Rollback();
-    platform::ShowMessageBox(st->window,
-                             "The event could not be written to the plan file.  The plan is "
-                             "unchanged.",
-                             "Plan", platform::kMbOk | platform::kMbIconExclamation);
-    return false;
-  }
+  if (!PlanFinishChange(st, &change, change.Write(bytes.data(), bytes.size()))) return false;
   st->plan.modified = true;
   st->modified = true;
   return true;

@@ -491,6 +491,45 @@ TEST_F(PlanUndoWindowTest, EveryDropIsUndoneAndRedoneByteForByte) {
   }
 }
 
+// A drop whose write fails says so. When the record can be put back the
+// plan is as it was: records, tables and the modified flag; when it cannot,
+// the message says that too and the window shows what the file holds.
+TEST_F(PlanUndoWindowTest, ADropWhoseWriteFailsSaysSoAndLeavesThePlanAsItWas) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 3), 2 * 86400)});
+  WindowHandle w = Open();
+  const Records before = AllRecords(St(w).plan.slot);
+  struct Case {
+    int failing_writes;  // how many writes fail from the drop on
+    const char* message;
+  } const cases[] = {
+      {1, "The plan file could not be written.  The plan is unchanged."},
+      {1000,
+       "The plan file could not be written, nor put back as it was.  The plan shows what the file "
+       "now holds."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing_writes);
+    ScriptedMessageBoxes boxes;
+    int writes = 0;
+    platform::SetFileFaultsForTest({[&](std::int64_t, std::int64_t) -> std::optional<std::int64_t> {
+                                      if (++writes <= c.failing_writes) return -1;
+                                      return std::nullopt;
+                                    },
+                                    nullptr});
+    const int ax = X(w, At(2026, 3, 4));
+    Drag(w, {ax, Y(w, 1)}, {ax, Y(w, 4)});
+    platform::SetFileFaultsForTest({});
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, c.message);
+    EXPECT_FALSE(Item(childwin::kCmdUndo).enabled);
+    if (c.failing_writes == 1) {
+      EXPECT_EQ(AllRecords(St(w).plan.slot), before);
+      EXPECT_EQ(+Event(w, "A").line, 1);
+      EXPECT_FALSE(St(w).plan.modified);
+    }
+  }
+}
+
 TEST_F(PlanUndoWindowTest, UndoAfterSaveModifiesAndAFailedUndoSaysSo) {
   MakePlan(kWeek, {Fixed("A", At(2026, 3, 3), 2 * 86400)});
   WindowHandle w = Open();

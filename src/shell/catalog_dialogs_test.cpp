@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "resources/shell_resources.h"
-#include "shell/money_dialog.h"
+#include "childwin/money_dialog.h"
 #include "shell/plan_scan.h"
 #include "shell/shell_test_util.h"
 
