@@ -96,6 +96,15 @@ int PlanToJson(const PlanDocument& doc, std::string* json, std::string* error);
 // The CSV of a loaded plan (header line and one row per event).
 std::string PlanComputeCsv(const PlanState& state);
 
+// An assignment of the JSON form read without a usage: it takes its
+// resource's (the import fills it in).
+constexpr std::uint16_t kUsageOfResource = 0;
+
+// The events (indices) in an order in which every event comes after its
+// predecessors (`predecessors[i]`: the indices event i follows); events in
+// a cycle are left out.
+std::vector<int> PlanPredecessorOrder(const std::vector<std::vector<int>>& predecessors);
+
 // A name as a CSV field.
 std::string CsvField(std::string_view text);
 
