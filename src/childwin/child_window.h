@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/menu.h"
+#include "resources/command_ids.h"
 #include "platform/types.h"
 
 namespace tavlin::childwin {
@@ -24,40 +25,10 @@ inline constexpr int kWordKind = 0;
 inline constexpr int kWordState = 6;
 inline constexpr int kWordData = 8;
 
-// The frame's commands (menu and accelerator ids).
-enum Command : int {
-  kCmdNew = 1,
-  kCmdOpen = 2,
-  kCmdClose = 3,
-  kCmdSave = 4,
-  kCmdSaveAs = 5,
-  kCmdDelete = 6,
-  kCmdPrint = 7,
-  kCmdPrintSetup = 8,
-  kCmdExit = 9,
-  kCmdEventNew = 10,
-  kCmdEventDuplicate = 11,
-  kCmdEventDelete = 12,
-  kCmdEventModify = 13,
-  kCmdLineInsert = 14,
-  kCmdLineClear = 15,
-  kCmdLineDelete = 16,
-  kCmdUndo = 17,
-  kCmdRedo = 18,
-  kCmdInfoCalendar = 20,
-  kCmdInfoPlan = 21,
-  kCmdExplainEvent = 22,
-  kCmdReportResources = 23,
-  kCmdReportCalendars = 24,
-  kCmdReportPlans = 25,
-  kCmdScale = 32,
-  kCmdDirectories = 33,
-  kCmdShiftEvents = 34,
-  kCmdColorsFonts = 35,
-  kCmdHelp = 38,
-  kCmdAbout = 39,
-};
-inline constexpr int kCommandCount = 40;
+// The commands, named where the menus and accelerators are made.
+using tavlin::Command;
+using enum tavlin::Command;
+using tavlin::kCommandCount;
 
 // What this build of the program can do beyond the windows themselves. A
 // command whose work is missing is greyed rather than left enabled doing

@@ -1,6 +1,7 @@
 #include "resources/shell_resources.h"
 
 #include "platform/messages.h"
+#include "resources/command_ids.h"
 
 namespace tavlin {
 namespace {
@@ -187,24 +188,27 @@ platform::MenuTemplate MainMenuTemplate() {
   platform::MenuTemplate m;
   m.name = std::string(kMainMenuName);
   m.popups = {
-      Popup("&File", {Item("&New...\tCtrl+N", 1), Item("&Open...\tCtrl+O", 2), Item("&Close", 3),
-                      Item("&Save...\tCtrl+S", 4), Item("Save &As...", 5), Item("&Delete...", 6),
-                      Separator(), Item("&Print...\tCtrl+P", 7), Item("Print Se&tup...", 8),
-                      Separator(), Item("E&xit", 9)}),
-      Popup("&Edit", {Item("&Undo\tCtrl+Z", 17), Item("&Redo\tCtrl+Shift+Z", 18), Separator(),
-                      Item("&New...", 10), Item("D&uplicate...", 11), Item("&Delete...\tDel", 12),
-                      Item("&Modify...", 13), Separator(), Item("&Insert Line...", 14),
-                      Item("C&lear Line...", 15), Item("D&elete Line...", 16)}),
-      Popup("&Info", {Item("&Calendar...", 20), Item("&Plan...", 21),
-                      Item("&Explain Event...", 22)}),
-      Popup("&Reports", {Item("&Resource List...", 23), Item("&Calendar List...", 24),
-                         Item("&Plan List...", 25)}),
-      Popup("&Options", {Item("&Scale...", 32), Item("Shift &Events...", 34),
-                         Item("&Colors and Fonts...", 35), Separator(),
-                         Item("&Directories...", 33)}),
-      Popup("&Window", {Item("&Tile", 201), Item("&Cascade", 202), Item("Arrange &Icons", 203),
-                        Item("Close &All", 204)}),
-      Popup("&Help", {Item("&Help...\tF1", 38), Item("&About...", 39)}),
+      Popup("&File", {Item("&New...\tCtrl+N", kCmdNew), Item("&Open...\tCtrl+O", kCmdOpen),
+                      Item("&Close", kCmdClose), Item("&Save...\tCtrl+S", kCmdSave),
+                      Item("Save &As...", kCmdSaveAs), Item("&Delete...", kCmdDelete), Separator(),
+                      Item("&Print...\tCtrl+P", kCmdPrint), Item("Print Se&tup...", kCmdPrintSetup),
+                      Separator(), Item("E&xit", kCmdExit)}),
+      Popup("&Edit", {Item("&Undo\tCtrl+Z", kCmdUndo), Item("&Redo\tCtrl+Shift+Z", kCmdRedo), Separator(),
+                      Item("&New...", kCmdEventNew), Item("D&uplicate...", kCmdEventDuplicate),
+                      Item("&Delete...\tDel", kCmdEventDelete), Item("&Modify...", kCmdEventModify),
+                      Separator(), Item("&Insert Line...", kCmdLineInsert),
+                      Item("C&lear Line...", kCmdLineClear), Item("D&elete Line...", kCmdLineDelete)}),
+      Popup("&Info", {Item("&Calendar...", kCmdInfoCalendar), Item("&Plan...", kCmdInfoPlan),
+                      Item("&Explain Event...", kCmdExplainEvent)}),
+      Popup("&Reports", {Item("&Resource List...", kCmdReportResources),
+                         Item("&Calendar List...", kCmdReportCalendars),
+                         Item("&Plan List...", kCmdReportPlans)}),
+      Popup("&Options", {Item("&Scale...", kCmdScale), Item("Shift &Events...", kCmdShiftEvents),
+                         Item("&Colors and Fonts...", kCmdColorsFonts), Separator(),
+                         Item("&Directories...", kCmdDirectories)}),
+      Popup("&Window", {Item("&Tile", kCmdWindowTile), Item("&Cascade", kCmdWindowCascade),
+                        Item("Arrange &Icons", kCmdWindowArrange), Item("Close &All", kCmdWindowCloseAll)}),
+      Popup("&Help", {Item("&Help...\tF1", kCmdHelp), Item("&About...", kCmdAbout)}),
   };
   return m;
 }
@@ -213,15 +217,16 @@ std::vector<platform::AcceleratorTable> ShellAcceleratorTables() {
   using platform::kAccelControl;
   using platform::kAccelShift;
   std::vector<platform::Accelerator> common = {
-      {'N', kAccelControl, 1}, {'O', kAccelControl, 2},     {'S', kAccelControl, 4},
-      {'P', kAccelControl, 7}, {platform::kVkF1, 0, 38},
+      {'N', kAccelControl, kCmdNew},   {'O', kAccelControl, kCmdOpen},
+      {'S', kAccelControl, kCmdSave},  {'P', kAccelControl, kCmdPrint},
+      {platform::kVkF1, 0, kCmdHelp},
       // Undo and Redo; a window without a history greys them, and a greyed
       // command's key does nothing.
-      {'Z', kAccelControl, 17}, {'Z', kAccelControl | kAccelShift, 18},
-      {'Y', kAccelControl, 18},
+      {'Z', kAccelControl, kCmdUndo}, {'Z', kAccelControl | kAccelShift, kCmdRedo},
+      {'Y', kAccelControl, kCmdRedo},
   };
   platform::AcceleratorTable with_delete{std::string(kAccTableName), common};
-  with_delete.keys.push_back({platform::kVkDelete, 0, 12});
+  with_delete.keys.push_back({platform::kVkDelete, 0, kCmdEventDelete});
   platform::AcceleratorTable without_delete{std::string(kAccTableNoDeleteName), common};
   return {with_delete, without_delete};
 }

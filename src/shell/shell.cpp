@@ -427,69 +427,71 @@ void OnCommand(WindowHandle frame, WParam wparam, LParam lparam) {
     if (active != nullptr) platform::PostMessage(active, platform::kWmCommand, wparam, 0);
   };
   switch (id) {
-    case 1:
+    case kCmdNew:
       if (platform::DialogBox(kDlgNew, frame, DLGNEW) == 1) ShellCreateChild(CurrentKind);
       return;
-    case 2:
+    case kCmdOpen:
       if (platform::DialogBox(kDlgOpen, frame, DLGOPEN) == 1) ShellCreateChild(CurrentKind);
       return;
-    case 3:
+    case kCmdClose:
       if (active != nullptr) platform::PostMessage(active, platform::kWmClose, 0, 0);
       return;
-    case 4:
+    case kCmdSave:
       SaveActive(frame);
       return;
-    case 5:
+    case kCmdSaveAs:
       SaveActiveAs(frame);
       return;
-    case 6:
+    case kCmdDelete:
       platform::DialogBox(kDlgDelete, frame, DLGDELETE);
       return;
-    case 8:
+    case kCmdPrintSetup:
       platform::PrinterSetupDialog(frame);
       return;
-    case 9:
+    case kCmdExit:
       platform::PostMessage(frame, platform::kWmClose, 0, 0);
       return;
-    case 7:
-    case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
-    case 20: case 21: case 22:
-    case 32: case 34: case 35:
+    // What the active window does.
+    case kCmdPrint:
+    case kCmdEventNew: case kCmdEventDuplicate: case kCmdEventDelete: case kCmdEventModify:
+    case kCmdLineInsert: case kCmdLineClear: case kCmdLineDelete: case kCmdUndo: case kCmdRedo:
+    case kCmdInfoCalendar: case kCmdInfoPlan: case kCmdExplainEvent:
+    case kCmdScale: case kCmdShiftEvents: case kCmdColorsFonts:
       forward();
       return;
-    case 23: case 24: case 25:
+    case kCmdReportResources: case kCmdReportCalendars: case kCmdReportPlans:
       if (GetShellCommandHooks().report != nullptr) {
         GetShellCommandHooks().report(frame, id);
       } else {
         ReportMenuCommand(frame, id);
       }
       return;
-    case 33:
+    case kCmdDirectories:
       platform::DialogBox(kDlgDirectories, frame, DLGOPTDIRS);
       return;
-    case 38:
+    case kCmdHelp:
       platform::ShowHelp(frame, Str(kStrHelpFile));
       return;
-    case 39:
+    case kCmdAbout:
       platform::DialogBox(kDlgAbout, frame, DLGABOUT);
       return;
-    case 201:
+    case kCmdWindowTile:
       platform::MdiTile(MdiClientWindow);
       return;
-    case 202:
+    case kCmdWindowCascade:
       platform::MdiCascade(MdiClientWindow);
       return;
-    case 203:
+    case kCmdWindowArrange:
       platform::MdiIconArrange(MdiClientWindow);
       return;
-    case 204:
+    case kCmdWindowCloseAll:
       CloseAllCommand();
       return;
     default:
       break;
   }
-  if (id >= 101 && id <= 109) {
-    if (id == 101) return;
+  if (id >= kCmdSelfTestFirst && id <= kCmdSelfTestLast) {
+    if (id == kCmdSelfTestFirst) return;
     if (GetShellCommandHooks().self_test != nullptr) {
       GetShellCommandHooks().self_test(frame, id);
     } else {
