@@ -25,17 +25,12 @@
 #include "recfile/rec_file.h"
 #include "resources/calendar_dialogs.h"
 #include "settings/settings.h"
+#include "platform/window_test_environment.h"
 
 namespace tavlin {
 namespace {
 
 using namespace platform;  // NOLINT: the test speaks the layer's vocabulary throughout
-
-class WindowSystemEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { ShutdownWindowSystem(); }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
 
 Point Centre(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 

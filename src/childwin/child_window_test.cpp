@@ -11,6 +11,7 @@
 #include "childwin/child_test_fixture.h"
 #include "platform/message_box.h"
 #include "platform/window_system.h"
+#include "platform/window_test_environment.h"
 
 namespace tavlin::childwin {
 namespace {
@@ -63,12 +64,6 @@ TEST(KindCommandsTest, NoChildActive) {
 
 namespace tavlin::childwin {
 namespace {
-
-class WindowSystemEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { platform::ShutdownWindowSystem(); }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
 
 // A record window in small: a name and a modified flag in its state; it
 // asks the one close question, writing through the counters below.

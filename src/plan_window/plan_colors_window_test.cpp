@@ -6,15 +6,10 @@
 #include "platform/device_context.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
+#include "platform/window_test_environment.h"
 
 namespace tavlin {
 namespace {
-
-class WindowSystemEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { platform::ShutdownWindowSystem(); }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
 
 class PlanWindowFontsTest : public plantest::PlanFixture {};
 

@@ -25,18 +25,13 @@
 #include "platform/window.h"
 #include "platform/window_system.h"
 #include "recfile/rec_file.h"
+#include "platform/window_test_environment.h"
 
 namespace tavlin {
 namespace {
 
 using namespace platform;  // NOLINT: the test speaks the layer's vocabulary
 using plantest::At;
-
-class WindowSystemEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { ShutdownWindowSystem(); }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
 
 std::string g_dir;
 

@@ -12,17 +12,12 @@
 #include "platform/dialog.h"
 #include "platform/test_hooks.h"
 #include "platform/window_system.h"
+#include "platform/window_test_environment.h"
 
 namespace tavlin::platform {
 namespace {
 
 // The toolkit ends with the test program, before the exit handlers run.
-class WindowSystemEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { ShutdownWindowSystem(); }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
-
 struct Seen {
   WindowHandle window;
   unsigned message;

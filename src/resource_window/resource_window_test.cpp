@@ -24,17 +24,12 @@
 #include "recfile/rec_file.h"
 #include "resource/resource_record.h"
 #include "childwin/child_test_fixture.h"
+#include "platform/window_test_environment.h"
 
 namespace tavlin {
 namespace {
 
 using namespace platform;  // NOLINT: the test speaks the window layer throughout
-
-class WindowSystemEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { ShutdownWindowSystem(); }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
 
 // The Save New dialog's stand-in: answers from a script and remembers what
 // it was asked with.

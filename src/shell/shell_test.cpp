@@ -12,18 +12,12 @@
 #include "platform/window_system.h"
 #include "resources/shell_resources.h"
 #include "shell/shell_test_util.h"
+#include "platform/window_test_environment.h"
 
 namespace tavlin {
 namespace {
 
 using namespace shell_test;
-
-class WindowSystemEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { platform::ShutdownWindowSystem(); }
-};
-const auto* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new WindowSystemEnvironment);
 
 using ShellStartupTest = ShellFixture;
 
