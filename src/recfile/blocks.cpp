@@ -153,4 +153,22 @@ std::int32_t RecReadSegments(const RecTable& t, platform::File& file, std::span<
   return static_cast<std::int32_t>(done);
 }
 
+std::int32_t RecReadSegments(const RecTable& t, const std::vector<std::uint8_t>& image,
+                             std::span<const SegmentDesc> runs, std::uint32_t n, std::uint32_t length,
+                             std::uint8_t* buffer) {
+  n = std::min<std::uint32_t>(n, static_cast<std::uint32_t>(runs.size()));
+  std::uint32_t done = 0;
+  for (std::uint32_t i = 0; i < n && done < length; ++i) {
+    const std::uint32_t piece =
+        std::min<std::uint32_t>(std::uint32_t{runs[i].blockCount} * t.blockSize, length - done);
+    const std::int64_t offset = t.BlockOffset(runs[i].firstBlock);
+    const auto size = static_cast<std::int64_t>(image.size());
+    const std::int64_t got = offset >= size ? 0 : std::min<std::int64_t>(piece, size - offset);
+    if (got > 0) std::memcpy(buffer + done, image.data() + offset, static_cast<std::size_t>(got));
+    done += static_cast<std::uint32_t>(got);
+    if (got < piece) break;  // the file ends here
+  }
+  return static_cast<std::int32_t>(done);
+}
+
 }  // namespace tavlin

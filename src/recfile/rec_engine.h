@@ -218,6 +218,10 @@ SegmentWrite RecWriteSegments(RecTable& t, platform::File& file, std::span<Segme
 std::int32_t RecReadSegments(const RecTable& t, platform::File& file,
                              std::span<const SegmentDesc> runs, std::uint32_t n,
                              std::uint32_t length, std::uint8_t* buffer);
+// The same, reading from `image`, a copy of the whole file.
+std::int32_t RecReadSegments(const RecTable& t, const std::vector<std::uint8_t>& image,
+                             std::span<const SegmentDesc> runs, std::uint32_t n, std::uint32_t length,
+                             std::uint8_t* buffer);
 // Returns every block of the first n runs to the bitmap.
 void BlocksFree(RecTable& t, std::span<const SegmentDesc> runs, std::uint32_t n);
 

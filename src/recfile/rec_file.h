@@ -189,7 +189,8 @@ struct RecVisit {
 // entry order (kRecByEntry), through one handle. Unlike a walk with RecFind
 // it also meets records stored empty (at which a key-order walk by search
 // would stop) and records whose blocks cannot be read whole (`read` less
-// than `stored`). `visit` returns false to stop. Returns the number of
+// than `stored`). `visit` returns false to stop; it must not change the
+// file (a walk over many records reads it once, whole). Returns the number of
 // records visited, -4 for another order, or the failures of RecFind.
 int RecForEach(int slot, int order, const std::function<bool(const RecVisit&)>& visit);
 

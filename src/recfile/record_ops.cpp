@@ -4,6 +4,7 @@
 // the record's blocks, writes back what changed, and closes the file.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "messages/log.h"
@@ -100,6 +101,15 @@ std::int32_t RecFind(int slot, const void* key, int mode, void* keyOut) {
   return length;
 }
 
+namespace {
+
+// A walk of at least this many records reads a file of at most this size
+// into memory first.
+constexpr std::size_t kWalkImageRecords = 16;
+constexpr std::int64_t kWalkImageLimit = 8 << 20;
+
+}  // namespace
+
 int RecForEach(int slot, int order, const std::function<bool(const RecVisit&)>& visit) {
   if (order != kRecNext && order != kRecByEntry) return -4;
   RecSession s(slot, false);
@@ -113,6 +123,16 @@ int RecForEach(int slot, int order, const std::function<bool(const RecVisit&)>& 
     entries.push_back(e);
   }
   if (order == kRecByEntry) std::sort(entries.begin(), entries.end());
+  // A walk over many records reads the file once, in one piece, instead of
+  // one read per record (the visits do not change the file).
+  std::optional<std::vector<std::uint8_t>> image;
+  if (entries.size() >= kWalkImageRecords) {
+    const std::int64_t size = s.file().Size();
+    if (size > 0 && size <= kWalkImageLimit) {
+      image.emplace(static_cast<std::size_t>(size));
+      if (s.file().ReadAt(0, image->data(), size) != size) image.reset();
+    }
+  }
   std::vector<std::uint8_t> buffer(0xFFFF);
   int visited = 0;
   for (std::uint32_t e : entries) {
@@ -121,9 +141,13 @@ int RecForEach(int slot, int order, const std::function<bool(const RecVisit&)>& 
     v.key = t.Key(e);
     v.stored = t.Length(e);
     v.bytes = buffer.data();
-    v.read = v.stored == 0 ? 0
-                           : RecReadSegments(t, s.file(), t.LoadRuns(e), t.SegmentCount(e), v.stored,
-                                             buffer.data());
+    if (v.stored == 0) {
+      v.read = 0;
+    } else if (image) {
+      v.read = RecReadSegments(t, *image, t.LoadRuns(e), t.SegmentCount(e), v.stored, buffer.data());
+    } else {
+      v.read = RecReadSegments(t, s.file(), t.LoadRuns(e), t.SegmentCount(e), v.stored, buffer.data());
+    }
     ++visited;
     if (!visit(v)) break;
   }
