@@ -85,6 +85,11 @@ name() { printf 'C%03dE%02d' "$1" "$2"; }
 } > "$work/plan.json"
 "$tool" plan import "$data" "$work/plan.json"
 "$tool" plan compute "$data" Compare > "$work/tavlin.csv"
+# Peak memory of one compute (target: under 3 MB), when GNU time is there.
+if [[ -x /usr/bin/time ]]; then
+  /usr/bin/time -f '%M' -o "$work/peak.kb" "$tool" plan compute "$data" Compare > /dev/null
+  printf 'tavlin-tool plan compute, %d events: peak memory %d KB\n' "$events" "$(cat "$work/peak.kb")"
+fi
 
 # Runs of both programs are interleaved (below), so that a change in the
 # machine's load during the script falls on both alike.
