@@ -20,6 +20,7 @@
 #include "plan/plan_test_util.h"
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
+#include "plan_window/plan_window_test_fixture.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/mdi.h"
@@ -37,40 +38,13 @@ using plantest::At;
 
 constexpr int kMethodDuration = 0, kMethodTimeForAll = 1;  // indexes in the sorted combo box
 
-std::string g_dir;
-
-LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
-  if (m == kWmCreate) SetWindowWord(w, childwin::kWordKind, lp);
-  if (WNDPROCPLAN(w, m, wp, lp) == 0) return 0;
-  return DefMdiChildProc(w, m, wp, lp);
-}
-
-std::map<std::string, std::vector<std::uint8_t>> AllRecords(int slot) {
-  std::map<std::string, std::vector<std::uint8_t>> records;
-  char key[16] = {};
-  for (;;) {
-    const std::int32_t length = RecFind(slot, key, kRecNext, key);
-    if (length <= 0) break;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    RecRead(slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
-    records[std::string(key, 16)] = bytes;
-  }
-  return records;
-}
+using planwintest::AllRecords;
+using planwintest::Fixed;
+using planwintest::Open100;
 
 std::vector<char> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-plantest::Assign Open100() { return {"Time Only", "Open", 100}; }
-
-EventRecordParts Fixed(const std::string& name, TimeValue start, int seconds, int line = 1,
-                       std::vector<std::string> preds = {}) {
-  EventRecordParts e = plantest::Event(name, kCalcDuration, start, {Open100()}, std::move(preds));
-  e.fixed.duration = seconds;
-  e.fixed.line = static_cast<std::uint16_t>(line);
-  return e;
 }
 
 std::vector<std::string> ListTexts(WindowHandle dialog, int id) {
@@ -80,66 +54,29 @@ std::vector<std::string> ListTexts(WindowHandle dialog, int id) {
   return texts;
 }
 
-class EventDialogTest : public plantest::PlanFixture {
+class EventDialogTest : public planwintest::PlanWindowFixture {
  protected:
   static void SetUpTestSuite() {
-    WindowClass frame;
-    frame.name = "eventTestFrame";
-    frame.procedure = TestFrameProc;
-    RegisterWindowClass(frame);
-    WindowClass child;
-    child.name = "kvChildEventTest";
-    child.procedure = ChildProc;
-    child.extra_bytes = 10;
-    RegisterWindowClass(child);
-    RegisterPlanWindowClasses();
+    PlanWindowFixture::SetUpTestSuite();
     for (const DialogTemplate& t : EventDialogTemplates()) RegisterDialogTemplate(t);
   }
 
   void SetUp() override {
-    PlanFixture::SetUp();
-    g_dir = dir_;
-    SetPlanDirectoryQuery([] { return g_dir; });
+    PlanWindowFixture::SetUp();
     childwin::SetFeatures({.printing = false, .reports = false, .plan_window = true});
-    frame_ = CreateWindow("eventTestFrame", "Frame", kWsOverlappedWindow | kWsVisible, 0, 0, 1000, 700,
-                          nullptr, 0);
-    client_ = FindMdiClient(frame_);
-    ASSERT_TRUE(frame_ && client_);
   }
 
   void TearDown() override {
-    EnumChildWindows(client_, [](WindowHandle w) {
-      if (PlanWindowState* st = PlanWndState(w)) st->plan.modified = false;
-      return true;
-    });
-    if (IsWindow(frame_)) DestroyWindow(frame_);
-    RunPostedMessages();
+    PlanWindowFixture::TearDown();
     childwin::SetFeatures({});
-    PlanFixture::TearDown();
   }
 
   // Plan "P1" with `events`, saved on disk, open in a window.
   WindowHandle Open(const std::vector<EventRecordParts>& events, const std::string& name = "P1") {
-    auto plan = NewPlan();
-    for (const EventRecordParts& e : events) Write(*plan, e);
-    PlanView view;
-    EXPECT_EQ(PlanSaveAs(view, plan.get(), name), 1);
-    planFile_ = dir_ + "/" + plan->fileName;
-    plan.reset();
-    CatalogCommit();
-    CurrentName = name;
-    MdiCreateStruct cs;
-    cs.class_name = "kvChildEventTest";
-    cs.param = kKindPlan;
-    cs.style = kWsHScroll | kWsVScroll;
-    WindowHandle w = MdiCreate(client_, cs);
-    EXPECT_NE(w, nullptr);
-    MdiMaximize(client_, w);
-    RunPostedMessages();
-    return w;
+    SavePlan(events, nullptr, name);
+    return OpenWindow(name);
   }
 
-  static PlanWindowState& St(WindowHandle w) { return *PlanWndState(w); }
   static PlanState& Plan(WindowHandle w) { return St(w).plan; }
   static void Select(WindowHandle w, const std::string& name) {
     SetText(Plan(w).selectedName, name);
@@ -156,7 +93,7 @@ class EventDialogTest : public plantest::PlanFixture {
   }
   static EventRecordParts Stored(WindowHandle w, const std::string& name) {
     const auto records = Records(w);
-    const auto it = records.find(name + std::string(16 - name.size(), '\0'));
+    const auto it = records.find(name);
     EventRecordParts parts;
     if (it != records.end()) EventRecordParse(it->second.data(), it->second.size(), &parts);
     return parts;
@@ -179,10 +116,6 @@ class EventDialogTest : public plantest::PlanFixture {
     TypeText(d, kIdEventLine, std::to_string(line));
     TypeText(d, kIdEventStart, "3/2/26 8:00");
   }
-
-  WindowHandle frame_ = nullptr;
-  WindowHandle client_ = nullptr;
-  std::string planFile_;
 };
 
 TEST_F(EventDialogTest, EachFieldRefusesWhatItCannotTakeAndNothingIsWritten) {

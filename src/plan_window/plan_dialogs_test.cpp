@@ -28,6 +28,7 @@
 #include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"
+#include "plan_window/plan_window_test_fixture.h"
 #include "resources/plan_dialogs.h"
 #include "settings/settings.h"
 
@@ -37,13 +38,9 @@ namespace {
 using namespace platform;  // NOLINT: the test speaks the layer's vocabulary
 using plantest::At;
 
-std::string g_dir;
-
-LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
-  if (m == kWmCreate) SetWindowWord(w, childwin::kWordKind, lp);
-  if (WNDPROCPLAN(w, m, wp, lp) == 0) return 0;
-  return DefMdiChildProc(w, m, wp, lp);
-}
+using planwintest::Fixed;
+using planwintest::Open100;
+using planwintest::Records;
 
 // Color and font dialogs that answer from the test.
 class StandInDialogs : public CommonDialogs {
@@ -71,71 +68,27 @@ class StandInDialogs : public CommonDialogs {
   bool PrintSetup(WindowHandle) override { return false; }
 };
 
-using Records = std::map<std::string, std::vector<std::uint8_t>>;
-
-class PlanDialogsTest : public plantest::PlanFixture {
+class PlanDialogsTest : public planwintest::PlanWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    WindowClass frame;
-    frame.name = "planDlgTestFrame";
-    frame.procedure = TestFrameProc;
-    RegisterWindowClass(frame);
-    WindowClass child;
-    child.name = "kvChildPlanDlgTest";
-    child.procedure = ChildProc;
-    child.extra_bytes = 10;
-    RegisterWindowClass(child);
-    RegisterPlanWindowClasses();
-  }
-
   void SetUp() override {
-    PlanFixture::SetUp();
-    g_dir = dir_;
-    SetPlanDirectoryQuery([] { return g_dir; });
+    PlanWindowFixture::SetUp();
     previousDialogs_ = SetCommonDialogs(&dialogs_);
-    frame_ = CreateWindow("planDlgTestFrame", "Frame", kWsOverlappedWindow | kWsVisible, 0, 0,
-                          1000, 700, nullptr, 0);
-    client_ = FindMdiClient(frame_);
-    ASSERT_TRUE(frame_ && client_);
   }
 
   void TearDown() override {
-    EnumChildWindows(client_, [](WindowHandle w) {
-      if (PlanWindowState* st = PlanWndState(w)) st->plan.modified = false;
-      return true;
-    });
-    if (IsWindow(frame_)) DestroyWindow(frame_);
-    RunPostedMessages();
+    PlanWindowFixture::TearDown();
     SetCommonDialogs(previousDialogs_);
     SetFileFaultsForTest({});
-    PlanFixture::TearDown();
   }
 
   // Stores plan "P1" with `events`, saved on disk; `edit` may change its
   // header first.
   void MakePlan(const std::vector<EventRecordParts>& events,
                 const std::function<void(PlanHeader*)>& edit = nullptr) {
-    auto plan = NewPlan();
-    if (edit) edit(&plan->header);
-    ASSERT_GT(PlanWriteHeader(plan.get()), 0);
-    for (const EventRecordParts& e : events) Write(*plan, e);
-    PlanView view;
-    ASSERT_EQ(PlanSaveAs(view, plan.get(), "P1"), 1);
-    CatalogCommit();
+    SavePlan(events, edit);
   }
 
-  WindowHandle Open() {
-    CurrentName = "P1";
-    MdiCreateStruct cs;
-    cs.class_name = "kvChildPlanDlgTest";
-    cs.param = kKindPlan;
-    cs.style = kWsHScroll | kWsVScroll;
-    WindowHandle w = MdiCreate(client_, cs);
-    EXPECT_NE(w, nullptr);
-    MdiMaximize(client_, w);
-    RunPostedMessages();
-    return w;
-  }
+  WindowHandle Open() { return OpenWindow(); }
 
   // Runs command `command` of the plan window with `action` on its dialog.
   void Command(WindowHandle w, int command, int dialog, ModalDialogDriver::Action action) {
@@ -147,22 +100,8 @@ class PlanDialogsTest : public plantest::PlanFixture {
     EXPECT_EQ(driver.opened(), std::vector<int>{dialog});
   }
 
-  static PlanWindowState& St(WindowHandle w) { return *PlanWndState(w); }
-
   // Every record of the plan's working copy.
-  static Records AllRecords(WindowHandle w) {
-    Records out;
-    const int slot = St(w).plan.slot;
-    char key[16] = {}, next[16] = {};
-    std::int32_t length;
-    while ((length = RecFind(slot, key, kRecNext, next)) > 0) {
-      std::memcpy(key, next, sizeof key);
-      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-      RecRead(slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
-      out[std::string(TextOf(key))] = bytes;
-    }
-    return out;
-  }
+  static Records AllRecords(WindowHandle w) { return planwintest::AllRecords(St(w).plan.slot); }
   static PlanHeader Header(WindowHandle w) {
     const std::vector<std::uint8_t> bytes = AllRecords(w)[kPlanHeaderKey];
     PlanHeader h;
@@ -186,19 +125,7 @@ class PlanDialogsTest : public plantest::PlanFixture {
 
   StandInDialogs dialogs_;
   CommonDialogs* previousDialogs_ = nullptr;
-  WindowHandle frame_ = nullptr;
-  WindowHandle client_ = nullptr;
 };
-
-plantest::Assign Open100() { return {"Time Only", "Open", 100}; }
-
-EventRecordParts Fixed(const std::string& name, TimeValue start, int seconds, int line = 1,
-                       std::vector<std::string> preds = {}) {
-  EventRecordParts e = plantest::Event(name, kCalcDuration, start, {Open100()}, std::move(preds));
-  e.fixed.duration = seconds;
-  e.fixed.line = static_cast<std::uint16_t>(line);
-  return e;
-}
 
 std::vector<EventRecordParts> ThreeEvents() {
   return {Fixed("A", At(2026, 3, 2, 8), 86400, 1), Fixed("B", At(2026, 3, 20), 86400, 2, {"A"}),

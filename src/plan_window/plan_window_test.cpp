@@ -17,6 +17,7 @@
 #include "plan/plan_load.h"
 #include "plan/plan_test_util.h"
 #include "plan_window/plan_window_state.h"
+#include "plan_window/plan_window_test_fixture.h"
 #include "platform/files.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
@@ -25,7 +26,6 @@
 #include "platform/window.h"
 #include "platform/window_system.h"
 #include "recfile/rec_file.h"
-#include "platform/window_test_environment.h"
 
 namespace tavlin {
 namespace {
@@ -33,87 +33,28 @@ namespace {
 using namespace platform;  // NOLINT: the test speaks the layer's vocabulary
 using plantest::At;
 
-std::string g_dir;
-
-LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
-  if (m == kWmCreate) SetWindowWord(w, childwin::kWordKind, lp);
-  if (WNDPROCPLAN(w, m, wp, lp) == 0) return 0;
-  return DefMdiChildProc(w, m, wp, lp);
-}
-
 constexpr int kWeek = 512, kDay = 256, kMonth = 768, kYear = 1024;
 
-class PlanWindowTest : public plantest::PlanFixture {
+using planwintest::AllRecords;
+using planwintest::Fixed;
+using planwintest::Open100;
+using planwintest::Records;
+
+class PlanWindowTest : public planwintest::PlanWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    MenuTemplate menu;
-    menu.name = "PLANTESTMENU";
-    MenuItemTemplate file{"&File", 0, kMfEnabled, {}};
-    for (int id = 1; id <= 40; ++id) file.items.push_back({"Command " + std::to_string(id), id, kMfEnabled, {}});
-    menu.popups = {file};
-    RegisterMenu(menu);
-    WindowClass frame;
-    frame.name = "planTestFrame";
-    frame.procedure = TestFrameProc;
-    frame.menu = "PLANTESTMENU";
-    RegisterWindowClass(frame);
-    WindowClass child;
-    child.name = "kvChildPlanTest";
-    child.procedure = ChildProc;
-    child.extra_bytes = 10;
-    RegisterWindowClass(child);
-    RegisterPlanWindowClasses();
-    SetPlanDirectoryQuery([] { return g_dir; });
-  }
-
-  void SetUp() override {
-    PlanFixture::SetUp();
-    g_dir = dir_;
-    frame_ = CreateWindow("planTestFrame", "Frame", kWsOverlappedWindow | kWsVisible, 0, 0, 1000, 700,
-                          nullptr, 0);
-    client_ = FindMdiClient(frame_);
-    ASSERT_TRUE(frame_ && client_);
-  }
-
-  void TearDown() override {
-    EnumChildWindows(client_, [](WindowHandle w) {
-      if (PlanWindowState* st = PlanWndState(w)) st->plan.modified = false;
-      return true;
-    });
-    if (IsWindow(frame_)) DestroyWindow(frame_);
-    RunPostedMessages();
-    PlanFixture::TearDown();
-  }
-
   // Stores plan "P1" with `events` under the scale given, saved on disk.
   void MakePlan(std::uint16_t scale, const std::vector<EventRecordParts>& events,
                 std::uint16_t unit = kResolutionDays, std::int32_t count = 1) {
-    auto plan = NewPlan();
-    plan->header.columnScale = scale;
-    plan->header.resolutionUnit = unit;
-    plan->header.resolutionCount = count;
-    plan->header.resolutionSeconds = PlanResolutionSeconds(count, unit);
-    ASSERT_GT(PlanWriteHeader(plan.get()), 0);
-    for (const EventRecordParts& e : events) Write(*plan, e);
-    PlanView view;
-    ASSERT_EQ(PlanSaveAs(view, plan.get(), "P1"), 1);
-    CatalogCommit();
+    SavePlan(events, [&](PlanHeader* h) {
+      h->columnScale = scale;
+      h->resolutionUnit = unit;
+      h->resolutionCount = count;
+      h->resolutionSeconds = PlanResolutionSeconds(count, unit);
+    });
   }
 
-  WindowHandle Open(const std::string& name = "P1") {
-    CurrentName = name;
-    MdiCreateStruct cs;
-    cs.class_name = "kvChildPlanTest";
-    cs.param = kKindPlan;
-    cs.style = kWsHScroll | kWsVScroll;
-    WindowHandle w = MdiCreate(client_, cs);
-    EXPECT_NE(w, nullptr);
-    MdiMaximize(client_, w);
-    RunPostedMessages();
-    return w;
-  }
+  WindowHandle Open(const std::string& name = "P1") { return OpenWindow(name); }
 
-  static PlanWindowState& St(WindowHandle w) { return *PlanWndState(w); }
   static EventEntry Event(WindowHandle w, const std::string& name) { return EntryOf(St(w).plan, name); }
   static bool Has(WindowHandle w, const std::string& name) {
     char key[16];
@@ -132,20 +73,7 @@ class PlanWindowTest : public plantest::PlanFixture {
     SendMouse(w, MouseAction::kRelease, to, mods);
     RunPostedMessages();
   }
-
-  WindowHandle frame_ = nullptr;
-  WindowHandle client_ = nullptr;
 };
-
-plantest::Assign Open100() { return {"Time Only", "Open", 100}; }
-
-EventRecordParts Fixed(const std::string& name, TimeValue start, int seconds, int line = 1,
-                       std::vector<std::string> preds = {}) {
-  EventRecordParts e = plantest::Event(name, kCalcDuration, start, {Open100()}, std::move(preds));
-  e.fixed.duration = seconds;
-  e.fixed.line = static_cast<std::uint16_t>(line);
-  return e;
-}
 
 TEST_F(PlanWindowTest, OpensWithCaptionCommandsAndTheScaleOriginOfEachScale) {
   struct Case {
@@ -389,21 +317,6 @@ TEST_F(PlanWindowTest, RecordsThatCannotBeReadAreNamedWhenThePlanOpens) {
 
 
 // --- Undo, Redo and Explain Event --------------------------------------------
-
-using Records = std::map<std::string, std::vector<std::uint8_t>>;
-
-Records AllRecords(int slot) {
-  Records records;
-  char key[16] = {};
-  for (;;) {
-    const std::int32_t length = RecFind(slot, key, kRecNext, key);
-    if (length <= 0) break;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    RecRead(slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
-    records[std::string(key, 16)] = bytes;
-  }
-  return records;
-}
 
 void Command(WindowHandle w, int id) {
   SendMessage(w, kWmCommand, MakeWParam(static_cast<unsigned>(id), 0), 0);
