@@ -143,7 +143,8 @@ void PlanWndFollowState(PlanWindowState* st);
 void PlanWndLeaveMenu(PlanWindowState* st);
 
 // The undo step of a command that edits the plan, or of the event dialog
-// (message 1225 with its entry): everything written while it is handled,
+// (message 1225; `entry` its low word: 0 a new event, else the selected
+// one): everything written while it is handled,
 // through whatever dialogs, is one step named after it ("Delete of 0012",
 // "Insert Line", "Changes to 0012"). Any other command opens no step.
 class PlanWndEditStep {

@@ -501,6 +501,9 @@ TEST_F(PlanUndoWindowTest, CommandsThatEditThePlanAreStepsNamedAfterThem) {
     SCOPED_TRACE(c.step);
     St(w).plan.selectedLine = static_cast<std::uint16_t>(c.line);
     SetText(St(w).plan.selectedName, c.selected);
+    // The event dialog edits the selected event when the message's low word
+    // is not 0.
+    St(w).plan.selectedEntry = c.entry;
     {
       // What a dialog of the command writes, in as many changes as it likes.
       PlanWndEditStep step(&St(w), c.command, c.entry);

@@ -79,8 +79,9 @@ std::optional<std::string> EditStepName(const PlanWindowState& st, int command,
     case childwin::kCmdShiftEvents: return "Shift Events";
     case childwin::kCmdColorsFonts: return "Colors and Fonts";
     case static_cast<int>(kMsgPlanEventDialog): {
+      // The message's low word: 0 a new event, else the selected one.
       EventEntry edited;
-      if (entry == 0 || PlanReadEntry(st.plan, entry, &edited) != 1) return "New Event";
+      if (entry == 0 || PlanReadEntry(st.plan, st.plan.selectedEntry, &edited) != 1) return "New Event";
       return "Changes to " + std::string(TextOf(edited.name));
     }
     default: return std::nullopt;
