@@ -244,6 +244,33 @@ TEST_F(EventDialogs, EventsMadeAndEditedInTheDialogsAreOnTheGridAndOnDisk) {
   EXPECT_EQ(Fields(ComputedLine(lines, "Weld"))[1], "1");
   EXPECT_EQ(Fields(ComputedLine(lines, "After"))[1], "6");
   EXPECT_EQ(Fields(ComputedLine(lines, "After"))[3], Fields(ComputedLine(computed.out, "After"))[3]);
+
+  // Ctrl+Z takes the dialog edits back one by one, named in the menu:
+  // the delete of Pack, then the deleted line, then the inserted one (the
+  // refused delete of line 2 changed nothing and is no step), which gives
+  // the plan as it was before the line commands.
+  EXPECT_NE(MenuItem("&Edit", "&Undo Delete of Pack\tCtrl+Z"), nullptr);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  Settle();
+  EXPECT_TRUE(PlanWndEventBox(plan, "Pack", &box));
+  EXPECT_NE(MenuItem("&Edit", "&Redo Delete of Pack\tCtrl+Shift+Z"), nullptr);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  Settle();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  lines = Tool("plan compute " + Quote(data_) + " Shop").out;
+  EXPECT_EQ(ComputedLine(lines, "Pack"), ComputedLine(computed.out, "Pack"));
+  EXPECT_EQ(ComputedLine(lines, "Weld"), ComputedLine(computed.out, "Weld"));
+  EXPECT_EQ(ComputedLine(lines, "After"), ComputedLine(computed.out, "After"));
+  // Ctrl+Shift+Z does them again.
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  Settle();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  lines = Tool("plan compute " + Quote(data_) + " Shop").out;
+  EXPECT_EQ(ComputedLine(lines, "Pack"), "");
+  EXPECT_EQ(Fields(ComputedLine(lines, "Weld"))[1], "1");
 }
 
 }  // namespace
