@@ -416,6 +416,10 @@ void OnOk(WindowHandle dialog) {
     RefuseText(dialog, kIdEventName, written == kPlanEventNotRestored ? kTextNotRestored : kTextNotWritten);
     return;
   }
+  // The selection follows the edited event when it was renamed.
+  if (s->oldKey[0] != '\0' && SameName(plan->selectedName, s->oldKey)) {
+    std::memcpy(plan->selectedName, record.data(), sizeof plan->selectedName);
+  }
   if (s->window) {
     s->window->modified = plan->modified;
     s->window->Invalidate();

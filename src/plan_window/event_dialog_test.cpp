@@ -241,6 +241,9 @@ TEST_F(EventDialogTest, RenamingAPredecessorRenamesItsReferences) {
   // Still timed after their predecessor: no placeholder was left behind.
   EXPECT_EQ(+Event(w, "B").start, At(2026, 3, 3));
   EXPECT_EQ(+Event(w, "C").start, At(2026, 3, 4));
+  // The selection follows the renamed event.
+  EXPECT_EQ(TextOf(Plan(w).selectedName), "First");
+  EXPECT_NE(Plan(w).selectedEntry, 0);
 }
 
 TEST_F(EventDialogTest, AMissingPredecessorsNameIsRefusedWhereItWouldCloseACycle) {
