@@ -422,7 +422,7 @@ void OnOk(WindowHandle dialog) {
   }
   if (s->window) {
     s->window->modified = plan->modified;
-    s->window->Invalidate();
+    // The reload redraws what changed.
     s->window->RequestReload(false);
   }
   s->ending = true;

@@ -282,6 +282,39 @@ TEST_F(EventDialogTest, StartComesFromThePredecessorsAndCannotBeEdited) {
   });
 }
 
+// After OK the reload redraws the events whose figures changed, where they
+// were and where they are now, and leaves the rest of the window alone.
+TEST_F(EventDialogTest, TheReloadAfterOkRedrawsOnlyTheEventsWhoseFiguresChanged) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400), Fixed("B", At(2026, 3, 20), 86400, 3),
+                         Fixed("C", 0, 86400, 5, {"A"})});
+  Rect a, b, c;
+  ASSERT_TRUE(PlanWndEventBox(w, "A", &a) && PlanWndEventBox(w, "B", &b) && PlanWndEventBox(w, "C", &c));
+  // What OK writes for A made two days long; the reload it asks for follows.
+  EventRecordParts longer = Fixed("A", At(2026, 3, 2), 2 * 86400);
+  const std::vector<std::uint8_t> record = EventRecordBuild(longer);
+  ASSERT_EQ(RecWrite(Plan(w).slot, record.data(), static_cast<std::uint16_t>(record.size())),
+            static_cast<std::int32_t>(record.size()));
+  UpdateWindow(w);
+  ValidateRect(w, nullptr);
+  SendMessage(w, kMsgPlanReload, 0, 0);
+  Rect c_now;
+  ASSERT_TRUE(PlanWndEventBox(w, "C", &c_now));
+  EXPECT_GT(c_now.left, c.left);  // C follows A's new end
+  Rect update;
+  ASSERT_TRUE(GetUpdateRect(w, &update));
+  for (const Rect& changed : {a, c, c_now}) {
+    EXPECT_LE(update.left, changed.left);
+    EXPECT_GE(update.right, changed.right);
+    EXPECT_LE(update.top, changed.top);
+    EXPECT_GE(update.bottom, changed.bottom);
+  }
+  EXPECT_LE(update.right, b.left);  // B did not change
+  // A reload that changes nothing redraws nothing.
+  ValidateRect(w, nullptr);
+  SendMessage(w, kMsgPlanReload, 0, 0);
+  EXPECT_FALSE(GetUpdateRect(w, &update));
+}
+
 TEST_F(EventDialogTest, CancelAfterCalculateWritesNothing) {
   WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400)});
   const auto before = Records(w);

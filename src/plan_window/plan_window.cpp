@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -167,10 +168,83 @@ void OnCommand(PlanWindowState* st, int id) {
   // directories) are greyed; one that arrives anyway does nothing.
 }
 
+// What the window shows of the events on its visible lines: each event's
+// table entry and box, by name.
+struct ShownEvent {
+  EventEntry entry;
+  platform::Rect box;
+};
+using ShownEvents = std::map<std::string, ShownEvent>;
+
+ShownEvents Shown(const PlanWindowState& st) {
+  ShownEvents shown;
+  KeyedTableLock events(st.plan.eventsTable);
+  ListTableLock lines(st.plan.linesTable);
+  const int last = std::min(st.lastVisibleLine, kPlanMaxLine);
+  for (int line = st.firstLine; line <= last; ++line) {
+    for (int number : PlanLineEntries(st.plan, line)) {
+      ShownEvent e{};
+      if (PlanReadEntry(st.plan, number, &e.entry) != 1) continue;
+      PlanEventRectsResult r;
+      if (PlanEventRects(st, e.entry, &r)) e.box = r.box;
+      shown[std::string(e.entry.name, sizeof e.entry.name)] = e;
+    }
+  }
+  return shown;
+}
+
+// Whether the view itself (header, scale, scrolling) stayed as it was, so
+// that only events can have changed on the screen.
+struct View {
+  PlanHeader header;
+  TimeValue viewOrigin;
+  int horizontalPosition, firstLine, lastVisibleLine;
+  bool operator==(const View& o) const {
+    return std::memcmp(&header, &o.header, sizeof header) == 0 && viewOrigin == o.viewOrigin &&
+           horizontalPosition == o.horizontalPosition && firstLine == o.firstLine &&
+           lastVisibleLine == o.lastVisibleLine;
+  }
+};
+View ViewOf(const PlanWindowState& st) {
+  View v;
+  std::memcpy(&v.header, &st.plan.header, sizeof v.header);
+  v.viewOrigin = st.plan.viewOrigin;
+  v.horizontalPosition = st.plan.horizontalPosition;
+  v.firstLine = st.firstLine;
+  v.lastVisibleLine = st.lastVisibleLine;
+  return v;
+}
+
+// Reloads the tables from the file. When the view stayed as it was, only
+// the events whose figures changed are redrawn (where they were and where
+// they are); otherwise the whole window.
 void Reload(PlanWindowState* st, bool reset) {
+  const View before_view = ViewOf(*st);
+  const ShownEvents before = Shown(*st);
   PlanDestroyTables(&st->plan);
   PlanLoad(&st->plan, reset, st);
-  platform::InvalidateRect(st->window, nullptr, true);
+  if (reset || !(ViewOf(*st) == before_view)) {
+    platform::InvalidateRect(st->window, nullptr, true);
+    return;
+  }
+  const ShownEvents after = Shown(*st);
+  auto redraw = [&](const platform::Rect& box) {
+    if (box.IsEmpty()) return;
+    const platform::Rect area = box.Inflate(2, 2);
+    platform::InvalidateRect(st->window, &area, true);
+  };
+  for (const auto& [name, old] : before) {
+    const auto now = after.find(name);
+    if (now == after.end() || std::memcmp(&now->second.entry, &old.entry, sizeof old.entry) != 0) {
+      redraw(old.box);
+    }
+  }
+  for (const auto& [name, now] : after) {
+    const auto old = before.find(name);
+    if (old == before.end() || std::memcmp(&old->second.entry, &now.entry, sizeof now.entry) != 0) {
+      redraw(now.box);
+    }
+  }
 }
 
 }  // namespace
