@@ -293,8 +293,8 @@ void OnCommand(WindowHandle window, WParam wparam, LParam lparam) {
       // Through the close question, so that no change is lost.
       if (CalWndClose(window)) platform::MdiDestroy(platform::GetParent(window), window);
       return;
-    case 20: CalRunHeaderDialog(window); return;
-    case 32:
+    case childwin::kCmdInfoCalendar: CalRunHeaderDialog(window); return;
+    case childwin::kCmdScale:
       if (CalRunScaleDialog(window) == platform::kIdDialogOk)
         platform::InvalidateRect(window, nullptr, true);
       return;

@@ -119,7 +119,7 @@ DialogTemplate AboutDialog() {
   t.height = 96;
   t.controls.push_back(
       Control(ControlKind::kIcon, -1, std::string(kMainIconName), 0, 10, 10, 20, 20));
-  t.controls.push_back(Control(ControlKind::kStatic, 1002, "",
+  t.controls.push_back(Control(ControlKind::kStatic, kIdAboutTitle, "",
                                platform::kSsLeftNoWordWrap | platform::kSsNoPrefix, 40, 10, 152, 10));
   t.controls.push_back(Label("A planner of projects and events:", 40, 24, 152));
   t.controls.push_back(Label("plans, calendars and resources.", 40, 34, 152));

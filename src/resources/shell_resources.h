@@ -51,6 +51,7 @@ enum ShellControlId : int {
   kIdUseLast = 351,       // Open Options
   kIdChooseNew = 352,
   kIdCurrentChoice = 353,
+  kIdAboutTitle = 1002,   // About: the product's name and version
 };
 
 inline constexpr std::string_view kMainMenuName = "MAINMENU";

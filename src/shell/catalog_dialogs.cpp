@@ -308,11 +308,11 @@ LResult DLGNEW(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lp
   }
   if (id == platform::kIdDialogOk) {
     CurrentName = "UNTITLED";
-    platform::EndDialog(dialog, 1);
+    platform::EndDialog(dialog, platform::kIdDialogOk);
     return 1;
   }
   if (id == platform::kIdDialogCancel) {
-    platform::EndDialog(dialog, 2);
+    platform::EndDialog(dialog, platform::kIdDialogCancel);
     return 1;
   }
   return 0;
@@ -357,11 +357,11 @@ LResult DLGOPEN(WindowHandle dialog, unsigned message, WParam wparam, LParam /*l
         return 1;
       }
       CurrentName = name;
-      platform::EndDialog(dialog, 1);
+      platform::EndDialog(dialog, platform::kIdDialogOk);
       return 1;
     }
     case platform::kIdDialogCancel:
-      platform::EndDialog(dialog, 2);
+      platform::EndDialog(dialog, platform::kIdDialogCancel);
       return 1;
     case kIdOpenOptions:
       CurrentName = SelectedName(dialog);
@@ -400,7 +400,7 @@ LResult DLGDELETE(WindowHandle dialog, unsigned message, WParam wparam, LParam /
     return 1;
   }
   if (id == platform::kIdDialogCancel) {
-    platform::EndDialog(dialog, 2);
+    platform::EndDialog(dialog, platform::kIdDialogCancel);
     return 1;
   }
   return 0;
@@ -408,7 +408,7 @@ LResult DLGDELETE(WindowHandle dialog, unsigned message, WParam wparam, LParam /
 
 LResult DLGABOUT(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
   if (message == platform::kWmInitDialog) {
-    platform::SetDlgItemText(dialog, 1002, StringText(kStrFrameCaption).value_or(""));
+    platform::SetDlgItemText(dialog, kIdAboutTitle, StringText(kStrFrameCaption).value_or(""));
     // Centred over the frame, and kept inside the screen.
     const platform::Rect box = platform::GetWindowRect(dialog);
     const platform::Rect frame =
@@ -427,7 +427,7 @@ LResult DLGABOUT(WindowHandle dialog, unsigned message, WParam wparam, LParam /*
   if (message == platform::kWmCommand) {
     const int id = platform::CommandId(wparam);
     if (id == platform::kIdDialogOk || id == platform::kIdDialogCancel) {
-      platform::EndDialog(dialog, 1);
+      platform::EndDialog(dialog, platform::kIdDialogOk);
       return 1;
     }
   }

@@ -142,7 +142,7 @@ void AcceptOpenOptions(WindowHandle dialog) {
   AutoOpen.name = name;
   ProfileWrite("AutoOpenOnStart", on_start);
   ProfileWrite("AutoOpenName", name);
-  platform::EndDialog(dialog, 1);
+  platform::EndDialog(dialog, platform::kIdDialogOk);
 }
 
 }  // namespace
@@ -167,7 +167,7 @@ LResult DLGOPTDIRS(WindowHandle dialog, unsigned message, WParam wparam, LParam 
       }
       ApplyDirectory(help, &HelpDirectory, "DefaultHelpPath", "HelpPath");
       ApplyDirectory(data, &DataDirectory, "DefaultDataPath", "DataPath");
-      platform::EndDialog(dialog, 1);
+      platform::EndDialog(dialog, platform::kIdDialogOk);
       // A new data directory is attached by the frame's close once the
       // dialog is gone.
       if (!data.same) {
@@ -185,7 +185,7 @@ LResult DLGOPTDIRS(WindowHandle dialog, unsigned message, WParam wparam, LParam 
       return 1;
     }
     case platform::kIdDialogCancel:
-      platform::EndDialog(dialog, 2);
+      platform::EndDialog(dialog, platform::kIdDialogCancel);
       return 1;
     default:
       return 0;
@@ -217,7 +217,7 @@ LResult DLGOPENOPTIONS(WindowHandle dialog, unsigned message, WParam wparam, LPa
       AcceptOpenOptions(dialog);
       return 1;
     case platform::kIdDialogCancel:
-      platform::EndDialog(dialog, 2);
+      platform::EndDialog(dialog, platform::kIdDialogCancel);
       return 1;
     default:
       return 0;
