@@ -43,8 +43,8 @@
 #include "plan/plan_change.h"
 #include "plan/plan_records.h"
 #include "plan/plan_state.h"
-#include "platform/device_context.h"
 #include "platform/geometry.h"
+#include "platform/log_font.h"
 #include "platform/types.h"
 
 namespace tavlin {
