@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,12 +44,14 @@
 #include <string>
 #include <vector>
 #include "app/app_start.h"
+#include "app/e2e_trace.h"
 #include "calendar_window/calendar_window.h"
 #include "catalog/catalog.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
 #include "platform/help.h"
 #include "platform/mdi.h"
+#include "platform/test_hooks.h"
 #include "platform/widget_of.h"
 #include "platform/window.h"
 #include "plan_window/plan_window.h"
@@ -114,11 +117,8 @@ class ModalHandler {
  public:
   using Action = std::function<void(QWidget* modal)>;
 
-  ModalHandler() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start(5);
-  }
-  ~ModalHandler() { timer_.stop(); }
+  ModalHandler() { qApp->installEventFilter(&watch_); }
+  ~ModalHandler() { qApp->removeEventFilter(&watch_); }
 
   // The next dialog's title begins with `title`.
   void Expect(const std::string& title, Action action) {
@@ -133,15 +133,30 @@ class ModalHandler {
     Action action;
   };
 
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || !modal->isVisible()) return;
-    // A dialog that is active again after one it opened has closed (a list
-    // dialog while its report prints) was handled already.
-    for (const QPointer<QWidget>& seen : seen_) {
-      if (seen == modal) return;
+  // Sees each modal window as it is shown; it is handed over once the
+  // nested loop that shows it runs.
+  class Watch : public QObject {
+   public:
+    explicit Watch(ModalHandler* handler) : handler_(handler) {}
+    bool eventFilter(QObject* obj, QEvent* e) override {
+      if (e->type() == QEvent::Show && obj->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(obj);
+        if (w->isWindow() && w->isModal()) {
+          QPointer<QWidget> guard(w);
+          QTimer::singleShot(0, w, [this, guard] {
+            if (guard) handler_->Opened(guard);
+          });
+        }
+      }
+      return false;
     }
-    seen_.push_back(modal);
+
+   private:
+    ModalHandler* handler_;
+  };
+
+  void Opened(QWidget* modal) {
+    if (!modal->isVisible()) return;
     const std::string title = modal->windowTitle().toStdString();
     opened_.push_back(title);
     Shot(modal, "dialog " + title);
@@ -155,11 +170,8 @@ class ModalHandler {
     queue_.pop_front();
     EXPECT_EQ(title.substr(0, next.title.size()), next.title);
     busy_ = true;
-    QPointer<QWidget> guard(modal);
-    QTimer::singleShot(0, modal, [this, guard, action = std::move(next.action)] {
-      busy_ = false;
-      if (guard) action(guard);
-    });
+    next.action(modal);
+    busy_ = false;
   }
 
   // The program's own dialogs: every push button shows its whole label
@@ -177,24 +189,29 @@ class ModalHandler {
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
   }
 
-  QTimer timer_;
+  Watch watch_{this};
   std::deque<Queued> queue_;
-  std::vector<QPointer<QWidget>> seen_;  // the dialogs handled, while they live
   std::vector<std::string> opened_;
   bool busy_ = false;
 };
 
 // --- the user's hands --------------------------------------------------------------
 
+// Runs the event loop until `done` holds; false when it never does (the
+// limit only keeps a broken test from hanging).
 inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
-  for (int waited = 0; waited < milliseconds; waited += 5) {
-    if (done()) return true;
-    QTest::qWait(5);
+  QDeadlineTimer deadline(milliseconds);
+  while (!done()) {
+    if (deadline.hasExpired()) return done();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    platform::RunPostedMessages();
   }
-  return done();
+  return true;
 }
 
-inline void Settle() { QTest::qWait(30); }
+// Lets the program finish what the last input started: the toolkit's
+// events and the messages posted meanwhile, until none is left.
+inline void Settle() { platform::RunPostedMessages(); }
 
 inline QMainWindow* Frame() {
   return qobject_cast<QMainWindow*>(platform::OuterWidgetOf(FrameWindow));
@@ -216,6 +233,9 @@ inline QAction* MenuItem(const std::string& popup, const std::string& item) {
   return FindAction(top->menu()->actions(), item);
 }
 
+// The popup menu open now, or nullptr.
+inline QMenu* OpenPopup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
 // Opens the popup with a click on the menu bar and clicks the item; false
 // when the item is greyed (the popup is closed again with Escape).
 inline bool ClickMenu(const std::string& popup, const std::string& item) {
@@ -226,13 +246,8 @@ inline bool ClickMenu(const std::string& popup, const std::string& item) {
   EXPECT_NE(top, nullptr) << popup;
   if (!top) return false;
   QMenu* menu = top->menu();
-  // After a popup left with Escape the bar may take the first click as the
-  // close of that popup: a user clicks again.
-  for (int attempt = 0; attempt < 3 && !menu->isVisible(); ++attempt) {
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-    WaitFor([&] { return menu->isVisible(); }, 300);
-  }
-  if (!menu->isVisible()) {
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+  if (!WaitFor([&] { return menu->isVisible(); }, 1000)) {
     ADD_FAILURE() << "The menu " << popup << " did not open";
     return false;
   }
@@ -241,10 +256,50 @@ inline bool ClickMenu(const std::string& popup, const std::string& item) {
   EXPECT_NE(action, nullptr) << item;
   if (!action || !action->isEnabled()) {
     QTest::keyClick(menu, Qt::Key_Escape);
-    WaitFor([&] { return !menu->isVisible(); }, 1000);
+    EXPECT_FALSE(menu->isVisible()) << "Escape left the menu " << popup << " open";
     return false;
   }
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+  Settle();
+  return true;
+}
+
+// The letter after "&" in a menu text.
+inline Qt::Key MnemonicOf(const std::string& text) {
+  const auto amp = text.find('&');
+  if (amp == std::string::npos || amp + 1 >= text.size()) return Qt::Key_unknown;
+  return static_cast<Qt::Key>(QChar(text[amp + 1]).toUpper().unicode());
+}
+
+// Opens the popup with Alt and its letter, as a keyboard user does; the
+// popup, or nullptr when it did not open.
+inline QMenu* OpenMenuByKey(const std::string& popup) {
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Frame();
+  QTest::keyClick(target, MnemonicOf(popup), Qt::AltModifier);
+  QMenu* menu = OpenPopup();
+  EXPECT_NE(menu, nullptr) << "Alt+" << popup << " opened no menu";
+  if (menu) {
+    EXPECT_EQ(menu->title().toStdString(), popup);
+  }
+  return menu;
+}
+
+// Chooses the item by keys: Alt and the popup's letter, then the item's
+// letter; false when the item is greyed (its letter does nothing and
+// Escape closes the menu).
+inline bool KeyMenu(const std::string& popup, const std::string& item) {
+  QMenu* menu = OpenMenuByKey(popup);
+  if (!menu) return false;
+  QAction* action = FindAction(menu->actions(), item);
+  EXPECT_NE(action, nullptr) << item;
+  if (!action) return false;
+  QTest::keyClick(menu, MnemonicOf(item));
+  if (!action->isEnabled()) {
+    EXPECT_TRUE(menu->isVisible()) << "A greyed item's letter closed " << popup;
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible()) << "Escape left the menu " << popup << " open";
+    return false;
+  }
   Settle();
   return true;
 }
@@ -402,7 +457,6 @@ class EndToEnd : public ::testing::Test {
   platform::WindowHandle OpenChild(int radio, const std::string& name) {
     Modal().Expect("Open", [=](QWidget* d) {
       Click(d, radio);
-      QTest::qWait(10);
       ClickListLine(d, kOpenList, name);
       Click(d, kIdOk);
     });
@@ -418,7 +472,6 @@ class EndToEnd : public ::testing::Test {
   platform::WindowHandle NewChild(int radio) {
     Modal().Expect("New", [=](QWidget* d) {
       Click(d, radio);
-      QTest::qWait(10);
       Click(d, kIdOk);
     });
     EXPECT_TRUE(ClickMenu("&File", "&New...\tCtrl+N"));

@@ -36,7 +36,6 @@ TEST_F(PlanPrinting, SummaryLayoutAndPlanListPrintToPdfFromThePlanWindow) {
     const std::string pdf = (fs::path(data_) / c.file).string();
     Modal().Expect(c.dialog, [c](QWidget* d) {
       if (c.choice != 0) Click(d, c.choice);
-      QTest::qWait(10);
       Shot(d, c.dialog);
       Click(d, c.go);
     });

@@ -125,13 +125,13 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
     EXPECT_TRUE(ClickMenu("&Help", "&Help...\tF1"));
     EXPECT_TRUE(platform::IsHelpShown("tavlin.hlp"));
     // Close asks nothing of an unchanged window and closes it.
-    EXPECT_TRUE(ClickMenu("&File", "&Close"));
+    EXPECT_TRUE(ClickMenu("&File", "&Close\tCtrl+W"));
     EXPECT_TRUE(WaitFor([&] { return !platform::IsWindow(child); }));
   }
   // With no child, the commands of the frame alone.
   Settle();
   EXPECT_FALSE(MenuItem("&File", "&Save...\tCtrl+S")->isEnabled());
-  EXPECT_FALSE(MenuItem("&File", "&Close")->isEnabled());
+  EXPECT_FALSE(MenuItem("&File", "&Close\tCtrl+W")->isEnabled());
   EXPECT_TRUE(MenuItem("&Reports", "&Plan List...")->isEnabled());
   EXPECT_TRUE(MenuItem("&Options", "&Directories...")->isEnabled());
   Modal().Expect("Directories", [](QWidget* d) { Click(d, kIdCancel); });
@@ -327,7 +327,7 @@ TEST_F(EndToEnd, CalendarsResourcesAndListsPrintToPdfFromTheMenus) {
     platform::SetSaveFileAnswerForTest({});
     EXPECT_TRUE(IsPdf(pdf));
     EXPECT_EQ(fs::path(proposed).parent_path(), fs::canonical(data_)) << proposed;
-    EXPECT_TRUE(ClickMenu("&File", "&Close"));
+    EXPECT_TRUE(ClickMenu("&File", "&Close\tCtrl+W"));
     EXPECT_TRUE(WaitFor([&] { return !platform::IsWindow(child); }));
   }
 }
@@ -468,35 +468,111 @@ TEST_F(EndToEnd, PlanWindowByMouseAndKeysSavedAndComputed) {
   EXPECT_EQ(Tool("plan compute " + Quote(data_) + " PWeek").out, computed.out);
 }
 
+// The keyboard alone: every popup opened with Alt and its letter and
+// closed with Escape, an item chosen by its letter and by the arrows and
+// Return, the close question answered by keys (Ctrl+W into the question
+// asks nothing more), and Explain Event closed by Escape and by Ctrl+W.
+TEST_F(EndToEnd, MenusQuestionsAndWindowsAnsweredByKeys) {
+  fs::create_directories(data_);
+  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
+  std::ofstream(base_ + "/p.json") << PlanJson("Keys", "Day");
+  ASSERT_EQ(Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/p.json")).code, 0);
+  Start();
+  platform::WindowHandle plan = OpenChild(kRadioPlan, "Keys");
+  ASSERT_NE(plan, nullptr);
+  platform::WidgetOf(plan)->setFocus();
+  for (const char* popup : {"&File", "&Edit", "&Info", "&Reports", "&Options", "&Window", "&Help"}) {
+    SCOPED_TRACE(popup);
+    QMenu* menu = OpenMenuByKey(popup);
+    ASSERT_NE(menu, nullptr);
+    Shot(menu, std::string("menu by keys ") + popup);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    // The bar keeps the keys after its popup closed; Escape again leaves it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  }
+  // By letters; then by Down and Return (Help's second item is About).
+  Modal().Expect("About", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Return); });
+  EXPECT_TRUE(KeyMenu("&Help", "&About..."));
+  EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  Modal().Expect("About", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+  QMenu* help = OpenMenuByKey("&Help");
+  ASSERT_NE(help, nullptr);
+  QTest::keyClick(help, Qt::Key_Down);
+  EXPECT_EQ(help->activeAction()->text().toStdString(), "&About...");
+  QTest::keyClick(help, Qt::Key_Return);
+  EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  // A greyed item's letter does nothing.
+  EXPECT_FALSE(KeyMenu("&Edit", "&Undo\tCtrl+Z"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+  // Explain Event for the selected event closes on Escape and on Ctrl+W.
+  platform::Rect box;
+  ASSERT_TRUE(PlanWndEventBox(plan, "Weld", &box));
+  QWidget* view = platform::WidgetOf(plan);
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+  Settle();
+  auto explain = [] () -> QWidget* {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && w->windowTitle() == "Explain Event") return w;
+    }
+    return nullptr;
+  };
+  for (const auto& [key, mods] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+           {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_W, Qt::ControlModifier}}) {
+    EXPECT_TRUE(ClickMenu("&Info", "&Explain Event..."));
+    ASSERT_TRUE(WaitFor([&] { return explain() != nullptr; }));
+    QWidget* window = explain();
+    window->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == window; }));
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+    EXPECT_TRUE(WaitFor([&] { return explain() == nullptr; })) << "key " << key;
+  }
+  Frame()->activateWindow();
+  platform::WidgetOf(plan)->setFocus();
+
+  // The plan changed by a drag; Ctrl+W asks. Escape is Cancel; Ctrl+W
+  // pressed into the question opens no second one; N closes unsaved.
+  PlanWndView v;
+  ASSERT_TRUE(PlanWndViewOf(plan, &v));
+  const int y = PlanWndLineY(plan, 6);
+  DragOn(view, QPoint(v.timeLeft + 5, y), QPoint(v.timeLeft + 200, y));
+  ASSERT_TRUE(PlanWndViewOf(plan, &v));
+  ASSERT_TRUE(v.modified);
+  const std::size_t before = Modal().opened().size();
+  Modal().Expect("Plan", [](QWidget* d) {
+    QTest::keyClick(d, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  Key(Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  EXPECT_EQ(Modal().opened().size(), before + 1);
+  EXPECT_TRUE(platform::IsWindow(plan));
+  Modal().Expect("Plan", [](QWidget* d) { QTest::keyClick(d, Qt::Key_N); });
+  Key(Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return !platform::IsWindow(plan); }));
+  const ToolResult computed = Tool("plan compute " + Quote(data_) + " Keys");
+  EXPECT_EQ(std::count(computed.out.begin(), computed.out.end(), '\n'), 3) << computed.out;
+  // Ctrl+Q ends the program; nothing is left to ask.
+  Key(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([] { return FrameWindow == nullptr; }));
+}
+
 // The program itself, as the desktop starts and ends it: TERM and HUP end
 // it with status 0 and the data directory whole.
 TEST_F(EndToEnd, TheProgramEndsOnTermAndHup) {
   for (int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     fs::remove_all(data_);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::execl(TAVLIN_PROGRAM_PATH, TAVLIN_PROGRAM_PATH, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    // Started: the catalogs are there with their first records.
-    for (int i = 0; i < 800 && !fs::exists(data_ + "/ztidx.dat"); ++i) ::usleep(25000);
+    Trace trace(base_ + "/trace");
+    Process program;
+    ASSERT_TRUE(program.Start({TAVLIN_PROGRAM_PATH}, {"TAVLIN_TRACE=" + base_ + "/trace"}));
+    // Started: its first dialog has the keys, so its event loop runs and
+    // the catalogs are there with their first records.
+    ASSERT_NE(trace.Wait(0, Focused("Open"), "the Open dialog"), nullptr);
     EXPECT_TRUE(fs::exists(data_ + "/ztidx.dat"));
-    ::usleep(300000);
-    ::kill(pid, signal);
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 400 && !ended; ++i) {
-      ended = ::waitpid(pid, &status, WNOHANG) == pid;
-      if (!ended) ::usleep(25000);
-    }
-    if (!ended) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-    }
-    EXPECT_TRUE(ended);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    program.Signal(signal);
+    EXPECT_EQ(program.WaitExit(Later()), 0);
     EXPECT_EQ(Tool("list " + Quote(data_) + " calendars").out, "Open\n");
     EXPECT_EQ(Tool("list " + Quote(data_) + " resources").out, "Time Only\n");
   }

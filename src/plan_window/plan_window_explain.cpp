@@ -31,6 +31,20 @@ constexpr unsigned kTextStyle = platform::kWsChild | platform::kWsVisible | plat
                                 platform::kEsReadOnly | platform::kEsAutoHScroll |
                                 platform::kEsAutoVScroll;
 
+platform::WindowProc g_edit_proc = nullptr;
+
+// The ledger's text field: Escape and Ctrl+W close the window, as they
+// close any other window of its kind; every other key is the field's.
+LResult EXPLAINTEXTPROC(WindowHandle text, unsigned message, WParam wparam, LParam lparam) {
+  if (message == platform::kWmKeyDown &&
+      (wparam == platform::kVkEscape ||
+       (wparam == 'W' && platform::IsKeyDown(platform::kVkControl)))) {
+    platform::PostMessage(platform::GetParent(text), platform::kWmClose, 0, 0);
+    return 0;
+  }
+  return platform::CallWindowProc(g_edit_proc, text, message, wparam, lparam);
+}
+
 void FitText(WindowHandle window) {
   const platform::Rect client = platform::GetClientRect(window);
   platform::MoveWindow(platform::GetDlgItem(window, kExplainText), 0, 0, client.width(),
@@ -46,6 +60,8 @@ LResult WNDPROCEXPLAIN(WindowHandle window, unsigned message, WParam wparam, LPa
                                                   "", kTextStyle, 0, 0, client.width(),
                                                   client.height());
       platform::EditSetFixedPitch(text);
+      g_edit_proc = platform::SetWindowProc(text, EXPLAINTEXTPROC);
+      platform::SetFocus(text);
       return 0;
     }
     case platform::kWmSize: FitText(window); return 0;

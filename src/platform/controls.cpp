@@ -1,5 +1,7 @@
 // Controls: buttons, statics, edits, lists, combo boxes and scroll bars,
 // their notifications, and the item helpers.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -11,7 +13,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QRadioButton>
+#include <QShortcutEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -198,6 +202,29 @@ void ConnectEdit(Window* c, QWidget* widget) {
   widget->installEventFilter(new FocusWatcher(c, widget));
 }
 
+// A button's mnemonic (Alt and its letter) clicks it at once, as it does
+// on other desktops: the toolkit's own animated click lands a tenth of a
+// second later, after a quick Return has already pressed OK with the old
+// choice. An ambiguous mnemonic only moves the focus, as before.
+class MnemonicClick : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::Shortcut) return false;
+    auto* b = qobject_cast<QAbstractButton*>(obj);
+    if (b == nullptr || static_cast<QShortcutEvent*>(e)->isAmbiguous()) return false;
+    b->setFocus(Qt::ShortcutFocusReason);
+    if (b->isEnabled()) b->click();
+    return true;
+  }
+};
+
+void ClickOnMnemonic(QAbstractButton* button) {
+  static QPointer<MnemonicClick> filter;
+  if (!filter) filter = new MnemonicClick(qApp);
+  button->installEventFilter(filter);
+}
+
 QWidget* MakeWidget(Window* c, QWidget* parent, ControlKind kind, std::string_view text) {
   const unsigned style = c->style;
   const QString qtext = ToQt(text);
@@ -230,6 +257,7 @@ QWidget* MakeWidget(Window* c, QWidget* parent, ControlKind kind, std::string_vi
     case ControlKind::kPushButton:
     case ControlKind::kDefPushButton: {
       auto* b = new QPushButton(qtext, parent);
+      ClickOnMnemonic(b);
       b->setDefault(kind == ControlKind::kDefPushButton);
       ConnectButton(c, b);
       return b;
@@ -237,12 +265,14 @@ QWidget* MakeWidget(Window* c, QWidget* parent, ControlKind kind, std::string_vi
     case ControlKind::kCheckBox:
     case ControlKind::kAutoCheckBox: {
       auto* b = new QCheckBox(qtext, parent);
+      ClickOnMnemonic(b);
       ConnectButton(c, b);
       return b;
     }
     case ControlKind::kRadioButton:
     case ControlKind::kAutoRadioButton: {
       auto* b = new QRadioButton(qtext, parent);
+      ClickOnMnemonic(b);
       b->setAutoExclusive(false);
       ConnectButton(c, b);
       return b;

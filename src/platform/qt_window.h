@@ -252,6 +252,9 @@ unsigned VirtualKeyOf(int qt_key);
 int QtKeyOf(unsigned virtual_key);
 unsigned KeyModifiersNow();
 void NoteInputModifiers(unsigned modifiers);  // kMkShift | kMkControl
+// With TAVLIN_TRACE=FILE, what is shown and focused is traced there
+// (input_trace.cpp).
+void StartInputTrace();
 QImage IconImage(std::string_view name);
 
 // Text: the program's text is one byte a character (Latin-1), so that the

@@ -41,7 +41,10 @@ bool HandleKeyPress(QObject* obj, QKeyEvent* ke) {
   if (ke->modifiers() & Qt::ShiftModifier) mods |= kMkShift;
   if (ke->modifiers() & Qt::ControlModifier) mods |= kMkControl;
   NoteInputModifiers(mods);
-  Window* w = WindowOfWidget(obj, true);
+  // Only a widget the layer made gets its keys translated. Popup menus,
+  // drop-down lists, message boxes and the toolkit's own dialogs sit under
+  // the layer's widgets but keep their keys, as on every desktop program.
+  Window* w = WindowOfWidget(obj, false);
   if (!w) return false;
   const unsigned vk = VirtualKeyOf(ke->key());
   if (vk == 0 && ke->text().isEmpty()) return false;
@@ -123,6 +126,7 @@ void SetUp() {
   g_set_up = true;
   QApplication::setQuitOnLastWindowClosed(false);
   qApp->installEventFilter(new LayerFilter(qApp));
+  StartInputTrace();
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, AskEndSession);
 }
 

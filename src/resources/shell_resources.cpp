@@ -189,10 +189,10 @@ platform::MenuTemplate MainMenuTemplate() {
   m.name = std::string(kMainMenuName);
   m.popups = {
       Popup("&File", {Item("&New...\tCtrl+N", kCmdNew), Item("&Open...\tCtrl+O", kCmdOpen),
-                      Item("&Close", kCmdClose), Item("&Save...\tCtrl+S", kCmdSave),
+                      Item("&Close\tCtrl+W", kCmdClose), Item("&Save...\tCtrl+S", kCmdSave),
                       Item("Save &As...", kCmdSaveAs), Item("&Delete...", kCmdDelete), Separator(),
                       Item("&Print...\tCtrl+P", kCmdPrint), Item("Print Se&tup...", kCmdPrintSetup),
-                      Separator(), Item("E&xit", kCmdExit)}),
+                      Separator(), Item("E&xit\tCtrl+Q", kCmdExit)}),
       Popup("&Edit", {Item("&Undo\tCtrl+Z", kCmdUndo), Item("&Redo\tCtrl+Shift+Z", kCmdRedo), Separator(),
                       Item("&New...", kCmdEventNew), Item("D&uplicate...", kCmdEventDuplicate),
                       Item("&Delete...\tDel", kCmdEventDelete), Item("&Modify...", kCmdEventModify),
@@ -219,7 +219,7 @@ std::vector<platform::AcceleratorTable> ShellAcceleratorTables() {
   std::vector<platform::Accelerator> common = {
       {'N', kAccelControl, kCmdNew},   {'O', kAccelControl, kCmdOpen},
       {'S', kAccelControl, kCmdSave},  {'P', kAccelControl, kCmdPrint},
-      {platform::kVkF1, 0, kCmdHelp},
+      {platform::kVkF1, 0, kCmdHelp},  {'Q', kAccelControl, kCmdExit},
       // Undo and Redo; a window without a history greys them, and a greyed
       // command's key does nothing.
       {'Z', kAccelControl, kCmdUndo}, {'Z', kAccelControl | kAccelShift, kCmdRedo},

@@ -1,0 +1,745 @@
+// The end-to-end layer under a real X server: the real `tavlin` program on
+// its own Xvfb display with a window manager (openbox), driven only through
+// the X server's own input (XTEST key presses, pointer moves and clicks), as
+// a person at the screen drives it. It watches what the program shows
+// through the input trace (TAVLIN_TRACE: windows shown and hidden, menu
+// items and where they are, the focus) and reads the data back with
+// tavlin-tool. Every wait is for a line of the trace, an X property or a
+// process's end; the time limit is only there so that a hang fails.
+//
+// With TAVLIN_SHOTS=DIR set, a picture of the screen is saved in DIR for
+// each menu and dialog the suite opens.
+#include <gtest/gtest.h>
+
+#include "app/e2e_trace.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tavlin::e2e;
+
+struct ToolResult {
+  int code = -1;
+  std::string out;
+};
+
+ToolResult Tool(const std::string& arguments) {
+  ToolResult r;
+  const std::string command = std::string(TAVLIN_TOOL_PATH) + " " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// --- the X server and the person at it --------------------------------------------------
+
+class Screen {
+ public:
+  ~Screen() {
+    if (display_) XCloseDisplay(display_);
+  }
+
+  // Starts Xvfb on a free display and openbox on it; true once the window
+  // manager has announced itself on the root window.
+  bool Start() {
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
+    if (!xvfb_.Start({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0",
+                      "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                     {}, pipe_fds[1])) {
+      return false;
+    }
+    ::close(pipe_fds[1]);
+    // Xvfb writes the display number it took once it accepts clients.
+    std::string number;
+    char c;
+    while (::read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(pipe_fds[0]);
+    if (number.empty()) return false;
+    name_ = ":" + number;
+    display_ = XOpenDisplay(name_.c_str());
+    if (!display_) return false;
+    // A window that went between two requests is no error of the suite.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    int event_base, error_base, major, minor;
+    if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) return false;
+    const Window root = DefaultRootWindow(display_);
+    XSelectInput(display_, root, PropertyChangeMask);
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    if (!wm_.Start({"openbox", "--sm-disable"}, {"DISPLAY=" + name_})) return false;
+    const Deadline deadline = Later();
+    while (!HasProperty(root, check)) {
+      pollfd p{ConnectionNumber(display_), POLLIN, 0};
+      if (XPending(display_) == 0 && ::poll(&p, 1, MillisecondsUntil(deadline)) <= 0) {
+        return false;
+      }
+      while (XPending(display_) > 0) {
+        XEvent e;
+        XNextEvent(display_, &e);
+      }
+    }
+    return true;
+  }
+
+  const std::string& name() const { return name_; }
+
+  // Waits until the window manager has given the keyboard to the window
+  // whose title begins with `title`: keys sent before that go to the
+  // window that had it. Qt takes a modal dialog as active at once; X
+  // input reaches it only once openbox has focused it.
+  bool WaitActive(const std::string& title) {
+    const Window root = DefaultRootWindow(display_);
+    const Atom active = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    const Deadline deadline = Later();
+    for (;;) {
+      Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(display_, &focus, &revert);
+      const std::string now = TitleOf(ActiveWindow(root, active));
+      if (StartsWith(now, title) && focus == ActiveWindow(root, active)) return true;
+      pollfd p{ConnectionNumber(display_), POLLIN, 0};
+      if (MillisecondsUntil(deadline) == 0 ||
+          (XPending(display_) == 0 && ::poll(&p, 1, MillisecondsUntil(deadline)) <= 0)) {
+        ADD_FAILURE() << "The window manager never focused \"" << title << "\" (active: \"" << now
+                      << "\")";
+        return false;
+      }
+      while (XPending(display_) > 0) {
+        XEvent e;
+        XNextEvent(display_, &e);
+      }
+    }
+  }
+
+  // Presses a key with modifiers, as xdotool names them: "ctrl+shift+z",
+  // "alt+f", "Return", "Escape", "Tab", "Down", "n".
+  void Key(const std::string& combo) {
+    std::vector<KeyCode> held;
+    const std::vector<std::string> parts = Split(combo, '+');
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      const std::string& m = parts[i];
+      const KeySym sym = m == "ctrl" ? XK_Control_L : m == "alt" ? XK_Alt_L : XK_Shift_L;
+      held.push_back(XKeysymToKeycode(display_, sym));
+    }
+    std::string name = parts.back();
+    if (name.size() == 1) name[0] = static_cast<char>(std::tolower(name[0]));
+    const KeyCode key = XKeysymToKeycode(display_, XStringToKeysym(name.c_str()));
+    EXPECT_NE(key, 0) << combo;
+    for (KeyCode k : held) XTestFakeKeyEvent(display_, k, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    for (auto k = held.rbegin(); k != held.rend(); ++k) {
+      XTestFakeKeyEvent(display_, *k, False, CurrentTime);
+    }
+    XSync(display_, False);
+  }
+
+  void Click(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+  }
+
+  // Presses the left button at one point, moves in steps, releases at another.
+  void Drag(int x1, int y1, int x2, int y2) {
+    XTestFakeMotionEvent(display_, -1, x1, y1, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    for (int step = 1; step <= 8; ++step) {
+      XTestFakeMotionEvent(display_, -1, x1 + (x2 - x1) * step / 8, y1 + (y2 - y1) * step / 8,
+                           CurrentTime);
+    }
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+  }
+
+  // A picture of the whole screen in TAVLIN_SHOTS, when that is set.
+  void Shot(const std::string& name) {
+    const char* dir = std::getenv("TAVLIN_SHOTS");
+    if (dir == nullptr || *dir == '\0') return;
+    std::string file = "x " + name;
+    for (char& c : file) {
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    if (!taken_.insert(file).second) return;
+    XSync(display_, False);
+    const Window root = DefaultRootWindow(display_);
+    XWindowAttributes a;
+    XGetWindowAttributes(display_, root, &a);
+    XImage* image = XGetImage(display_, root, 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!image) return;
+    QImage out(a.width, a.height, QImage::Format_RGB32);
+    for (int y = 0; y < a.height; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+      for (int x = 0; x < a.width; ++x) row[x] = static_cast<QRgb>(XGetPixel(image, x, y)) | 0xff000000u;
+    }
+    XDestroyImage(image);
+    fs::create_directories(dir);
+    out.save(QString::fromStdString(std::string(dir) + "/" + file + ".png"));
+  }
+
+ private:
+  Window ActiveWindow(Window root, Atom active) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    Window w = 0;
+    if (XGetWindowProperty(display_, root, active, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr && count == 1) {
+      std::memcpy(&w, data, sizeof w);
+    }
+    if (data) XFree(data);
+    return w;
+  }
+
+  std::string TitleOf(Window w) {
+    if (w == 0) return "";
+    const Atom net_name = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display_, w, net_name, 0, 1024, False, utf8, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      title.assign(reinterpret_cast<char*>(data), count);
+    }
+    if (data) XFree(data);
+    return title;
+  }
+
+  bool HasProperty(Window w, Atom property) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    const int ok = XGetWindowProperty(display_, w, property, 0, 1, False, AnyPropertyType, &type,
+                                      &format, &count, &after, &data);
+    if (data) XFree(data);
+    return ok == Success && type != 0;
+  }
+
+  Process xvfb_;
+  Process wm_;
+  Display* display_ = nullptr;
+  std::string name_;
+  std::set<std::string> taken_;
+};
+
+// --- the fixture -----------------------------------------------------------------------
+
+// A plan of two events on the Day scale, as `tavlin-tool plan import` reads it.
+std::string PlanJson(const std::string& name) {
+  return "{\"planName\": \"" + name +
+         "\", \"columnScale\": \"Day\", \"columnWidth\": 60, \"lineHeight\": 25,"
+         " \"resolutionCount\": 1, \"resolutionUnit\": \"Days\", \"events\": ["
+         "{\"name\": \"Weld\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\","
+         " \"calcMethod\": \"Duration\", \"duration\": 172800,"
+         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
+         "{\"name\": \"Work\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\","
+         " \"calcMethod\": \"Duration\", \"duration\": 86400,"
+         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
+}
+
+class XServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    base_ = fs::current_path().string() + "/x_" + name;
+    fs::remove_all(base_);
+    home_ = base_ + "/home";
+    data_ = base_ + "/data";
+    fs::create_directories(home_);
+    ASSERT_TRUE(screen_.Start()) << "Xvfb and openbox could not be started";
+  }
+
+  void TearDown() override {
+    program_.End();
+    trace_.reset();
+    if (!HasFailure()) fs::remove_all(base_);
+  }
+
+  // Starts the real program on the display; the first attach opens the
+  // Open dialog, which has the keys when this returns.
+  void StartProgram() {
+    trace_ = std::make_unique<Trace>(base_ + "/trace");
+    const std::size_t mark = trace_->Mark();
+    ASSERT_TRUE(program_.Start({TAVLIN_PROGRAM_PATH},
+                               {"DISPLAY=" + screen_.name(), "QT_QPA_PLATFORM", "TAVLIN_NOW",
+                                "TAVLIN_HOME=" + home_, "TAVLIN_DATA=" + data_,
+                                "TAVLIN_TRACE=" + base_ + "/trace", "WAYLAND_DISPLAY"}));
+    ASSERT_NE(trace_->Wait(mark, Focused("Open"), "the Open dialog with the focus"), nullptr);
+    ASSERT_TRUE(Ready("Open"));
+    // The menu bar's items are known.
+    WaitMenuBar(mark);
+  }
+
+  // Waits until the window whose title begins with `title` takes the keys:
+  // the window manager has focused it, and the program has seen it become
+  // active (a press before that may be taken for the activation).
+  bool Ready(const std::string& title) {
+    if (!screen_.WaitActive(title)) return false;
+    // Active, and a widget in it has the focus: a key sent before that
+    // may miss a dialog's mnemonics.
+    return trace_->Wait(0, [this, title](const Trace::Line&) {
+      std::string active;
+      bool focused = false;
+      for (const Trace::Line& l : trace_->lines()) {
+        if (l.size() >= 2 && l[0] == "activated") {
+          active = l[1];
+          focused = false;
+        }
+        if (l.size() >= 2 && l[0] == "deactivated" && l[1] == active) active.clear();
+        if (l.size() >= 2 && l[0] == "focus" && StartsWith(l[1], active)) focused = true;
+      }
+      // The frame may have no widget with the focus when no child is open.
+      return !active.empty() && StartsWith(active, title) &&
+             (focused || StartsWith(title, "TAVLIN"));
+    }, "\"" + title + "\" active with the focus") != nullptr;
+  }
+
+  void WaitMenuBar(std::size_t from) {
+    for (const char* popup : {"&File", "&Edit", "&Info", "&Reports", "&Options", "&Window", "&Help"}) {
+      const Trace::Line* l = trace_->Wait(
+          from, [popup](const Trace::Line& x) { return x.size() >= 6 && x[0] == "menubar" && x[1] == popup; },
+          std::string("the menu bar item ") + popup);
+      EXPECT_NE(l, nullptr);
+    }
+  }
+
+  // The files of the data directory, for "nothing changed" (the settings
+  // file keeps the frame's place whenever it moves).
+  std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> files;
+    for (const std::string& dir : {data_}) {
+      if (!fs::exists(dir)) continue;
+      for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "tavlin.LOG" || name == "tavlin.LCK" || name.rfind("~ZT", 0) == 0) continue;
+        files[entry.path().string()] = ReadAll(entry.path().string());
+      }
+    }
+    return files;
+  }
+
+  // The items of the popup that a "shown QMenu" line at `at` lists.
+  struct Item {
+    std::string text;
+    bool enabled;
+    Box box;
+  };
+  std::vector<Item> ItemsAfter(std::size_t at, const std::string& popup) {
+    std::vector<Item> items;
+    const auto& lines = trace_->lines();
+    for (std::size_t i = at + 1; i < lines.size(); ++i) {
+      const Trace::Line& l = lines[i];
+      if (l.empty() || l[0] != "item" || l.size() < 8 || l[1] != popup) break;
+      items.push_back({l[2], l[3] == "1", BoxOf(l, 4)});
+    }
+    return items;
+  }
+
+  // Opens a popup of the menu bar with Alt and its letter; its items.
+  std::vector<Item> OpenMenuByKey(const std::string& popup) {
+    const std::size_t mark = trace_->Mark();
+    screen_.Key("alt+" + std::string(1, Mnemonic(popup)));
+    if (!trace_->Wait(mark, MenuShown(popup), "the menu " + popup)) return {};
+    screen_.Shot("menu " + popup);
+    return ItemsAfter(trace_->last(), popup);
+  }
+
+  // Where the menu bar's item is now: the last place the trace gave.
+  Box BarItem(const std::string& popup) {
+    Box box;
+    for (const Trace::Line& l : trace_->lines()) {
+      if (l.size() >= 6 && l[0] == "menubar" && l[1] == popup) box = BoxOf(l, 2);
+    }
+    return box;
+  }
+
+  std::vector<Item> OpenMenuByMouse(const std::string& popup) {
+    const std::size_t mark = trace_->Mark();
+    const Box item = BarItem(popup);
+    screen_.Click(item.cx(), item.cy());
+    if (!trace_->Wait(mark, MenuShown(popup), "the menu " + popup + " under the mouse")) return {};
+    return ItemsAfter(trace_->last(), popup);
+  }
+
+  void CloseMenuByKey(const std::string& popup) {
+    const std::size_t mark = trace_->Mark();
+    screen_.Key("Escape");
+    trace_->Wait(mark, MenuHidden(popup), "the menu " + popup + " closed by Escape");
+    // The bar keeps the keys after its menu closed; a second Escape
+    // gives them back to the window.
+    screen_.Key("Escape");
+  }
+
+  static char Mnemonic(const std::string& text) {
+    const auto amp = text.find('&');
+    return amp == std::string::npos ? '\0' : static_cast<char>(std::tolower(text[amp + 1]));
+  }
+
+  // The dialog a command opened: walks its Tab ring once round and leaves
+  // it with Escape; nothing on disk changes. Returns its title.
+  std::string WalkAndCancel(std::size_t mark, const std::string& what) {
+    const Trace::Line* shown = trace_->Wait(mark, AnyDialogShown(), "a dialog from " + what);
+    if (!shown) return "";
+    const std::string title = (*shown)[2];
+    const Trace::Line* first = trace_->Wait(mark, Focused(title), "the focus in \"" + title + "\"");
+    if (!first || !Ready(title)) return title;
+    const std::string start = (*first)[2] + "/" + (*first)[3] + "/" + (*first)[4];
+    screen_.Shot("dialog " + title);
+    // The help and the ledger are texts to read: Tab is theirs. About has
+    // one button: Tab has nowhere to go.
+    if (title == "Orvanta Help" || title == "Explain Event" || StartsWith(title, "About")) {
+      const std::size_t before = trace_->Mark();
+      screen_.Key("Escape");
+      trace_->Wait(before, Hidden(title), "\"" + title + "\" closed by Escape");
+      Ready("TAVLIN");
+      return title;
+    }
+    int stops = 1;
+    for (; stops < 60; ++stops) {
+      const std::size_t before = trace_->Mark();
+      screen_.Key("Tab");
+      const Trace::Line* next = trace_->Wait(before, [](const Trace::Line& l) { return l[0] == "focus"; },
+                                             "Tab moving in \"" + title + "\"");
+      if (!next) return title;
+      EXPECT_TRUE(StartsWith((*next)[1], title)) << "Tab left \"" << title << "\" for " << (*next)[1];
+      if ((*next)[2] + "/" + (*next)[3] + "/" + (*next)[4] == start) break;
+    }
+    EXPECT_LT(stops, 60) << "The Tab ring of \"" << title << "\" never came round";
+    EXPECT_GE(stops, 2) << title;
+    const std::size_t before = trace_->Mark();
+    screen_.Key("Escape");
+    trace_->Wait(before, Hidden(title), "\"" + title + "\" closed by Escape");
+    Ready("TAVLIN");
+    return title;
+  }
+
+  Screen screen_;
+  Process program_;
+  std::unique_ptr<Trace> trace_;
+  std::string base_, home_, data_;
+};
+
+// The menu commands that open no dialog to cancel: they close, end, or
+// arrange windows, and are used on their own below or in the offscreen
+// suite.
+bool OpensNoDialog(const std::string& item) {
+  static const std::set<std::string> items = {
+      "&Close Ctrl+W", "E&xit Ctrl+Q", "&Tile", "&Cascade", "Arrange &Icons", "Close &All",
+      "&Undo Ctrl+Z", "&Redo Ctrl+Shift+Z"};
+  // The Window menu's list of windows ("&1 Plan: Shed") activates one.
+  const bool window_list = item.size() > 1 && item[0] == '&' && std::isdigit(static_cast<unsigned char>(item[1]));
+  return window_list || items.count(item) != 0;
+}
+
+// Every popup of the menu bar opened by Alt and its letter and closed with
+// Escape; every enabled command of each kind of window chosen by its letter
+// and, in a second round, by the mouse; each dialog's Tab ring walked and
+// the dialog left with Escape with nothing changed on disk.
+TEST_F(XServer, EveryMenuCommandByKeyboardAndByMouseOpensItsDialogAndEscapeCancelsIt) {
+  StartProgram();
+  {
+    const std::size_t mark = trace_->Mark();
+    screen_.Key("Escape");
+    ASSERT_NE(trace_->Wait(mark, Hidden("Open"), "the Open dialog closed by Escape"), nullptr);
+    ASSERT_TRUE(Ready("TAVLIN"));
+  }
+  const std::vector<std::string> popups = {"&File",    "&Edit",   "&Info", "&Reports",
+                                           "&Options", "&Window", "&Help"};
+  struct Kind {
+    const char* radio;  // the New dialog's radio button's letter, "" for the frame alone
+    const char* radio_id;
+    const char* caption;
+  };
+  const std::vector<Kind> kinds = {{"", "", ""},
+                                   {"a", "313", "Calendar: UNTITLED"},
+                                   {"r", "312", "Resource: UNTITLED"},
+                                   {"p", "311", "Plan: UNTITLED"}};
+  std::set<std::string> titles;
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.caption);
+    if (*kind.radio) {
+      // File > New by Ctrl+N; the type by its letter; Return is OK.
+      std::size_t mark = trace_->Mark();
+      screen_.Key("ctrl+n");
+      ASSERT_NE(trace_->Wait(mark, Focused("New"), "the New dialog"), nullptr);
+      ASSERT_TRUE(Ready("New"));
+      screen_.Key(std::string("alt+") + kind.radio);
+      // The radio button of the type has the focus (Plan has it already).
+      ASSERT_NE(trace_->Wait(0, [this, id = kind.radio_id](const Trace::Line&) {
+        std::string last;
+        for (const Trace::Line& l : trace_->lines()) {
+          if (l.size() >= 4 && l[0] == "focus") last = l[3];
+        }
+        return last == id;
+      }, "the type chosen"), nullptr);
+      mark = trace_->Mark();
+      screen_.Key("Return");
+      ASSERT_NE(trace_->Wait(mark, Focused(std::string("TAVLIN 2.2 - ")), "the new window"), nullptr);
+      ASSERT_NE(trace_->Wait(mark, ChildShown(kind.caption), kind.caption), nullptr);
+      ASSERT_TRUE(Ready("TAVLIN"));
+      screen_.Shot(kind.caption);
+    }
+    for (const bool by_mouse : {false, true}) {
+      for (const std::string& popup : popups) {
+        SCOPED_TRACE(popup + (by_mouse ? " by mouse" : " by keys"));
+        std::vector<Item> items = by_mouse ? OpenMenuByMouse(popup) : OpenMenuByKey(popup);
+        ASSERT_FALSE(items.empty());
+        CloseMenuByKey(popup);
+        for (const Item& item : items) {
+          if (!item.enabled || OpensNoDialog(item.text)) continue;
+          SCOPED_TRACE(item.text);
+          const auto before = Files();
+          const std::size_t mark = trace_->Mark();
+          if (by_mouse) {
+            const std::vector<Item> now = OpenMenuByMouse(popup);
+            const auto it = std::find_if(now.begin(), now.end(),
+                                         [&](const Item& i) { return i.text == item.text; });
+            ASSERT_NE(it, now.end());
+            screen_.Click(it->box.cx(), it->box.cy());
+          } else {
+            // Down until the item is under the keys, then Return (letters
+            // are not enough where two items of a popup share one).
+            const std::size_t opened = trace_->Mark();
+            OpenMenuByKey(popup);
+            auto hovered = [&]() {
+              std::string last;
+              for (std::size_t i = opened; i < trace_->lines().size(); ++i) {
+                const Trace::Line& l = trace_->lines()[i];
+                if (l.size() >= 3 && l[0] == "hover" && l[1] == popup) last = l[2];
+              }
+              return last;
+            };
+            for (std::size_t presses = 0; hovered() != item.text && presses <= items.size(); ++presses) {
+              const std::size_t pressed = trace_->Mark();
+              screen_.Key("Down");
+              ASSERT_NE(trace_->Wait(pressed, [&](const Trace::Line& l) { return l[0] == "hover"; },
+                                     "Down in " + popup),
+                        nullptr);
+            }
+            ASSERT_EQ(hovered(), item.text);
+            screen_.Key("Return");
+          }
+          titles.insert(WalkAndCancel(mark, popup + " " + item.text));
+          EXPECT_TRUE(Files() == before) << "Escape changed the data";
+        }
+      }
+    }
+  }
+  // Dialogs of the frame, of each kind and of the toolkit were all met.
+  for (const char* title : {"New", "Open", "Delete", "About", "Resource List", "Print Setup",
+                            "Calendar", "Scale for Plan", "Event Information", "Orvanta Help"}) {
+    EXPECT_TRUE(std::any_of(titles.begin(), titles.end(),
+                            [&](const std::string& t) { return StartsWith(t, title); }))
+        << title;
+  }
+  // Ctrl+Q ends a program with nothing unsaved without a question.
+  screen_.Key("ctrl+q");
+  EXPECT_EQ(program_.WaitExit(Later()), 0);
+}
+
+// A menu walked with the arrow keys: Down moves through the items, Return
+// chooses, Escape leaves the menu and then the bar.
+TEST_F(XServer, ArrowKeysWalkAMenuAndReturnChoosesTheItem) {
+  StartProgram();
+  std::size_t mark = trace_->Mark();
+  screen_.Key("Escape");
+  ASSERT_NE(trace_->Wait(mark, Hidden("Open"), "the Open dialog closed"), nullptr);
+  ASSERT_TRUE(Ready("TAVLIN"));
+  const std::vector<Item> items = OpenMenuByKey("&Help");
+  ASSERT_EQ(items.size(), 2u);
+  mark = trace_->Mark();
+  screen_.Key("Down");
+  ASSERT_NE(trace_->Wait(mark, [](const Trace::Line& l) {
+              return l.size() >= 3 && l[0] == "hover" && l[2] == "&About...";
+            }, "About under the keys"), nullptr);
+  mark = trace_->Mark();
+  screen_.Key("Return");
+  const Trace::Line* about = trace_->Wait(mark, Shown("About"), "the About dialog");
+  ASSERT_NE(about, nullptr);
+  const std::string title = (*about)[2];
+  ASSERT_TRUE(Ready(title));
+  mark = trace_->Mark();
+  screen_.Key("Return");
+  ASSERT_NE(trace_->Wait(mark, Hidden(title), "About closed by Return"), nullptr);
+  ASSERT_TRUE(Ready("TAVLIN"));
+  // Right moves from one menu to the next; Escape leaves both.
+  OpenMenuByKey("&File");
+  mark = trace_->Mark();
+  screen_.Key("Right");
+  ASSERT_NE(trace_->Wait(mark, MenuShown("&Edit"), "Right to the Edit menu"), nullptr);
+  CloseMenuByKey("&Edit");
+  screen_.Key("ctrl+q");
+  EXPECT_EQ(program_.WaitExit(Later()), 0);
+}
+
+// The close question of a changed plan answered by keys: Escape (Cancel)
+// keeps the window, N closes it unsaved, Return (Yes) saves; Ctrl+Q asks
+// too and ends the program after Y. Plans edited by mouse drags.
+TEST_F(XServer, TheCloseQuestionAnsweredByKeysAndAPlanEditedByDrags) {
+  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
+  {
+    std::ofstream(base_ + "/plan.json") << PlanJson("Shed");
+    const ToolResult imported = Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json"));
+    ASSERT_EQ(imported.code, 0) << imported.out;
+  }
+  const std::string compute = "plan compute " + Quote(data_) + " Shed";
+  const std::string original = Tool(compute).out;
+  StartProgram();
+  const std::string caption = "Plan: Shed";
+
+  // Opens Shed from the Open dialog that has the keys: Down picks the
+  // first plan, Return is OK. Then drags a new event on the grid.
+  auto open_and_drag = [&](bool dialog_is_up, int rows_up) {
+    std::size_t mark = trace_->Mark();
+    if (!dialog_is_up) {
+      screen_.Key("ctrl+o");
+      ASSERT_NE(trace_->Wait(mark, Focused("Open"), "the Open dialog"), nullptr);
+      ASSERT_TRUE(Ready("Open"));
+    }
+    mark = trace_->Mark();
+    screen_.Key("Down");
+    screen_.Key("Return");
+    const Trace::Line* child = trace_->Wait(mark, ChildShown(caption), "the plan window");
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(trace_->Wait(mark, Focused("TAVLIN 2.2 - "), "the plan window with the keys"), nullptr);
+    ASSERT_TRUE(Ready("TAVLIN"));
+    // The last place the window was reported is where it is now.
+    Box area = BoxOf(*child, 2);
+    for (const Trace::Line& l : trace_->lines()) {
+      if (l.size() >= 6 && l[0] == "child" && l[1] == caption) area = BoxOf(l, 2);
+    }
+    // Low in the grid, below the two events, three columns long.
+    const int y = area.y + area.h * 3 / 4 - rows_up * 25;
+    // A window manager's grab may hold the pointer's events back while
+    // keys go on: the next key waits until the program has the release.
+    const std::size_t before = trace_->Mark();
+    screen_.Drag(area.x + area.w / 3, y, area.x + area.w / 3 + 180, y);
+    ASSERT_NE(trace_->Wait(before, [](const Trace::Line& l) { return l[0] == "release"; },
+                           "the end of the drag"),
+              nullptr);
+    static int round = 0;
+    screen_.Shot("plan dragged " + std::to_string(++round));
+  };
+
+  // Ctrl+W on the changed plan asks; Escape is Cancel and keeps it.
+  auto ask = [&](const std::string& key) -> bool {
+    const std::size_t mark = trace_->Mark();
+    screen_.Key("ctrl+w");
+    const Trace::Line* box = trace_->Wait(mark, [](const Trace::Line& l) {
+      return l.size() >= 8 && l[0] == "shown" && l[1] == "QMessageBox";
+    }, "the close question");
+    if (!box) return false;
+    EXPECT_NE((*box)[7].find("has been modified"), std::string::npos) << (*box)[7];
+    const std::string title = (*box)[2];
+    if (!Ready(title)) return false;
+    screen_.Shot("close question");
+    const std::size_t before = trace_->Mark();
+    screen_.Key(key);
+    return trace_->Wait(before, Hidden(title), "the question answered by " + key) != nullptr &&
+           Ready("TAVLIN");
+  };
+
+  open_and_drag(true, 0);
+  ASSERT_TRUE(ask("Escape"));
+  // Still open and still changed: the question comes again; N drops the change.
+  std::size_t mark = trace_->Mark();
+  ASSERT_TRUE(ask("n"));
+  ASSERT_NE(trace_->Wait(mark, ChildHidden(caption), "the plan window closed unsaved"), nullptr);
+  EXPECT_EQ(Tool(compute).out, original);
+
+  open_and_drag(false, 0);
+  mark = trace_->Mark();
+  ASSERT_TRUE(ask("Return"));
+  ASSERT_NE(trace_->Wait(mark, ChildHidden(caption), "the plan window saved and closed"), nullptr);
+  const ToolResult saved = Tool(compute);
+  EXPECT_EQ(saved.code, 0) << saved.out;
+  EXPECT_NE(saved.out, original);
+  EXPECT_EQ(std::count(saved.out.begin(), saved.out.end(), '\n'),
+            std::count(original.begin(), original.end(), '\n') + 1)
+      << "one event more after the drag:\n" << saved.out;
+
+  // Ctrl+Q asks about the changed plan; Escape keeps the program, Y saves
+  // and ends it.
+  open_and_drag(false, 2);
+  mark = trace_->Mark();
+  screen_.Key("ctrl+q");
+  const Trace::Line* box = trace_->Wait(mark, [](const Trace::Line& l) {
+    return l.size() >= 8 && l[0] == "shown" && l[1] == "QMessageBox";
+  }, "the question of Ctrl+Q");
+  ASSERT_NE(box, nullptr);
+  std::string title = (*box)[2];
+  ASSERT_TRUE(Ready(title));
+  mark = trace_->Mark();
+  screen_.Key("Escape");
+  ASSERT_NE(trace_->Wait(mark, Hidden(title), "Cancel by Escape"), nullptr);
+  ASSERT_TRUE(Ready("TAVLIN"));
+  EXPECT_TRUE(program_.running());
+  mark = trace_->Mark();
+  screen_.Key("ctrl+q");
+  box = trace_->Wait(mark, [](const Trace::Line& l) {
+    return l.size() >= 8 && l[0] == "shown" && l[1] == "QMessageBox";
+  }, "the question of Ctrl+Q again");
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(Ready((*box)[2]));
+  screen_.Key("y");
+  EXPECT_EQ(program_.WaitExit(Later()), 0);
+  const ToolResult last = Tool(compute);
+  EXPECT_EQ(std::count(last.out.begin(), last.out.end(), '\n'),
+            std::count(original.begin(), original.end(), '\n') + 2)
+      << last.out;
+}
+
+}  // namespace
