@@ -273,16 +273,24 @@ void AttachDataDirectory() {
     } else {
       g_attached = DataDirectory;
       platform::SetPrintOutputDirectory(DataDirectory);
-      for (const std::string& plan : recovered) {
-        CurrentKind = kKindPlan;
-        CurrentName = plan;
-        ShellCreateChild(kKindPlan);
-      }
     }
   }
   SetCaption();
   ShellMenuReset();
-  platform::PostMessage(FrameWindow, platform::kWmCommand, platform::MakeWParam(childwin::kCmdOpen, 0), 0);
+  // A recovered plan opens as an ordinary modified plan window, after the
+  // menu reset so that its activation sets its commands and keys; the Open
+  // dialog is not stacked over it.
+  bool opened_recovered = false;
+  if (!g_attached.empty() && g_attached == DataDirectory) {
+    for (const std::string& plan : recovered) {
+      CurrentKind = kKindPlan;
+      CurrentName = plan;
+      if (ShellCreateChild(kKindPlan) != nullptr) opened_recovered = true;
+    }
+  }
+  if (!opened_recovered) {
+    platform::PostMessage(FrameWindow, platform::kWmCommand, platform::MakeWParam(childwin::kCmdOpen, 0), 0);
+  }
 }
 
 // Commits the catalogs and re-opens them on the same directory.
