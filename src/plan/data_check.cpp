@@ -175,6 +175,28 @@ std::string FreeVariant(const std::string& name, const std::map<std::string, std
   return {};
 }
 
+// Sets the plan name in the header of the plan file `path`, committed
+// through a working copy.
+bool RenamePlanFile(const std::string& path, const std::string& name) {
+  const int slot = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+  if (slot <= 0) return false;
+  std::vector<std::uint8_t> bytes(kMaxRecord);
+  const std::int32_t n =
+      RecRead(slot, kPlanHeaderKey, bytes.data(), static_cast<std::uint16_t>(bytes.size()), kRecEqual);
+  PlanHeader header;
+  bool ok = n > 0 && PlanHeaderFromBytes(bytes.data(), static_cast<std::size_t>(n), &header);
+  if (ok) {
+    SetText(header.planName, name);
+    const std::uint16_t length = PlanHeaderLength(header);
+    ok = RecWrite(slot, &header, length) == length;
+  }
+  if (!ok || RecFileClose(slot, 1) != 1) {
+    RecFileClose(slot, 0);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsWorkingCopyName(std::string_view name) {
@@ -375,6 +397,12 @@ DataRepairResult DataRepair(const std::string& dataDirectory, const DataCheckRep
     const std::string name = FreeVariant(orphan.planName, index);
     if (name.empty()) {
       result.failed.push_back("no free name for " + orphan.file);
+      continue;
+    }
+    // Linked under another name, the plan's header takes that name too:
+    // an entry's key and its file's header always agree.
+    if (name != orphan.planName && !RenamePlanFile(DataFilePath(dataDirectory, orphan.file), name)) {
+      result.failed.push_back("could not give " + orphan.file + " the name \"" + name + "\"");
       continue;
     }
     PlanIndexEntry entry;

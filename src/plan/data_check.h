@@ -110,7 +110,8 @@ struct DataRepairResult {
 // finished: no one was told of them), or with `relink` links each readable
 // orphan into the plan index under the name in its header (the first free
 // variant "NAME-2", "NAME-3", ... when the name is taken, empty or
-// reserved) and removes only those holding no record; drops index entries
+// reserved; the header then takes the variant) and removes only those
+// holding no record; drops index entries
 // whose file is missing or no plan file name. Records that cannot be read
 // and mismatched entries are left as they are.
 // REQUIRES: the caller holds the directory's writer lock.

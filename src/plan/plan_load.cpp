@@ -496,14 +496,14 @@ int PlanEnterResource(PlanState* state, const char name[16]) {
   // blocks cannot be read, is as damaged as one that fails to read.
   const int slot = PlanResourceSlot(*state);
   std::uint16_t stored = 0;
-  const int found = RecFindKey(slot, name, kRecEqual, nullptr, &stored);
-  const std::int32_t read = found == 1 ? RecRead(slot, name, &rsc, sizeof rsc, kRecEqual) : found;
-  if (found == 1 && stored == sizeof rsc && read == static_cast<std::int32_t>(sizeof rsc)) {
+  const int there = RecFindKey(slot, name, kRecEqual, nullptr, &stored);
+  const std::int32_t read = there == 1 ? RecRead(slot, name, &rsc, sizeof rsc, kRecEqual) : there;
+  if (there == 1 && stored == sizeof rsc && read == static_cast<std::int32_t>(sizeof rsc)) {
     entry.costRate = rsc.costAmount;
     entry.costPeriod = rsc.costMinutes;
     entry.incomeRate = rsc.incomeAmount;
     entry.incomePeriod = rsc.incomeMinutes;
-  } else if (found != 0) {
+  } else if (there != 0) {
     NoteUnread(state, PlanUnreadRecord::kResource, NameText(name),
                read < 0                 ? "cannot be read (error " + std::to_string(read) + ")"
                : stored == 0            ? std::string("cannot be read (it is stored empty)")
