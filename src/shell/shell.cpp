@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "recfile/rec_file.h"
 #include "childwin/child_window.h"
 #include "messages/log.h"
 #include "messages/notify.h"
@@ -683,7 +684,11 @@ void ShellEndWithoutUser(bool modal) {
   g_attached.clear();
   if (modal || FrameWindow == nullptr) {
     // A modal loop would go on asking: end here, with everything saved on
-    // disk and the channel closed.
+    // disk and the channel closed. The windows are not destroyed, so the
+    // files they hold open (a plan behind a message box about its damaged
+    // records) are let go here: their working copies are dropped, as a
+    // destroyed window drops them.
+    for (int slot = 1; slot <= kRecFileSlots; ++slot) RecFileClose(slot, 0);
     ShellShutdown();
     std::_Exit(0);
   }
