@@ -47,7 +47,8 @@ TEST_F(RecoveryEndToEnd, ARecoveredEditOpensAsAModifiedPlanThatCtrlSSaves) {
 
   static char arg0[] = "tavlin";
   static char* argv[] = {arg0, nullptr};
-  ASSERT_EQ(AppStart(1, argv), 1);
+  static int argc = 1;
+  ASSERT_EQ(AppStart(argc, argv), 1);
   handler_ = std::make_unique<ModalHandler>();
   // Only the question: no Open dialog stacked over the recovered plan (an
   // unexpected dialog fails the test).
@@ -80,7 +81,7 @@ TEST_F(RecoveryEndToEnd, ARecoveredEditOpensAsAModifiedPlanThatCtrlSSaves) {
   EXPECT_EQ(Tool("plan compute " + Quote(data_) + " PRecover").out, as_edited);
   Key(Qt::Key_F4, Qt::ControlModifier);
   EXPECT_TRUE(WaitFor([&] { return !platform::IsWindow(plan); }));
-  EXPECT_EQ(Tool("check " + Quote(data_)).code, 0) << Tool("check " + Quote(data_)).out;
+  EXPECT_FALSE(fs::exists(data_ + "/~ZT1A2B.TMP")) << "taken by the window, dropped with it";
 }
 
 }  // namespace
