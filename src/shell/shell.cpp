@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "recfile/rec_file.h"
 #include "childwin/child_window.h"
 #include "messages/log.h"
 #include "messages/notify.h"
@@ -23,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/printer.h"
 #include "platform/window.h"
+#include "recfile/rec_file.h"
 #include "resources/shell_resources.h"
 #include "resources/string_table.h"
 #include "settings/settings.h"
