@@ -91,8 +91,11 @@ bool NextPlan(RptPageState* state, RptRow* row) {
     if (RecRead(state->sourceSlot, key, &e, sizeof e, kRecEqual) != static_cast<std::int32_t>(sizeof e)) continue;
     PlanHeader h;
     if (!ReadPlanHeader(state->dataDirectory, e, &h)) continue;
-    row->name = std::string(TextOf(h.planName));
-    row->description = std::string(TextOf(h.description));
+    // The row is the entry's: a file whose header names another plan (one
+    // a writer gave the name to meanwhile, or a damaged entry) lends it no
+    // description.
+    row->name = KeyName(key);
+    row->description = TextOf(h.planName) == row->name ? std::string(TextOf(h.description)) : std::string();
     row->count = 0;
     return true;
   }
