@@ -46,7 +46,10 @@ platform::LResult ChildProc(platform::WindowHandle w, unsigned m, platform::WPar
 struct Setting {
   platform::WindowHandle client = nullptr;
   platform::ScriptedMessageBoxes* boxes = nullptr;  // every box answered cautiously
+  int catalogCopies = 0;  // the working copies of the attached catalogs
 };
+
+int WorkingCopies();
 
 Setting& Once() {
   static Setting setting = [] {
@@ -87,9 +90,18 @@ Setting& Once() {
                                0, 800, 600, nullptr, 0);
     s.client = platform::FindMdiClient(window);
     s.boxes = new platform::ScriptedMessageBoxes();
+    s.catalogCopies = WorkingCopies();
     return s;
   }();
   return setting;
+}
+
+int WorkingCopies() {
+  int copies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Directory())) {
+    copies += entry.path().filename().string().rfind("~ZT", 0) == 0;
+  }
+  return copies;
 }
 
 }  // namespace
@@ -122,16 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   s.boxes->Clear();
   // Closing dropped the window's working copy.
-  int copies = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(Directory())) {
-    copies += entry.path().filename().string().rfind("~ZT", 0) == 0;
-  }
-  // The catalogs' three copies, no more.
-  if (copies != 3) {
-    {
-      std::fprintf(stderr, "%d working copies in the data directory, not 3\n", copies);
-      std::abort();
-    }
+  if (WorkingCopies() != s.catalogCopies) {
+    std::fprintf(stderr, "a working copy was left behind\n");
+    std::abort();
   }
   return 0;
 }
