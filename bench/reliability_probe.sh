@@ -65,7 +65,7 @@ while [ $SECONDS -lt $end ]; do
   plan_json "K$n" "killed $n" >"$work/k.json"
   "$tool" plan import "$dir" "$work/k.json" 2>/dev/null && echo "K$n" >>"$work/imported" &
   pid=$!
-  sleep "0.00$((RANDOM % 10))"
+  sleep "0.0$((RANDOM % 4))$((RANDOM % 10))"  # 0 to 39 ms: some finish, most do not
   if kill -9 $pid 2>/dev/null; then kills=$((kills + 1)); else done_ok=$((done_ok + 1)); fi
   wait $pid 2>/dev/null
 done
