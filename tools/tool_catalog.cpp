@@ -109,6 +109,7 @@ int InitCommand(const std::vector<std::string>& args) {
   if (dir.empty()) return Fail("\"" + args[0] + "\" is not a directory and cannot be created");
   DataDirectoryLock lock;
   if (const std::string refused = TakeWriterLock(dir, &lock); !refused.empty()) return Fail(refused);
+  DataRollBack(dir);
   errno = 0;
   int opened = CatalogOpen(dir);
   int committed = CatalogClose();
@@ -120,8 +121,11 @@ int InitCommand(const std::vector<std::string>& args) {
 }
 
 int CheckCommand(const std::vector<std::string>& args) {
-  const bool repair = args.size() == 2 && args[1] == "--repair";
-  if (args.size() != 1 && !repair) return Fail("usage: tavlin-tool check DIR [--repair]");
+  const bool repair = args.size() >= 2 && args[1] == "--repair";
+  const bool relink = args.size() == 3 && repair && args[2] == "--relink";
+  if (args.size() != 1 && !(args.size() == 2 && repair) && !relink) {
+    return Fail("usage: tavlin-tool check DIR [--repair [--relink]]");
+  }
   const std::string dir = DataDirArgument(args[0], false);
   if (dir.empty()) return Fail("\"" + args[0] + "\" is not a directory");
   // Without the lock a working copy may be a running copy's: even a check
@@ -135,6 +139,7 @@ int CheckCommand(const std::vector<std::string>& args) {
   for (const WorkingCopyLeftover& copy : report.copies) {
     std::string what = copy.kind == LeftoverKind::kUnreadable    ? "an unfinished temporary file"
                        : copy.kind == LeftoverKind::kCatalogCopy ? "a catalog's working copy"
+                       : copy.kind == LeftoverKind::kNotAFile    ? "not a regular file (a link, pipe or device)"
                                                                  : "a working copy of plan " + quoted(copy.planName);
     if (copy.kind == LeftoverKind::kPlanCopy) what += copy.changed ? ", with unsaved changes" : ", no changes";
     say("stray working copy " + copy.file + ": " + what);
@@ -153,12 +158,15 @@ int CheckCommand(const std::vector<std::string>& args) {
     say("record " + (bad.name.empty() ? std::string("file") : quoted(bad.name)) + " of " + bad.file +
         " cannot be read: " + bad.why);
   }
+  for (const auto& m : report.mismatched) {
+    say("index entry " + quoted(m.planName) + " names " + m.file + ", the file of plan " + quoted(m.headerName));
+  }
   if (!repair) return report.Clean() ? kExitOk : kExitWarnings;
 
-  const DataRepairResult result = DataRepair(dir, report);
+  const DataRepairResult result = DataRepair(dir, report, relink);
   for (const std::string& line : result.done) say(line);
   for (const std::string& line : result.failed) say(line);
-  return result.failed.empty() && report.bad.empty() ? kExitOk : kExitWarnings;
+  return result.failed.empty() && report.bad.empty() && report.mismatched.empty() ? kExitOk : kExitWarnings;
 }
 
 int ListCommand(const std::vector<std::string>& args) {

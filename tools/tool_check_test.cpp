@@ -4,6 +4,8 @@
 // process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,7 +185,7 @@ TEST_F(DataDirTest, CheckReportsWhatKilledRunsLeftAndRepairMendsOnlyThat) {
     EXPECT_NE(found.out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << found.out;
   }
 
-  const ToolRun repaired = Tool({"check", dir_, "--repair"});
+  const ToolRun repaired = Tool({"check", dir_, "--repair", "--relink"});
   EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
   EXPECT_EQ(Tool({"check", dir_}).status, 0);
   EXPECT_EQ(Tool({"list", dir_, "plans"}).out, "Bridge\nBridge-2\n");
@@ -267,6 +270,207 @@ TEST_F(DataDirTest, HostileJsonIsRefusedWithTheFieldAndNeverAborts) {
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << c.file;
   }
   EXPECT_EQ(Bytes("ztidx.dat"), index);
+}
+
+TEST_F(DataDirTest, WhatWasNeverCommittedIsRolledBackByTheNextWriter) {
+  // Killed imports leave plan files no index entry names and working
+  // copies; the next writer removes them before its own work, so leftovers
+  // never use up the day's plan file names, and a repair without --relink
+  // never brings back a plan no one was told of.
+  const std::string plan_file = PlanFile();
+  const std::string bridge = Tool({"plan", "compute", dir_, "Bridge"}).out;
+  // Every plan file name of the day taken by leftovers.
+  ::setenv("TAVLIN_NOW", "2026-03-02 10:00:00", 1);
+  for (int n = 1; n <= 999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "ZT260302.%03d", n);
+    ASSERT_EQ(::link(Path(plan_file).c_str(), Path(name).c_str()), 0);
+  }
+  std::filesystem::copy_file(Path("ztrsc.dat"), Path("~ZT0A1B.TMP"));
+  const ToolRun imported =
+      Tool({"plan", "import", dir_, Input("third.json", std::string(kBridge).replace(14, 6, "Third"))});
+  ::unsetenv("TAVLIN_NOW");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(Tool({"check", dir_}).status, 0) << Tool({"check", dir_}).out;
+  EXPECT_EQ(Tool({"list", dir_, "plans"}).out, "Bridge\nThird\n");
+  EXPECT_EQ(Tool({"plan", "compute", dir_, "Bridge"}).out, bridge);
+  EXPECT_FALSE(platform::FileExists(Path("~ZT0A1B.TMP")));
+
+  // check --repair rolls an orphan back unless asked to relink it.
+  std::filesystem::copy_file(Path(plan_file), Path("ZT990101.001"));
+  const ToolRun repaired = Tool({"check", dir_, "--repair"});
+  EXPECT_EQ(repaired.status, 0) << repaired.out;
+  EXPECT_NE(repaired.out.find("removed ZT990101.001"), std::string::npos) << repaired.out;
+  EXPECT_FALSE(platform::FileExists(Path("ZT990101.001")));
+  EXPECT_EQ(Tool({"list", dir_, "plans"}).out, "Bridge\nThird\n");
+  EXPECT_EQ(Tool({"check", dir_, "--relink"}).status, 2) << "--relink only with --repair";
+}
+
+TEST_F(DataDirTest, AnIndexThatCannotBeReadWholeCostsNoPlanFile) {
+  // With an index entry stored empty the files it named are unknown: no
+  // plan file counts as an orphan to roll back.
+  const std::string plan_file = PlanFile();
+  {
+    const int idx = RecFileOpen(nullptr, Path("ztidx.dat"), kRecOpenWorkingCopy);
+    platform::SetFileFaultsForTest({.write = [](std::int64_t, std::int64_t length) -> std::optional<std::int64_t> {
+                                      return length == 170 ? std::optional<std::int64_t>(-1) : std::nullopt;
+                                    },
+                                    .replace = {}});
+    PlanIndexEntry entry{};
+    SetText(entry.indexPlanName, "Bridge");
+    SetText(entry.indexFileName, plan_file);
+    RecWrite(idx, &entry, sizeof entry);
+    platform::SetFileFaultsForTest({});
+    ASSERT_EQ(RecFileClose(idx, 1), 1);
+  }
+  ASSERT_EQ(Tool({"resource", "import", dir_, Input("w2.json", R"({"rscName": "Welder 2"})")}).status, 0);
+  EXPECT_TRUE(platform::FileExists(Path(plan_file)));
+}
+
+TEST_F(DataDirTest, PipesAndLinksUnderOurNamesAreRefusedWithoutWaiting) {
+  // A pipe named like a catalog: every command refuses it at once (the
+  // test would hang otherwise).
+  ASSERT_TRUE(platform::RemoveFile(Path("ztrsc.dat")));
+  ASSERT_EQ(::mkfifo(Path("ztrsc.dat").c_str(), 0600), 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"list", dir_, "resources"},
+      {"plan", "compute", dir_, "Bridge"},
+      {"plan", "export", dir_, "Bridge"},
+      {"plan", "import", dir_, Input("bridge.json", kBridge), "--replace"},
+      {"resource", "import", dir_, Input("w2.json", R"({"rscName": "Welder 2"})")},
+      {"check", dir_},
+      {"check", dir_, "--repair"},
+  };
+  for (const auto& args : commands) {
+    const ToolRun run = Tool(args);
+    EXPECT_NE(run.status, 0) << args[0] << " " << args[1];
+  }
+  EXPECT_EQ(std::filesystem::symlink_status(Path("ztrsc.dat")).type(), std::filesystem::file_type::fifo);
+
+  // Links planted under working-copy names are reported and removed by a
+  // repair, never followed (their target stays as it was).
+  ASSERT_TRUE(platform::RemoveFile(Path("ztrsc.dat")));
+  ASSERT_EQ(Tool({"init", dir_}).status, 0);
+  const std::string target = Input("target.txt", "precious");
+  for (const char* name : {"~ZT0001.TMP", "~ZTBEEF.TMP"}) {
+    ASSERT_EQ(::symlink(target.c_str(), Path(name).c_str()), 0);
+  }
+  const ToolRun found = Tool({"check", dir_});
+  EXPECT_EQ(found.status, 3);
+  EXPECT_NE(found.out.find("stray working copy ~ZTBEEF.TMP: not a regular file"), std::string::npos) << found.out;
+  EXPECT_EQ(Tool({"check", dir_, "--repair"}).status, 0);
+  EXPECT_EQ(Tool({"check", dir_}).status, 0);
+  EXPECT_EQ(ReadTextFile(target).value_or(""), "precious");
+}
+
+TEST_F(DataDirTest, CheckNamesAnIndexEntryWhoseFileIsAnotherPlans) {
+  ASSERT_EQ(Tool({"plan", "import", dir_, Input("b2.json", std::string(kBridge).replace(14, 6, "Second"))}).status, 0);
+  // The entry of "Bridge" made to name the file of "Second".
+  std::string second_file;
+  {
+    RecReadSlot idx(Path("ztidx.dat"));
+    PlanIndexEntry e{};
+    ASSERT_EQ(RecRead(idx.slot(), NameKey("Second").data(), &e, sizeof e, kRecEqual), 170);
+    second_file = std::string(TextOf(e.indexFileName));
+  }
+  const int idx = RecFileOpen(nullptr, Path("ztidx.dat"), kRecOpenWorkingCopy);
+  PlanIndexEntry entry{};
+  SetText(entry.indexPlanName, "Bridge");
+  SetText(entry.indexFileName, second_file);
+  ASSERT_EQ(RecWrite(idx, &entry, sizeof entry), 170);
+  ASSERT_EQ(RecFileClose(idx, 1), 1);
+  const ToolRun check = Tool({"check", dir_});
+  EXPECT_EQ(check.status, 3);
+  EXPECT_NE(check.out.find("index entry \"Bridge\" names " + second_file + ", the file of plan \"Second\""),
+            std::string::npos)
+      << check.out;
+}
+
+TEST_F(DataDirTest, EveryResourceRecordThatCannotBeReadIsWarnedAbout) {
+  // Stored empty (a failed write), or its blocks past the end of the file:
+  // compute and explain warn and exit 3, as check reports them.
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  } cases[] = {
+      {"stored empty",
+       [&] {
+         const int rsc = RecFileOpen(nullptr, Path("ztrsc.dat"), kRecOpenWorkingCopy);
+         platform::SetFileFaultsForTest({.write = [](std::int64_t, std::int64_t length) -> std::optional<std::int64_t> {
+                                           return length == 350 ? std::optional<std::int64_t>(-1) : std::nullopt;
+                                         },
+                                         .replace = {}});
+         ResourceRecord welder{};
+         SetText(welder.rscName, "Welder");
+         RecWrite(rsc, &welder, sizeof welder);
+         platform::SetFileFaultsForTest({});
+         ASSERT_EQ(RecFileClose(rsc, 1), 1);
+       }},
+      {"cut off", [&] {
+         // The file ends before the last record's blocks.
+         std::filesystem::resize_file(Path("ztrsc.dat"), std::filesystem::file_size(Path("ztrsc.dat")) - 350);
+       }},
+  };
+  const std::string saved = Bytes("ztrsc.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(Path("ztrsc.dat"), std::ios::binary | std::ios::trunc) << saved;
+    c.damage();
+    EXPECT_EQ(Tool({"check", dir_}).status, 3);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"plan", "compute", dir_, "Bridge"},
+          std::vector<std::string>{"plan", "explain", dir_, "Bridge", "Weld"}}) {
+      const ToolRun run = Tool(args);
+      EXPECT_EQ(run.status, 3) << args[1] << run.err;
+      EXPECT_NE(run.err.find("warning: resource \"Welder\" cannot be read"), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST_F(DataDirTest, AReaderNeverGetsAnotherPlansFileWhileWritersReplace) {
+  // A writer process replaces P and Q in turn (each replace gives the plan
+  // a new file and frees the old name for the next import); the reader
+  // exports P over and over. Every export is P's, whole, with exit 0.
+  const std::string p = Input("p.json", std::string(kBridge).replace(14, 6, "P"));
+  const std::string q = Input("q.json", R"({"planName": "Q", "description": "the other plan", "events": []})");
+  ASSERT_EQ(Tool({"plan", "import", dir_, p}).status, 0);
+  ASSERT_EQ(Tool({"plan", "import", dir_, q}).status, 0);
+  int stop[2];
+  ASSERT_EQ(::pipe(stop), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::close(stop[1]);
+    ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+    char byte;
+    const std::string tool = TAVLIN_TOOL_PATH;
+    for (int n = 0; ::read(stop[0], &byte, 1) != 0; ++n) {
+      const std::string& file = n % 2 == 0 ? p : q;
+      const std::string cmd = tool + " plan import " + Quote(dir_) + " " + Quote(file) + " --replace >/dev/null 2>&1";
+      if (std::system(cmd.c_str()) != 0) ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  ::close(stop[0]);
+  int wrong = 0, failed = 0;
+  constexpr int kRounds = 300;
+  for (int round = 0; round < kRounds; ++round) {
+    const ToolRun run = Tool({"plan", "export", dir_, "P"});
+    if (run.status != 0) {
+      ++failed;
+      ADD_FAILURE() << "round " << round << ": " << run.err;
+    } else if (run.out.find("\"planName\": \"P\"") == std::string::npos ||
+               run.out.find("the other plan") != std::string::npos) {
+      ++wrong;
+    }
+  }
+  ::close(stop[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer's import failed";
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(Tool({"check", dir_}).status, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "catalog/records.h"
+#include "plan/data_check.h"
 #include "tool_json.h"
 
 #include "catalog/catalog.h"
@@ -103,6 +104,8 @@ bool ReadOnlyCatalog::Has(std::string_view name) const {
 }
 
 bool AttachForWriting(const std::string& directory) {
+  // What writers killed before their commit left is rolled back first.
+  DataRollBack(directory);
   bool all_there = true;
   for (int id : {kStrCalendarCatalog, kStrResourceCatalog, kStrPlanIndex}) {
     all_there = all_there && platform::FileExists(DataFilePath(directory, StringText(id).value_or("")));

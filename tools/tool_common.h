@@ -59,7 +59,9 @@ class ReadOnlyCatalog {
 };
 
 // Attaches `directory` for a change that is committed with CatalogClose or
-// dropped with CatalogDiscard. Missing catalogs are created and committed
+// dropped with CatalogDiscard, after rolling back what killed writers left
+// (DataRollBack).
+// REQUIRES: the writer's lock of `directory` is held. Missing catalogs are created and committed
 // first, so dropping a change never drops their first records.
 bool AttachForWriting(const std::string& directory);
 

@@ -67,19 +67,37 @@ class Command {
 
   // Opens the catalogs and the plan `name` for reading only: nothing is
   // created, copied or written.
+  //
+  // The index is read, then the file it names is opened. A writer may
+  // commit in between (replace the plan, remove its old file, give the
+  // name to the next new plan): the open then counts only when the index
+  // read is still the committed one, so the plan file and the index belong
+  // to one state and never to another plan. Otherwise it starts again from
+  // the new index.
   int OpenForReading(const std::string& dir, const std::string& name) {
-    calendars_ = std::make_unique<tool::ReadOnlyCatalog>(dir, kStrCalendarCatalog);
-    resources_ = std::make_unique<tool::ReadOnlyCatalog>(dir, kStrResourceCatalog);
-    index_ = std::make_unique<tool::ReadOnlyCatalog>(dir, kStrPlanIndex);
-    for (const auto* catalog : {calendars_.get(), resources_.get(), index_.get()}) {
-      if (catalog->slot() == 0) return Error("cannot read " + Quoted(catalog->path()));
-    }
     if (PlanIsUntitled(name)) return Error("\"UNTITLED\" names no saved plan");
-    plan_ = std::make_unique<PlanState>();
-    plan_->calendarSlot = calendars_->slot();
-    plan_->resourceSlot = resources_->slot();
-    plan_->planIndexSlot = index_->slot();
-    const int opened = PlanOpen(plan_.get(), dir, name, kRecOpenReadOnly | kRecOpenHoldHandle);
+    constexpr int kAttempts = 1000;  // each retry follows a writer's commit
+    int opened = 0;
+    for (int attempt = 1;; ++attempt) {
+      plan_.reset();
+      calendars_ = std::make_unique<tool::ReadOnlyCatalog>(dir, kStrCalendarCatalog);
+      resources_ = std::make_unique<tool::ReadOnlyCatalog>(dir, kStrResourceCatalog);
+      index_ = std::make_unique<tool::ReadOnlyCatalog>(dir, kStrPlanIndex);
+      for (const auto* catalog : {calendars_.get(), resources_.get(), index_.get()}) {
+        if (catalog->slot() == 0) return Error("cannot read " + Quoted(catalog->path()));
+      }
+      plan_ = std::make_unique<PlanState>();
+      plan_->calendarSlot = calendars_->slot();
+      plan_->resourceSlot = resources_->slot();
+      plan_->planIndexSlot = index_->slot();
+      opened = PlanOpen(plan_.get(), dir, name, kRecOpenReadOnly | kRecOpenHoldHandle);
+      if (attempt >= kAttempts) break;
+      bool current = true;
+      for (const auto* catalog : {calendars_.get(), resources_.get(), index_.get()}) {
+        current = current && RecFileIsCurrent(catalog->slot());
+      }
+      if (current) break;
+    }
     switch (opened) {
       case 1: return 0;
       case kPlanErrorNotInIndex: return Error("no plan " + Quoted(name));
@@ -327,7 +345,10 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
   // A new plan, as the window makes it, then saved under the name.
   NewFileGuard guard;
   PlanState plan;
-  const int opened = PlanOpen(&plan, dir, "UNTITLED");
+  // Written in place, without a working copy: the file is new and no
+  // entry names it until the index is committed; a run killed before that
+  // leaves an orphan the next writer removes.
+  const int opened = PlanOpen(&plan, dir, "UNTITLED", 0);
   if (opened != 1) {
     return command.Error(opened == kPlanErrorNoFileName ? "every plan file name of today is taken"
                                                         : "cannot create a new plan file (error " + std::to_string(opened) + ")");
@@ -364,7 +385,10 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
   }
 
   errno = 0;
-  const int closed = RecFileClose(plan.slot, 1);
+  platform::File* written = RecFileHandle(plan.slot);
+  const bool synced = written != nullptr && written->Sync();
+  RecFileRelease(plan.slot);
+  const int closed = synced ? RecFileClose(plan.slot, 1) : -1;
   if (closed != 1) return command.Error("the plan file could not be saved" + tool::SystemCause());
   plan.slot = 0;
   PlanIndexEntry entry;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -170,6 +171,49 @@ TEST_F(ReportToolTest, EventAndLayout) {
   EXPECT_NE(layout.find("Page 1"), std::string::npos);
   EXPECT_NE(layout.find("E123"), std::string::npos);
   std::remove(pdf.c_str());
+}
+
+// A catalog whose header was damaged (its block size changed, so every
+// record is read from the wrong place) is reported as `list` walks it:
+// each name once, in a few pages, never one record repeated page after page.
+TEST_F(ReportToolTest, ADamagedCatalogHeaderListsEachNameOnce) {
+  struct Case {
+    const char* kind;
+    const char* file;
+    std::uint16_t blockSize;
+  } cases[] = {{"calendars", "ztcal.dat", 513}, {"resources", "ztrsc.dat", 351}, {"plans", "ztidx.dat", 171}};
+  const std::string copy = Temp("damaged");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::system(("rm -rf '" + copy + "' && cp -r '" + *dir_ + "' '" + copy + "'").c_str());
+    {
+      std::fstream f(copy + "/" + c.file, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(2);
+      const char bytes[2] = {static_cast<char>(c.blockSize & 0xFF), static_cast<char>(c.blockSize >> 8)};
+      f.write(bytes, 2);
+    }
+    const RunResult listed = Tool("list '" + copy + "' " + c.kind);
+    const std::string pdf = Temp("damaged.pdf");
+    const RunResult run = Tool("report '" + copy + "' " + c.kind + " --pdf '" + pdf + "' --paper Letter");
+    if (listed.code != 0) {  // the header contradicts the file: refused by both
+      EXPECT_EQ(run.code, 2);
+      continue;
+    }
+    std::vector<std::string> names;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) names.push_back(line);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string text = PdfText(pdf);
+    EXPECT_LE(Pages(text).size(), names.size() / 40 + 2);
+    for (const std::string& name : names) {
+      if (std::string(c.kind) == "plans") break;  // a plan is listed when its file can be read
+      const std::size_t at = text.find(name);
+      EXPECT_NE(at, std::string::npos) << name;
+      EXPECT_EQ(text.find(name + " ", at + 1), std::string::npos) << name;
+    }
+    std::remove(pdf.c_str());
+  }
+  std::system(("rm -rf '" + copy + "'").c_str());
 }
 
 // A failing report exits 2 with its cause and leaves what was under the

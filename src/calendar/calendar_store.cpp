@@ -31,7 +31,9 @@ int CalReadRecord(int slot, std::string_view name, CalendarRecord* cal) {
   std::memset(&record, 0, sizeof record);
   const std::int32_t read =
       RecRead(slot, key, &record, static_cast<std::uint16_t>(length), kRecEqual);
-  if (read <= 0) return read;
+  if (read < 0) return read;
+  // Found but nothing of it read: its blocks lie beyond the file's end.
+  if (read == 0) return kCalErrorMalformed;
   const int count = SumOfCounts(record);
   if (read != length || count > kMaxSchedules ||
       length != static_cast<std::int32_t>(kCalendarHeaderSize + sizeof(ScheduleEntry) * count)) {

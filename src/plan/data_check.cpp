@@ -56,18 +56,43 @@ std::int64_t ModifiedTime(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : 0;
 }
 
-// The plan index: plan name -> file name as the entry holds it.
-std::map<std::string, std::string> ReadIndex(const std::string& directory) {
+// The plan index: plan name -> file name as the entry holds it. *whole
+// (when given) tells whether the index was read and every entry of it
+// read whole.
+std::map<std::string, std::string> ReadIndex(const std::string& directory, bool* whole = nullptr) {
   std::map<std::string, std::string> index;
+  if (whole != nullptr) *whole = false;
   RecReadSlot idx(DataFilePath(directory, CatalogName(kStrPlanIndex)));
   if (idx.slot() == 0) return index;
-  RecForEach(idx.slot(), kRecNext, [&](const RecVisit& record) {
+  bool all = true;
+  const int walked = RecForEach(idx.slot(), kRecNext, [&](const RecVisit& record) {
+    if (record.stored != sizeof(PlanIndexEntry) || record.read != record.stored) all = false;
     PlanIndexEntry entry{};
     std::memcpy(&entry, record.bytes, std::min<std::size_t>(sizeof entry, std::max(record.read, 0)));
     index[std::string(TextOf(entry.indexPlanName))] = std::string(TextOf(entry.indexFileName));
     return true;
   });
+  // Every record the header counts must have been met by the walk.
+  const std::int32_t count = RecFileInfo(idx.slot(), kRecInfoRecordCount, 0);
+  if (whole != nullptr) *whole = all && walked >= 0 && count == walked;
   return index;
+}
+
+// Entries of a directory with a working copy's name that are no regular
+// file (links are not followed), in name order.
+std::vector<std::string> ForeignWorkingNames(const std::string& directory) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code status_ec;
+    const std::string name = it->path().filename().string();
+    if (IsWorkingCopyName(name) &&
+        it->symlink_status(status_ec).type() != std::filesystem::file_type::regular) {
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 struct PlanFileLook {
@@ -150,6 +175,28 @@ std::string FreeVariant(const std::string& name, const std::map<std::string, std
   return {};
 }
 
+// Sets the plan name in the header of the plan file `path`, committed
+// through a working copy.
+bool RenamePlanFile(const std::string& path, const std::string& name) {
+  const int slot = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+  if (slot <= 0) return false;
+  std::vector<std::uint8_t> bytes(kMaxRecord);
+  const std::int32_t n =
+      RecRead(slot, kPlanHeaderKey, bytes.data(), static_cast<std::uint16_t>(bytes.size()), kRecEqual);
+  PlanHeader header;
+  bool ok = n > 0 && PlanHeaderFromBytes(bytes.data(), static_cast<std::size_t>(n), &header);
+  if (ok) {
+    SetText(header.planName, name);
+    const std::uint16_t length = PlanHeaderLength(header);
+    ok = RecWrite(slot, &header, length) == length;
+  }
+  if (!ok || RecFileClose(slot, 1) != 1) {
+    RecFileClose(slot, 0);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsWorkingCopyName(std::string_view name) {
@@ -195,6 +242,15 @@ std::vector<WorkingCopyLeftover> FindWorkingCopies(const std::string& dataDirect
     }
     found.push_back(std::move(copy));
   }
+  for (const std::string& name : ForeignWorkingNames(dataDirectory)) {
+    WorkingCopyLeftover copy;
+    copy.file = name;
+    copy.kind = LeftoverKind::kNotAFile;
+    copy.modified = ModifiedTime(DataFilePath(dataDirectory, name));
+    found.push_back(std::move(copy));
+  }
+  std::sort(found.begin(), found.end(),
+            [](const WorkingCopyLeftover& a, const WorkingCopyLeftover& b) { return a.file < b.file; });
   return found;
 }
 
@@ -263,6 +319,8 @@ DataCheckReport DataCheck(const std::string& dataDirectory) {
     if (!IsPlanFileName(file)) continue;
     const std::string path = DataFilePath(dataDirectory, file);
     if (!platform::FileExists(path)) continue;
+    const PlanFileLook look = LookAtPlanFile(path);
+    if (look.has_header && look.name != plan) report.mismatched.push_back({plan, file, look.name});
     CheckRecords(path, file, &report.bad,
                  [](int, const char* key, const std::uint8_t* bytes, std::size_t length) -> std::string {
                    if (std::memcmp(key, kPlanFontKey, 16) == 0) return {};
@@ -278,7 +336,7 @@ DataCheckReport DataCheck(const std::string& dataDirectory) {
   return report;
 }
 
-DataRepairResult DataRepair(const std::string& dataDirectory, const DataCheckReport& report) {
+DataRepairResult DataRepair(const std::string& dataDirectory, const DataCheckReport& report, bool relink_orphans) {
   assert(DataDirectoryLock::HeldFor(dataDirectory));
   DataRepairResult result;
   for (const WorkingCopyLeftover& copy : report.copies) {
@@ -291,7 +349,14 @@ DataRepairResult DataRepair(const std::string& dataDirectory, const DataCheckRep
 
   std::vector<DataCheckReport::Orphan> relink;
   for (const auto& orphan : report.orphans) {
-    if (orphan.empty) {
+    if (!relink_orphans) {
+      // Never committed: rolled back, as the next writer would.
+      if (platform::RemoveFile(DataFilePath(dataDirectory, orphan.file))) {
+        result.done.push_back("removed " + orphan.file + " (a plan file no index entry names)");
+      } else {
+        result.failed.push_back("could not remove " + orphan.file);
+      }
+    } else if (orphan.empty) {
       if (platform::RemoveFile(DataFilePath(dataDirectory, orphan.file))) {
         result.done.push_back("removed " + orphan.file + " (a plan file that holds no record)");
       } else {
@@ -334,6 +399,12 @@ DataRepairResult DataRepair(const std::string& dataDirectory, const DataCheckRep
       result.failed.push_back("no free name for " + orphan.file);
       continue;
     }
+    // Linked under another name, the plan's header takes that name too:
+    // an entry's key and its file's header always agree.
+    if (name != orphan.planName && !RenamePlanFile(DataFilePath(dataDirectory, orphan.file), name)) {
+      result.failed.push_back("could not give " + orphan.file + " the name \"" + name + "\"");
+      continue;
+    }
     PlanIndexEntry entry;
     std::memset(&entry, 0, sizeof entry);
     SetText(entry.indexPlanName, name);
@@ -352,6 +423,25 @@ DataRepairResult DataRepair(const std::string& dataDirectory, const DataCheckRep
   }
   result.done.insert(result.done.end(), done.begin(), done.end());
   return result;
+}
+
+std::vector<std::string> DataRollBack(const std::string& dataDirectory) {
+  assert(DataDirectoryLock::HeldFor(dataDirectory));
+  std::vector<std::string> removed;
+  for (const WorkingCopyLeftover& copy : FindWorkingCopies(dataDirectory)) {
+    if (copy.kind == LeftoverKind::kPlanCopy && copy.changed) continue;
+    if (platform::RemoveFile(DataFilePath(dataDirectory, copy.file))) removed.push_back(copy.file);
+  }
+  bool whole = false;
+  const std::map<std::string, std::string> index = ReadIndex(dataDirectory, &whole);
+  if (!whole) return removed;
+  for (const std::string& name : RegularFiles(dataDirectory)) {
+    if (!IsPlanFileName(name)) continue;
+    const bool named = std::any_of(index.begin(), index.end(),
+                                   [&](const auto& entry) { return entry.second == name; });
+    if (!named && platform::RemoveFile(DataFilePath(dataDirectory, name))) removed.push_back(name);
+  }
+  return removed;
 }
 
 }  // namespace tavlin

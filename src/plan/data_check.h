@@ -30,6 +30,8 @@ enum class LeftoverKind {
   kUnreadable,   // not a readable record file (a half-written temporary)
   kCatalogCopy,  // a record file without a plan header: a catalog's copy
   kPlanCopy,     // a copy of a plan file
+  kNotAFile,     // a link, pipe or other non-regular entry under such a name
+                 // (it takes a name every writer would try)
 };
 
 struct WorkingCopyLeftover {
@@ -78,8 +80,17 @@ struct DataCheckReport {
     std::string why;
   };
   std::vector<BadRecord> bad;
+  // Index entries whose plan file's header names another plan.
+  struct Mismatch {
+    std::string planName;    // the entry's key
+    std::string file;
+    std::string headerName;  // the name in the file's header
+  };
+  std::vector<Mismatch> mismatched;
 
-  bool Clean() const { return copies.empty() && orphans.empty() && missing.empty() && bad.empty(); }
+  bool Clean() const {
+    return copies.empty() && orphans.empty() && missing.empty() && bad.empty() && mismatched.empty();
+  }
 };
 
 // Looks at the directory without changing anything: working copies, plan
@@ -95,12 +106,26 @@ struct DataRepairResult {
 };
 
 // Repairs what `report` found, writing nothing else: removes the working
-// copies; links each readable orphan into the plan index under the name in
-// its header (the first free variant "NAME-2", "NAME-3", ... when the name
-// is taken, empty or reserved), removes orphans holding no record (files of
-// plans never saved); drops index entries whose file is missing or no plan
-// file name. Records that cannot be read are left as they are.
+// copies; removes the orphan plan files (imports and saves that never
+// finished: no one was told of them), or with `relink` links each readable
+// orphan into the plan index under the name in its header (the first free
+// variant "NAME-2", "NAME-3", ... when the name is taken, empty or
+// reserved; the header then takes the variant) and removes only those
+// holding no record; drops index entries
+// whose file is missing or no plan file name. Records that cannot be read
+// and mismatched entries are left as they are.
 // REQUIRES: the caller holds the directory's writer lock.
-DataRepairResult DataRepair(const std::string& dataDirectory, const DataCheckReport& report);
+DataRepairResult DataRepair(const std::string& dataDirectory, const DataCheckReport& report,
+                            bool relink = false);
+
+// Rolls back what writers that ended without committing left behind, as
+// the first act of the next writer: removes stray working copies and
+// temporaries (except a plan copy holding unsaved changes, which the
+// program offers to recover) and the plan files no index entry names (an
+// import or Save As that never finished was never reported done). Orphans
+// are removed only when every record of the plan index could be read, so a
+// damaged index never costs a plan file. Returns the names removed.
+// REQUIRES: the caller holds the directory's writer lock.
+std::vector<std::string> DataRollBack(const std::string& dataDirectory);
 
 }  // namespace tavlin

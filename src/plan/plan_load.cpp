@@ -79,8 +79,10 @@ int LoadOneCalendar(PlanState* state, int entry) {
   const int read = CalReadRecord(PlanCalendarSlot(*state), name, &cal);
   if (read <= 0) {
     // Its events are timed without its schedules: the user must know.
+    const bool there = read == 0 && RecFindKey(PlanCalendarSlot(*state), NameKey(name), kRecEqual, nullptr) == 1;
     NoteUnread(state, PlanUnreadRecord::kCalendar, name,
-               read == 0 ? "is not in the calendar catalog"
+               there       ? "cannot be read (it is stored empty)"
+               : read == 0 ? "is not in the calendar catalog"
                : read == kCalErrorMalformed ? "cannot be read (its length and schedule count disagree)"
                                             : "cannot be read (error " + std::to_string(read) + ")");
     return 0;
@@ -490,17 +492,24 @@ int PlanEnterResource(PlanState* state, const char name[16]) {
   std::memset(&rsc, 0, sizeof rsc);
   // A resource missing from the catalog charges nothing; one that cannot
   // be read charges nothing too, and the user is told.
-  const std::int32_t read = RecRead(PlanResourceSlot(*state), name, &rsc, sizeof rsc, kRecEqual);
-  if (read == static_cast<std::int32_t>(sizeof rsc)) {
+  // A record stored empty, cut short or longer than a resource, or whose
+  // blocks cannot be read, is as damaged as one that fails to read.
+  const int slot = PlanResourceSlot(*state);
+  std::uint16_t stored = 0;
+  const int there = RecFindKey(slot, name, kRecEqual, nullptr, &stored);
+  const std::int32_t read = there == 1 ? RecRead(slot, name, &rsc, sizeof rsc, kRecEqual) : there;
+  if (there == 1 && stored == sizeof rsc && read == static_cast<std::int32_t>(sizeof rsc)) {
     entry.costRate = rsc.costAmount;
     entry.costPeriod = rsc.costMinutes;
     entry.incomeRate = rsc.incomeAmount;
     entry.incomePeriod = rsc.incomeMinutes;
-  } else if (read != 0) {
+  } else if (there != 0) {
     NoteUnread(state, PlanUnreadRecord::kResource, NameText(name),
-               read < 0 ? "cannot be read (error " + std::to_string(read) + ")"
-                        : "cannot be read (it holds " + std::to_string(read) + " bytes, not " +
-                              std::to_string(sizeof rsc) + ")");
+               read < 0                 ? "cannot be read (error " + std::to_string(read) + ")"
+               : stored == 0            ? std::string("cannot be read (it is stored empty)")
+               : stored != sizeof rsc   ? "cannot be read (it holds " + std::to_string(stored) + " bytes, not " +
+                                            std::to_string(sizeof rsc) + ")"
+                                        : std::string("cannot be read (its blocks hold less than its length)"));
   }
   const TableResult n = KeyedTable(kKeyedInsert, state->resourcesTable, 0, 0, 0, &entry);
   return n > 0 ? static_cast<int>(n) : 0;

@@ -52,8 +52,19 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File File::OpenReadWrite(const std::string& path) { return File(OpenFd(path, O_RDWR)); }
-File File::OpenRead(const std::string& path) { return File(OpenFd(path, O_RDONLY)); }
+File File::OpenRegular(const std::string& path, int flags) {
+  // O_NONBLOCK: opening a pipe planted under the name must not wait for
+  // the other end; the open is then refused because it is no regular file.
+  File f(OpenFd(path, flags | O_NONBLOCK));
+  struct stat st {};
+  if (!f.IsOpen() || ::fstat(f.fd_, &st) != 0 || !S_ISREG(st.st_mode)) return File();
+  const int status = ::fcntl(f.fd_, F_GETFL);
+  if (status < 0 || ::fcntl(f.fd_, F_SETFL, status & ~O_NONBLOCK) != 0) return File();
+  return f;
+}
+
+File File::OpenReadWrite(const std::string& path) { return OpenRegular(path, O_RDWR | O_NOFOLLOW); }
+File File::OpenRead(const std::string& path) { return OpenRegular(path, O_RDONLY); }
 File File::Create(const std::string& path) {
   return File(OpenFd(path, O_RDWR | O_CREAT | O_TRUNC));
 }
@@ -62,13 +73,7 @@ File File::CreateNew(const std::string& path) {
 }
 File File::OpenOrCreate(const std::string& path) { return File(OpenFd(path, O_RDWR | O_CREAT)); }
 File File::OpenOrCreateRegular(const std::string& path) {
-  // O_NONBLOCK: opening a planted pipe must not wait for a writer.
-  File f(OpenFd(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK));
-  struct stat st {};
-  if (!f.IsOpen() || ::fstat(f.fd_, &st) != 0 || !S_ISREG(st.st_mode)) return File();
-  const int flags = ::fcntl(f.fd_, F_GETFL);
-  if (flags < 0 || ::fcntl(f.fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return File();
-  return f;
+  return OpenRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW);
 }
 
 bool File::Preload(std::int64_t limit) {
@@ -132,6 +137,12 @@ std::int64_t File::Size() const {
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
   return static_cast<std::int64_t>(st.st_size);
+}
+
+bool File::IsFileAt(const std::string& path) const {
+  struct stat mine {}, there {};
+  if (fd_ < 0 || ::fstat(fd_, &mine) != 0 || ::stat(path.c_str(), &there) != 0) return false;
+  return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
 }
 
 bool File::Truncate(std::int64_t length) {

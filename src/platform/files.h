@@ -23,9 +23,12 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // An existing file, for reading and writing.
+  // An existing regular file, for reading and writing; never through a
+  // symbolic link (a link planted under the name is refused, so a write
+  // cannot land outside the directory).
   static File OpenReadWrite(const std::string& path);
-  // An existing file, for reading.
+  // An existing regular file, for reading. A pipe, device, socket or
+  // directory under the name is refused at once, without blocking.
   static File OpenRead(const std::string& path);
   // Creates the file, or truncates it when it exists; reading and writing.
   static File Create(const std::string& path);
@@ -52,6 +55,9 @@ class File {
   bool Preload(std::int64_t limit);
 
   std::int64_t Size() const;  // -1 on error
+  // Whether `path` names this very file now (not one renamed over it
+  // since it was opened, nor none).
+  bool IsFileAt(const std::string& path) const;
   bool Truncate(std::int64_t length);
   bool Sync();
   // Takes an exclusive advisory lock, waiting at most `timeout_ms`.
@@ -60,6 +66,7 @@ class File {
 
  private:
   explicit File(int fd) : fd_(fd) {}
+  static File OpenRegular(const std::string& path, int flags);
   int fd_ = -1;
   std::optional<std::vector<std::uint8_t>> image_;  // the contents, after Preload
 };

@@ -284,6 +284,11 @@ RecFileHold::~RecFileHold() {
   if (slot_ != 0) RecFileRelease(slot_);
 }
 
+bool RecFileIsCurrent(int number) {
+  RecSlot* slot = OpenSlot(number);
+  return slot != nullptr && slot->held.IsOpen() && slot->held.IsFileAt(slot->record_path);
+}
+
 RecReadSlot::RecReadSlot(const std::string& path) {
   const int slot = RecFileOpen(nullptr, path, kRecOpenReadOnly | kRecOpenHoldHandle);
   slot_ = slot > 0 ? slot : 0;

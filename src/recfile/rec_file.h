@@ -151,6 +151,14 @@ class RecFileHold {
   int slot_ = 0;
 };
 
+// Whether a slot opened with kRecOpenHoldHandle still reads the version
+// its path names: false once another process has committed a new version
+// (or removed the file) since the open, and for a slot without a held
+// handle. A reader that looked a name up in one file and then opened the
+// file it names checks the first is still current: if so, both belong to
+// one committed state of the directory.
+bool RecFileIsCurrent(int slot);
+
 // A file opened for reading only, through one held handle (a commit by
 // another process meanwhile cannot mix two versions of it), and closed
 // without commit when the guard goes. slot() is 0 when it could not be
@@ -175,6 +183,14 @@ class RecReadSlot {
 // found or empty). When the length is not 0 and keyOut is given, the found
 // key (keyLength bytes) is copied into keyOut.
 std::int32_t RecFind(int slot, const void* key, int mode, void* keyOut);
+
+// Looks `key` up with `mode` as RecFind does, but meets every record,
+// also one stored empty. Returns 1 when a record was found (its key copied
+// into keyOut when given, and its stored length into *storedOut when
+// given); 0 when none; or the failures of RecFind. A walk with kRecNext
+// from the found key meets each key once and always moves forward, so a
+// reader that resumes from keys can never loop, whatever the records hold.
+int RecFindKey(int slot, const void* key, int mode, void* keyOut, std::uint16_t* storedOut = nullptr);
 
 // One record met by RecForEach.
 struct RecVisit {

@@ -267,6 +267,62 @@ TEST_F(RecFileLifecycle, OpenFailures) {
   ::chmod(dir_.c_str(), 0755);
 }
 
+TEST_F(RecFileLifecycle, OnlyRegularFilesOpenAndNeverAPipeBlocks) {
+  // Something other than a record file planted under the name is refused
+  // at once (a pipe without a writer would block an open or a read for
+  // ever); a link is read through but never written through.
+  const std::string real = Path("real.dat");
+  ASSERT_EQ(RecFileCreate(real, 64, 64, 8, 16, 0, 8, 2, 0), 1);
+  ASSERT_EQ(::mkfifo(Path("fifo.dat").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(real.c_str(), Path("link.dat").c_str()), 0);
+  struct Case {
+    const char* name;
+    std::uint16_t flags;
+    int expected;  // 0: opens
+  } cases[] = {
+      {"fifo.dat", kRecOpenReadOnly | kRecOpenHoldHandle, -3},
+      {"fifo.dat", kRecOpenWorkingCopy, -3},
+      {"fifo.dat", 0, -3},
+      {"link.dat", kRecOpenReadOnly, 0},
+      {"link.dat", 0, -3},
+      {"link.dat", kRecOpenWorkingCopy, -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(c.flags));
+    const int slot = RecFileOpen(nullptr, Path(c.name), c.flags);
+    if (c.expected == 0) {
+      EXPECT_GT(slot, 0);
+      RecFileClose(slot, 0);
+    } else {
+      EXPECT_EQ(slot, c.expected);
+    }
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"fifo.dat", "link.dat", "real.dat"})) << "no working copy left";
+}
+
+TEST_F(RecFileLifecycle, AWorkingCopySwappedForALinkIsNeverWrittenThrough) {
+  // Between two operations the working copy is replaced by a link to a
+  // file elsewhere: the next write and the commit refuse it, and the
+  // link's target is untouched.
+  const std::string path = Path("w.dat");
+  ASSERT_EQ(RecFileCreate(path, 64, 64, 8, 16, 0, 8, 2, 0), 1);
+  const std::string outside = (dir_.parent_path() / ("outside_" + dir_.filename().string())).string();
+  rectest::WriteBytes(outside, "precious");
+  const int slot = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+  ASSERT_GT(slot, 0);
+  ASSERT_EQ(Write(slot, MakeRecord("alpha", 80)), 80);
+  const std::string working = RecFileWorkingPathForTest(slot);
+  const std::string before = ReadBytes(path);
+  ASSERT_EQ(std::remove(working.c_str()), 0);
+  ASSERT_EQ(::symlink(outside.c_str(), working.c_str()), 0);
+  EXPECT_LT(Write(slot, MakeRecord("bravo", 80)), 0);
+  EXPECT_EQ(RecFileClose(slot, 1), -1);
+  EXPECT_EQ(ReadBytes(outside), "precious");
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(RecFileClose(slot, 0), 1);
+  std::remove(outside.c_str());
+}
+
 TEST_F(RecFileLifecycle, ReadOnlyOpenNeverWrites) {
   const std::string path = Path("r.dat");
   ASSERT_EQ(RecFileCreate(path, 64, 64, 8, 16, 0, 8, 2, 0), 1);
@@ -322,6 +378,7 @@ TEST_F(RecFileLifecycle, AHeldHandleReadsOneVersionAcrossACommit) {
   ASSERT_GT(reader, 0);
   std::string buffer(300, '\0');
   ASSERT_EQ(RecRead(reader, rectest::Key("alpha").data(), buffer.data(), 300, kRecEqual), 100);
+  EXPECT_TRUE(RecFileIsCurrent(reader));
 
   const int w = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
   ASSERT_EQ(RecDelete(w, rectest::Key("alpha").data()), 1);
@@ -329,6 +386,8 @@ TEST_F(RecFileLifecycle, AHeldHandleReadsOneVersionAcrossACommit) {
   ASSERT_EQ(Write(w, MakeRecord("bravo", 200, 'B')), 200);
   ASSERT_EQ(RecFileClose(w, 1), 1);
 
+  // The reader can tell that what it holds is no longer the committed file.
+  EXPECT_FALSE(RecFileIsCurrent(reader));
   EXPECT_EQ(RecRead(reader, rectest::Key("alpha").data(), buffer.data(), 300, kRecEqual), 100);
   EXPECT_EQ(buffer.substr(0, 100), MakeRecord("alpha", 100, 'a'));
   EXPECT_EQ(RecRead(reader, rectest::Key("bravo").data(), buffer.data(), 300, kRecEqual), 100);
@@ -341,6 +400,7 @@ TEST_F(RecFileLifecycle, AHeldHandleReadsOneVersionAcrossACommit) {
 
   // Opened again, the reader sees the new version.
   const int again = RecFileOpen(nullptr, path, kRecOpenReadOnly | kRecOpenHoldHandle);
+  EXPECT_TRUE(RecFileIsCurrent(again));
   EXPECT_EQ(RecRead(again, rectest::Key("bravo").data(), buffer.data(), 300, kRecEqual), 200);
   EXPECT_EQ(RecRead(again, rectest::Key("alpha").data(), buffer.data(), 300, kRecEqual), 0);
   RecFileClose(again, 0);
@@ -365,6 +425,15 @@ TEST_F(RecFileLifecycle, ForEachMeetsEveryRecordInEitherOrder) {
   char key[16] = {};
   EXPECT_EQ(RecFind(slot, key, kRecNext, key), 100);  // alpha
   EXPECT_EQ(RecFind(slot, key, kRecNext, key), 0) << "the search stops at the empty bravo";
+  // RecFindKey steps over every key, the empty one included.
+  std::vector<std::string> keys;
+  std::uint16_t stored = 0;
+  for (char at[16] = {}; RecFindKey(slot, at, kRecNext, at, &stored) == 1;) {
+    keys.push_back(std::string(at) + ":" + std::to_string(stored));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"alpha:100", "bravo:0", "charlie:100", "delta:100"}));
+  EXPECT_EQ(RecFindKey(slot, rectest::Key("bravo").data(), kRecEqual, nullptr), 1);
+  EXPECT_EQ(RecFindKey(slot, rectest::Key("echo").data(), kRecEqual, nullptr), 0);
 
   auto walk = [&](int order) {
     std::vector<std::string> seen;

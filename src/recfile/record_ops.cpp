@@ -101,6 +101,19 @@ std::int32_t RecFind(int slot, const void* key, int mode, void* keyOut) {
   return length;
 }
 
+int RecFindKey(int slot, const void* key, int mode, void* keyOut, std::uint16_t* storedOut) {
+  RecSession s(slot, false);
+  if (s.status() < 0) return s.status();
+  RecTable& t = s.table();
+  const std::uint32_t e = KeySearch(t, 0, static_cast<const std::uint8_t*>(key), mode);
+  if (e == 0) return 0;
+  // A damaged tree could answer a key that does not follow the given one.
+  if (mode == kRecNext && std::memcmp(t.Key(e), key, t.keyLength) <= 0) return 0;
+  if (keyOut != nullptr) std::memcpy(keyOut, t.Key(e), t.keyLength);
+  if (storedOut != nullptr) *storedOut = t.Length(e);
+  return 1;
+}
+
 namespace {
 
 // A walk of at least this many records reads a file of at most this size

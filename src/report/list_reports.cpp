@@ -1,5 +1,6 @@
 // The list reports: resources, calendars and plans, one line per record.
 #include <cstring>
+#include <string>
 #include <functional>
 
 #include "catalog/catalog.h"
@@ -19,28 +20,48 @@ using NextRow = std::function<bool(RptPageState* state, RptRow* row)>;
 
 constexpr std::size_t kCalendarDescriptionPrinted = 60;
 
+// The next record's key after the resume key, taken from the key table and
+// made the resume key: the walk `list` makes. Keys strictly increase, so a
+// damaged file (a record that does not hold its own key, a changed block
+// size) can neither repeat a row nor run on without end.
+bool NextKey(RptPageState* state, char key[16]) {
+  if (RecFindKey(state->sourceSlot, state->resumeKey, kRecNext, key) != 1) return false;
+  std::memcpy(state->resumeKey, key, sizeof state->resumeKey);
+  return true;
+}
+
+std::string KeyName(const char key[16]) { return std::string(key, ::strnlen(key, 16)); }
+
 bool NextResource(RptPageState* state, RptRow* row) {
+  char key[16];
+  if (!NextKey(state, key)) return false;
   ResourceRecord r;
   std::memset(&r, 0, sizeof r);
-  if (RecRead(state->sourceSlot, state->resumeKey, &r, sizeof r, kRecNext) <= 0) return false;
-  row->name = std::string(TextOf(r.rscName));
+  // A record that cannot be read whole is listed by its name alone.
+  if (RecRead(state->sourceSlot, key, &r, sizeof r, kRecEqual) != static_cast<std::int32_t>(sizeof r)) {
+    std::memset(&r, 0, sizeof r);
+  }
+  row->name = KeyName(key);
   row->description = std::string(TextOf(r.rscDescription));
   row->count = 0;
-  std::memcpy(state->resumeKey, r.rscName, sizeof state->resumeKey);
   return true;
 }
 
 bool NextCalendar(RptPageState* state, RptRow* row) {
+  char key[16];
+  if (!NextKey(state, key)) return false;
   CalendarRecord c;
   std::memset(&c, 0, kCalendarHeaderSize);
-  if (RecRead(state->sourceSlot, state->resumeKey, &c, kCalendarHeaderSize, kRecNext) <= 0) return false;
+  if (RecRead(state->sourceSlot, key, &c, kCalendarHeaderSize, kRecEqual) !=
+      static_cast<std::int32_t>(kCalendarHeaderSize)) {
+    std::memset(&c, 0, kCalendarHeaderSize);
+  }
   c.calDescription[sizeof c.calDescription - 1] = '\0';
   const std::string_view description = TextOf(c.calDescription);
-  row->name = std::string(TextOf(c.calName));
+  row->name = KeyName(key);
   row->description =
       std::string(description.substr(0, Utf8CutLength(description, kCalendarDescriptionPrinted)));
   row->count = CalScheduleCount(c);
-  std::memcpy(state->resumeKey, c.calName, sizeof state->resumeKey);
   return true;
 }
 
@@ -63,14 +84,18 @@ bool ReadPlanHeader(const std::string& directory, const PlanIndexEntry& entry, P
 
 bool NextPlan(RptPageState* state, RptRow* row) {
   for (;;) {
+    char key[16];
+    if (!NextKey(state, key)) return false;
     PlanIndexEntry e;
     std::memset(&e, 0, sizeof e);
-    if (RecRead(state->sourceSlot, state->resumeKey, &e, sizeof e, kRecNext) <= 0) return false;
-    std::memcpy(state->resumeKey, e.indexPlanName, sizeof state->resumeKey);
+    if (RecRead(state->sourceSlot, key, &e, sizeof e, kRecEqual) != static_cast<std::int32_t>(sizeof e)) continue;
     PlanHeader h;
     if (!ReadPlanHeader(state->dataDirectory, e, &h)) continue;
-    row->name = std::string(TextOf(h.planName));
-    row->description = std::string(TextOf(h.description));
+    // The row is the entry's: a file whose header names another plan (one
+    // a writer gave the name to meanwhile, or a damaged entry) lends it no
+    // description.
+    row->name = KeyName(key);
+    row->description = TextOf(h.planName) == row->name ? std::string(TextOf(h.description)) : std::string();
     row->count = 0;
     return true;
   }

@@ -227,26 +227,39 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
     });
   }
 
-  // The plan reports: the plan loaded as the plan window loads it.
-  RecReadSlot calendars(CatalogPath(dir, kStrCalendarCatalog));
-  RecReadSlot resources(CatalogPath(dir, kStrResourceCatalog));
-  RecReadSlot index(CatalogPath(dir, kStrPlanIndex));
-  for (const RecReadSlot* f : {&calendars, &resources, &index}) {
-    if (f->slot() == 0) {
-      *error = "cannot read the catalogs of " + Quoted(dir);
-      return kExitFailure;
-    }
-  }
+  // The plan reports: the plan loaded as the plan window loads it. The
+  // index is read, then the file it names is opened; when a writer
+  // committed in between, it starts again, so the plan file and the index
+  // always belong to one committed state (never to another plan).
   const std::string& planName = job.names[0];
   if (PlanIsUntitled(planName)) {
     *error = "\"UNTITLED\" names no saved plan";
     return kExitFailure;
   }
-  auto plan = std::make_unique<PlanState>();
-  plan->calendarSlot = calendars.slot();
-  plan->resourceSlot = resources.slot();
-  plan->planIndexSlot = index.slot();
-  const int opened = PlanOpen(plan.get(), dir, planName, kRecOpenReadOnly | kRecOpenHoldHandle);
+  std::unique_ptr<RecReadSlot> calendars, resources, index;
+  std::unique_ptr<PlanState> plan;
+  int opened = 0;
+  for (int attempt = 1;; ++attempt) {
+    plan.reset();
+    calendars = std::make_unique<RecReadSlot>(CatalogPath(dir, kStrCalendarCatalog));
+    resources = std::make_unique<RecReadSlot>(CatalogPath(dir, kStrResourceCatalog));
+    index = std::make_unique<RecReadSlot>(CatalogPath(dir, kStrPlanIndex));
+    for (const RecReadSlot* f : {calendars.get(), resources.get(), index.get()}) {
+      if (f->slot() == 0) {
+        *error = "cannot read the catalogs of " + Quoted(dir);
+        return kExitFailure;
+      }
+    }
+    plan = std::make_unique<PlanState>();
+    plan->calendarSlot = calendars->slot();
+    plan->resourceSlot = resources->slot();
+    plan->planIndexSlot = index->slot();
+    opened = PlanOpen(plan.get(), dir, planName, kRecOpenReadOnly | kRecOpenHoldHandle);
+    if (attempt >= 1000 || (RecFileIsCurrent(calendars->slot()) && RecFileIsCurrent(resources->slot()) &&
+                            RecFileIsCurrent(index->slot()))) {
+      break;
+    }
+  }
   if (opened != 1) {
     *error = opened == kPlanErrorNotInIndex ? "no plan " + Quoted(planName)
                                             : "cannot open the file of plan " + Quoted(planName);

@@ -48,6 +48,8 @@ std::vector<std::string> ShellRecoverLeftovers(platform::WindowHandle owner,
     }
     platform::RemoveFile(path);
   }
+  // Plan files of saves and imports that never reached the index.
+  DataRollBack(directory);
   return chosen;
 }
 

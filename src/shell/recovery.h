@@ -15,7 +15,8 @@ namespace tavlin {
 // changes to plan "X" from <time>?": Yes marks the copy for the next open
 // of that plan (PlanSetRecovered), No removes it. Returns the names of the
 // plans to open with their recovered changes ("UNTITLED" for a copy of a
-// plan the index does not name).
+// plan the index does not name). Then rolls back the rest (DataRollBack):
+// plan files no index entry names are removed.
 // REQUIRES: the caller holds the directory's writer lock.
 std::vector<std::string> ShellRecoverLeftovers(platform::WindowHandle owner,
                                                const std::string& directory);

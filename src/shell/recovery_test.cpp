@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "plan/data_check.h"
@@ -79,6 +82,33 @@ TEST_F(AttachTest, UnsavedPlanEditsAreOfferedAndYesOpensThemAsEdits) {
   EXPECT_EQ(PlanChildren(), 1);
   EXPECT_EQ(OpenBridge("B"), (std::pair{true, true}));
   EXPECT_FALSE(platform::FileExists(data_ + "/~ZT1A2B.TMP"));  // now the open plan's copy, dropped
+}
+
+TEST_F(AttachTest, TheEndOfASessionDuringAMessageBoxDropsTheOpenPlansWorkingCopy) {
+  // TERM while a modal box is up (a plan telling of its damaged records)
+  // ends the program at once, without destroying its windows: the files
+  // they hold are let go all the same, so no working copy is left.
+  MakePlan(true);
+  boxes_.Answer(platform::kIdNo);
+  Start();
+  PlanState plan;  // as an open plan window holds it
+  ASSERT_EQ(PlanOpen(&plan, DataDirectory, "Bridge"), 1);
+  auto copies = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(data_)) n += IsWorkingCopyName(e.path().filename().string());
+    return n;
+  };
+  ASSERT_EQ(copies(), 4);  // the plan's and the three catalogs'
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ShellEndWithoutUser(true);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(copies(), 0);
 }
 
 TEST_F(AttachTest, NoDiscardsTheUnsavedEdits) {

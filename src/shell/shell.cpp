@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/printer.h"
 #include "platform/window.h"
+#include "recfile/rec_file.h"
 #include "resources/shell_resources.h"
 #include "resources/string_table.h"
 #include "settings/settings.h"
@@ -273,16 +274,24 @@ void AttachDataDirectory() {
     } else {
       g_attached = DataDirectory;
       platform::SetPrintOutputDirectory(DataDirectory);
-      for (const std::string& plan : recovered) {
-        CurrentKind = kKindPlan;
-        CurrentName = plan;
-        ShellCreateChild(kKindPlan);
-      }
     }
   }
   SetCaption();
   ShellMenuReset();
-  platform::PostMessage(FrameWindow, platform::kWmCommand, platform::MakeWParam(childwin::kCmdOpen, 0), 0);
+  // A recovered plan opens as an ordinary modified plan window, after the
+  // menu reset so that its activation sets its commands and keys; the Open
+  // dialog is not stacked over it.
+  bool opened_recovered = false;
+  if (!g_attached.empty() && g_attached == DataDirectory) {
+    for (const std::string& plan : recovered) {
+      CurrentKind = kKindPlan;
+      CurrentName = plan;
+      if (ShellCreateChild(kKindPlan) != nullptr) opened_recovered = true;
+    }
+  }
+  if (!opened_recovered) {
+    platform::PostMessage(FrameWindow, platform::kWmCommand, platform::MakeWParam(childwin::kCmdOpen, 0), 0);
+  }
 }
 
 // Commits the catalogs and re-opens them on the same directory.
@@ -675,7 +684,11 @@ void ShellEndWithoutUser(bool modal) {
   g_attached.clear();
   if (modal || FrameWindow == nullptr) {
     // A modal loop would go on asking: end here, with everything saved on
-    // disk and the channel closed.
+    // disk and the channel closed. The windows are not destroyed, so the
+    // files they hold open (a plan behind a message box about its damaged
+    // records) are let go here: their working copies are dropped, as a
+    // destroyed window drops them.
+    for (int slot = 1; slot <= kRecFileSlots; ++slot) RecFileClose(slot, 0);
     ShellShutdown();
     std::_Exit(0);
   }
