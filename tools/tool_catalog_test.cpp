@@ -81,6 +81,8 @@ TEST(ResourceJsonTest, BadInputNamesTheField) {
       {R"({"rscName": "A", "rscUsage": 50.5})", "rscUsage"},
       {R"({"rscName": "A", "rscDescription": "x", "colour": "red"})", "colour"},
       {R"({"rscName": "A", "costAmount": "12"})", "costAmount"},
+      {R"({"rscName": "A", "costAmount": -21474836.49})", "costAmount"},
+      {R"({"rscName": "A", "incomeAmount": 21474836.48})", "incomeAmount"},
       {R"({"rscName": "A", "costMinutes": 3000000000})", "costMinutes"},
       {R"({"rscName": "A", "rscCalendar": "A calendar name too long"})", "rscCalendar"},
   };
@@ -93,6 +95,12 @@ TEST(ResourceJsonTest, BadInputNamesTheField) {
   auto minimal = ResourceFromJson(R"({"rscName": "Crane"})", &error);
   ASSERT_TRUE(minimal) << error;
   EXPECT_EQ(minimal->rscUsage, 100);
+  // The amounts that 32-bit hundredths hold, both ends included.
+  auto ends = ResourceFromJson(R"({"rscName": "Ends", "costAmount": -21474836.48, "incomeAmount": 21474836.47})",
+                               &error);
+  ASSERT_TRUE(ends) << error;
+  EXPECT_EQ(static_cast<double>(ends->costAmount), -21474836.48);
+  EXPECT_EQ(static_cast<double>(ends->incomeAmount), 21474836.47);
 }
 
 TEST(ToolCommandsTest, InitListAndResources) {
