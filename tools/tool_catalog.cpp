@@ -221,7 +221,12 @@ int ResourceCommand(const std::vector<std::string>& args) {
       return Fail("rscName: resource \"" + name + "\" already exists (use --replace)");
     }
     errno = 0;
-    std::int32_t written = RecWrite(ResourceSlot, &*rsc, sizeof *rsc);
+    std::int32_t written = CatalogWrite(ResourceSlot, &*rsc, sizeof *rsc);
+    if (written == kCatalogFull) {
+      const std::string full = CatalogLastFullText();
+      CatalogDiscard();
+      return Fail(full);
+    }
     if (written != static_cast<std::int32_t>(sizeof *rsc)) {
       CatalogDiscard();
       return Fail("cannot write resource \"" + name + "\" (error " + std::to_string(written) +
