@@ -581,8 +581,11 @@ int REPORTPLANSUM(DeviceContext* dc, const Rect& band, RptPageState* state, Plan
   rows.push_back({0, "Duration:", plan->planEnd == 0 ? undefined
                                                      : DurationText(plan->planEnd - plan->planStart, "d L h:i")});
   rows.push_back({0, "Total Resource Time:", std::to_string(s.totalWork / 3600) + " hours"});
-  rows.push_back({1, "Total Income:", MoneyText64(s.resourceIncome + s.fixedIncome, true)});
-  rows.push_back({0, "Total Cost:", MoneyText64(s.resourceCost + s.fixedCost, true)});
+  // An event record keeps its totals in 32 bits: a sum with one stopped at
+  // that limit says so rather than pass for the whole amount.
+  const std::string limited = " (limited: an event's total hit its 32-bit limit)";
+  rows.push_back({1, "Total Income:", MoneyText64(s.resourceIncome + s.fixedIncome, true) + (s.incomeLimited ? limited : ""), true});
+  rows.push_back({0, "Total Cost:", MoneyText64(s.resourceCost + s.fixedCost, true) + (s.costLimited ? limited : ""), true});
   rows.push_back({1, "Number of Events:", std::to_string(s.events)});
   rows.push_back({0, "Minimum Duration:", s.hasEvents ? DurationText(s.minimumDuration, "d L h:i") : undefined});
   rows.push_back({0, "Maximum Duration:", s.hasEvents ? DurationText(s.maximumDuration, "d L h:i") : undefined});

@@ -424,12 +424,13 @@ TEST_F(EventDetailTest, MoneyAndPredecessors) {
 // limit is carried in 64 bits, so the assignments' lines add up to it.
 TEST_F(EventDetailTest, LargeAmountsAreWholeAndAddUp) {
   AddCalendar(Calendar("AllDay", {{0, 1440}}));
-  // Per day 1,440 minutes: -12,000,000.00 and -6,000,000.00; five days.
-  AddResource("Drain", 0, 0, -500000.00, 60);
+  // Per day 1,440 minutes: -21,474,836.48 (a day's amount stops at the
+  // 32-bit limit) and -6,000,000.00; two days.
+  AddResource("Drain", 0, 0, -21474836.48, 60);
   AddResource("Pump", 0, 0, -250000.00, 60);
   auto plan = NewPlan();
   EventRecordParts e = Event("Flood", kCalcDuration, At(2026, 3, 2), {{"Drain", "AllDay"}, {"Pump", "AllDay"}});
-  e.fixed.duration = 5 * 86400;
+  e.fixed.duration = 2 * 86400;
   Write(*plan, e);
   ASSERT_EQ(PlanLoad(plan.get(), true), 1);
   RptEventFields fields;
@@ -437,17 +438,27 @@ TEST_F(EventDetailTest, LargeAmountsAreWholeAndAddUp) {
   const Printed p = PrintEvent(plan.get(), "Flood", fields);
   ASSERT_EQ(p.pages.size(), 1u);
   const std::vector<std::string> lines = Lines(p.pages[0]);
-  EXPECT_TRUE(AnyLine(lines, "Total Resource Income: -90,000,000.00 Cost: 0.00")) << ::testing::PrintToString(lines);
-  EXPECT_TRUE(AnyLine(lines, "Income: -60,000,000.00 Cost: 0.00"));
-  EXPECT_TRUE(AnyLine(lines, "Income: -30,000,000.00 Cost: 0.00"));
-  EXPECT_TRUE(AnyLine(lines, "Total Event Income: -90,000,001.00 Cost: 0.00"));
+  EXPECT_TRUE(AnyLine(lines, "Total Resource Income: -54,949,672.96 Cost: 0.00")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(AnyLine(lines, "Income: -42,949,672.96 Cost: 0.00"));
+  EXPECT_TRUE(AnyLine(lines, "Income: -12,000,000.00 Cost: 0.00"));
+  EXPECT_TRUE(AnyLine(lines, "Fixed Event Income: -1.00 Cost: 0.00"));
+  EXPECT_TRUE(AnyLine(lines, "Total Event Income: -54,949,673.96 Cost: 0.00"));
+  // The plan summary sums the events' stored totals, which stopped at the
+  // 32-bit limit: it says so.
+  const Printed summary = Print("Plan Summary", [&](auto dc, auto band, auto st) {
+    return REPORTPLANSUM(dc, band, st, plan.get());
+  });
+  ASSERT_FALSE(summary.pages.empty());
+  bool limited = false;
+  for (const DrawRecord& d : summary.pages[0]) limited |= d.text.rfind("-21,474,836.48 (limited:", 0) == 0;
+  EXPECT_TRUE(limited) << ::testing::PrintToString(Lines(summary.pages[0]));
+  EXPECT_TRUE(AnyLine(Lines(summary.pages[0]), "Total Cost: 0.00"));
   // Every amount ends at the same x, left of "Cost:".
   std::vector<const DrawRecord*> incomes;
   const DrawRecord* cost = nullptr;
   for (const DrawRecord& d : p.pages[0]) {
     if (d.kind != DrawRecord::Kind::kText) continue;
-    if (d.text.find(".00") != std::string::npos && d.text.find(',') != std::string::npos &&
-        d.rect.left < state_.frame.left + 40 * 12) {
+    if (!d.text.empty() && d.text[0] == '-' && d.text.find(',') != std::string::npos) {
       incomes.push_back(&d);
     }
     if (d.text == "Cost: ") cost = &d;
