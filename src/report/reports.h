@@ -23,7 +23,8 @@
 //    separators, summed in 64 bits, right-aligned in columns as wide as
 //    their widest amount (never cut); per-assignment money is summed day by
 //    day as the totals are, and a total the event's record stopped at the
-//    32-bit limit is carried in 64 bits, so the lines add up;
+//    32-bit limit is carried in 64 bits, so the lines add up; the plan
+//    summary, which sums the stored totals, says when one hit that limit;
 //  - a plan without events prints "(not defined)" for its duration figures.
 #pragma once
 
