@@ -492,6 +492,7 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
   }
   errno = 0;
   const int written = CalWriteRecord(CalendarSlot, cal);
+  if (written == kCatalogFull) return command.Error(CatalogLastFullText());
   if (written != CalRecordLength(cal)) {
     return command.Error("calendar \"" + name + "\" could not be written (error " +
                          std::to_string(written) + tool::SystemCause() + ")");

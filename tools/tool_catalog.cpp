@@ -46,9 +46,9 @@ class ResourceChecker : public JsonChecker {
         !Text(root, "rscCalendar", "rscCalendar", 15, false, true, &calendar) ||
         !Text(root, "rscClass", "rscClass", 15, false, true, &cls) ||
         !Whole(root, "rscUsage", "rscUsage", 1, 100, false, &usage) ||
-        !Number(root, "costAmount", "costAmount", -kMaxRate, kMaxRate, false, &cost) ||
+        !Number(root, "costAmount", "costAmount", kMinRate, kMaxRate, false, &cost) ||
         !Whole(root, "costMinutes", "costMinutes", kMin32, kMax32, false, &cost_minutes) ||
-        !Number(root, "incomeAmount", "incomeAmount", -kMaxRate, kMaxRate, false, &income) ||
+        !Number(root, "incomeAmount", "incomeAmount", kMinRate, kMaxRate, false, &income) ||
         !Whole(root, "incomeMinutes", "incomeMinutes", kMin32, kMax32, false, &income_minutes)) {
       return std::nullopt;
     }
@@ -75,6 +75,7 @@ class ResourceChecker : public JsonChecker {
 
  private:
   // A rate's amount: what 32-bit money in hundredths can hold.
+  static constexpr double kMinRate = -21474836.48;
   static constexpr double kMaxRate = 21474836.47;
 };
 
@@ -228,7 +229,12 @@ int ResourceCommand(const std::vector<std::string>& args) {
       return Fail("rscName: resource \"" + name + "\" already exists (use --replace)");
     }
     errno = 0;
-    std::int32_t written = RecWrite(ResourceSlot, &*rsc, sizeof *rsc);
+    std::int32_t written = CatalogWrite(ResourceSlot, &*rsc, sizeof *rsc);
+    if (written == kCatalogFull) {
+      const std::string full = CatalogLastFullText();
+      CatalogDiscard();
+      return Fail(full);
+    }
     if (written != static_cast<std::int32_t>(sizeof *rsc)) {
       CatalogDiscard();
       return Fail("cannot write resource \"" + name + "\" (error " + std::to_string(written) +

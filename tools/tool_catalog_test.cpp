@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,10 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "catalog/catalog.h"
 #include "messages/log.h"
 #include "platform/files.h"
+#include "recfile/rec_file.h"
 #include "tool_common.h"
 
 namespace tavlin::tool {
@@ -44,6 +47,16 @@ std::string FreshDir(const std::string& name) {
 }
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::vector<std::string> FileNames(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST(ResourceJsonTest, RoundTripKeepsEveryField) {
   ResourceRecord rsc;
@@ -81,6 +94,8 @@ TEST(ResourceJsonTest, BadInputNamesTheField) {
       {R"({"rscName": "A", "rscUsage": 50.5})", "rscUsage"},
       {R"({"rscName": "A", "rscDescription": "x", "colour": "red"})", "colour"},
       {R"({"rscName": "A", "costAmount": "12"})", "costAmount"},
+      {R"({"rscName": "A", "costAmount": -21474836.49})", "costAmount"},
+      {R"({"rscName": "A", "incomeAmount": 21474836.48})", "incomeAmount"},
       {R"({"rscName": "A", "costMinutes": 3000000000})", "costMinutes"},
       {R"({"rscName": "A", "rscCalendar": "A calendar name too long"})", "rscCalendar"},
   };
@@ -93,6 +108,62 @@ TEST(ResourceJsonTest, BadInputNamesTheField) {
   auto minimal = ResourceFromJson(R"({"rscName": "Crane"})", &error);
   ASSERT_TRUE(minimal) << error;
   EXPECT_EQ(minimal->rscUsage, 100);
+  // The amounts that 32-bit hundredths hold, both ends included.
+  auto ends = ResourceFromJson(R"({"rscName": "Ends", "costAmount": -21474836.48, "incomeAmount": 21474836.47})",
+                               &error);
+  ASSERT_TRUE(ends) << error;
+  EXPECT_EQ(static_cast<double>(ends->costAmount), -21474836.48);
+  EXPECT_EQ(static_cast<double>(ends->incomeAmount), 21474836.47);
+}
+
+// Imports into a full catalog say so, with the number it holds, and write
+// nothing: the catalog file and the data directory stay as they were.
+TEST(ToolCommandsTest, ImportsIntoAFullCatalogWriteNothing) {
+  const std::string dir = FreshDir("full");
+  LogSettings savedLog{};
+  LogGetSettings(&savedLog);
+  ASSERT_EQ(Tool("init '" + dir + "'").status, 0);
+  Write(dir + "/rsc.json", R"({"rscName": "OneMore"})");
+  Write(dir + "/cal.json", R"({"calName": "OneMore", "dayStart": "07:00", "dayResolution": 60, "schedules": [
+    {"schedType": "Default", "schedName": "Default", "available": ["08:00-16:00"]}]})");
+  Write(dir + "/plan.json", R"({"planName": "OneMore", "events": []})");
+  struct Case {
+    const char* file;
+    std::int16_t* slot;
+    std::uint16_t length;
+    const char* command;
+    const char* says;
+  } cases[] = {
+      {"ztrsc.dat", &ResourceSlot, sizeof(ResourceRecord), "resource import", "The resource catalog is full: it holds "},
+      {"ztcal.dat", &CalendarSlot, 308, "calendar import", "The calendar catalog is full: it holds "},
+      {"ztidx.dat", &PlanIndexSlot, sizeof(PlanIndexEntry), "plan import", "The plan index is full: it holds "},
+  };
+  const std::string json[] = {dir + "/rsc.json", dir + "/cal.json", dir + "/plan.json"};
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    // Filled with records here, then committed.
+    ASSERT_EQ(CatalogOpen(dir), 1);
+    std::vector<std::uint8_t> record(c.length, 0);
+    for (int i = 0;; ++i) {
+      const std::string name = "R" + std::to_string(i);
+      std::memset(record.data(), 0, 16);
+      std::memcpy(record.data(), name.data(), name.size());
+      if (CatalogWrite(*c.slot, record.data(), c.length) != c.length) break;
+    }
+    const std::int32_t count = RecFileInfo(*c.slot, kRecInfoRecordCount, 0);
+    ASSERT_EQ(CatalogClose(), 1);
+    const std::vector<std::string> before = FileNames(dir);
+    const std::string bytes = ReadTextFile(dir + "/" + c.file).value_or("");
+    const ToolRun run = Tool(std::string(c.command) + " '" + dir + "' '" + json[k++] + "'");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.says + std::to_string(count) + " "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("(error"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadTextFile(dir + "/" + c.file).value_or(""), bytes);
+    EXPECT_EQ(FileNames(dir), before);
+  }
+  LogSetSettings(&savedLog);
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(ToolCommandsTest, InitListAndResources) {

@@ -396,7 +396,8 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
   SetText(entry.indexPlanName, plan_name);
   SetText(entry.indexFileName, plan.fileName);
   errno = 0;
-  const std::int32_t indexed = RecWrite(PlanIndexSlot, &entry, sizeof entry);
+  const std::int32_t indexed = CatalogWrite(PlanIndexSlot, &entry, sizeof entry);
+  if (indexed == kCatalogFull) return command.Error(CatalogLastFullText());
   if (indexed != static_cast<std::int32_t>(sizeof entry)) {
     return command.Error("the plan index could not be written (error " + std::to_string(indexed) +
                          tool::SystemCause() + ")");

@@ -1,5 +1,8 @@
 // The end-to-end suite: a plan's reports printed to PDF from the menus of
 // the running program, through the same dialogs a user goes through.
+#include <QCheckBox>
+#include <QLabel>
+
 #include "app/e2e_fixture.h"
 #include "resources/report_dialogs.h"
 
@@ -8,6 +11,20 @@ namespace {
 
 using namespace e2e;
 using PlanPrinting = EndToEnd;
+
+// Every label, radio button and check box of a dialog shows its whole text.
+void ExpectLabelsFit(QWidget* dialog, const char* name) {
+  for (QLabel* label : dialog->findChildren<QLabel*>()) {
+    QString text = label->text();
+    text.remove('&');
+    if (text.isEmpty() || !label->isVisible()) continue;
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width()) << name << ": " << text.toStdString();
+  }
+  for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+    if (qobject_cast<QRadioButton*>(button) == nullptr && qobject_cast<QCheckBox*>(button) == nullptr) continue;
+    EXPECT_LE(button->sizeHint().width(), button->width()) << name << ": " << button->text().toStdString();
+  }
+}
 
 TEST_F(PlanPrinting, SummaryLayoutAndPlanListPrintToPdfFromThePlanWindow) {
   fs::create_directories(data_);
@@ -37,9 +54,16 @@ TEST_F(PlanPrinting, SummaryLayoutAndPlanListPrintToPdfFromThePlanWindow) {
     Modal().Expect(c.dialog, [c](QWidget* d) {
       if (c.choice != 0) Click(d, c.choice);
       Shot(d, c.dialog);
+      ExpectLabelsFit(d, c.dialog);
       Click(d, c.go);
     });
-    Modal().Expect("Print", [](QWidget* d) { Click(d, kIdOk); });
+    Modal().Expect("Print", [](QWidget* d) {
+      Click(d, kIdRangeFrom);
+      Shot(d, "Print");
+      ExpectLabelsFit(d, "Print");
+      Click(d, kIdRangeAll);
+      Click(d, kIdOk);
+    });
     platform::SetSaveFileAnswerForTest([&](platform::WindowHandle, std::string* path) {
       *path = pdf;
       return true;

@@ -1,5 +1,7 @@
 #include "calendar/calendar_store.h"
 
+#include "catalog/catalog.h"
+
 #include <cstring>
 
 #include "recfile/rec_file.h"
@@ -46,7 +48,8 @@ int CalReadRecord(int slot, std::string_view name, CalendarRecord* cal) {
 int CalWriteRecord(int slot, const CalendarRecord& cal) {
   if (SumOfCounts(cal) > kMaxSchedules) return kCalErrorMalformed;
   const int length = CalRecordLength(cal);
-  const std::int32_t stored = RecWrite(slot, &cal, static_cast<std::uint16_t>(length));
+  // Whole or not at all: a full catalog keeps the calendar as it was.
+  const std::int32_t stored = CatalogWrite(slot, &cal, static_cast<std::uint16_t>(length));
   if (stored > 0 && stored < length) return kCalErrorShortWrite;
   return stored;
 }

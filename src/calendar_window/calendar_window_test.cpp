@@ -427,6 +427,31 @@ TEST_F(CalendarWindowTest, SaveAndSaveAs) {
   EXPECT_EQ(Segments(back.schedules[0]), kUntitledProfile);
 }
 
+// Saving into a full calendar catalog says so and how many it holds; the
+// calendar stays unsaved in its window and the catalog as it was.
+TEST_F(CalendarWindowTest, SaveAsIntoAFullCatalogSaysItIsFull) {
+  std::vector<std::uint8_t> record(308, 0);
+  for (int i = 0;; ++i) {
+    const std::string name = "R" + std::to_string(i);
+    std::memset(record.data(), 0, 16);
+    std::memcpy(record.data(), name.data(), name.size());
+    if (CatalogWrite(CalendarSlot, record.data(), 308) != 308) break;
+  }
+  const std::int32_t count = RecFileInfo(CalendarSlot, kRecInfoRecordCount, 0);
+  WindowHandle w = Open("UNTITLED");
+  ClickRow(w, 1);
+  ScriptedMessageBoxes boxes;
+  EXPECT_LE(CalSaveAs(w, "Shop"), 0);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text.rfind("The calendar catalog is full: it holds " + std::to_string(count) + " calendars", 0),
+            0u)
+      << boxes.shown()[0].text;
+  EXPECT_TRUE(St(w).modified);
+  CalendarRecord none;
+  EXPECT_LE(CalReadRecord(CalendarSlot, "Shop", &none), 0);
+  EXPECT_EQ(RecFileInfo(CalendarSlot, kRecInfoRecordCount, 0), count);
+}
+
 TEST_F(CalendarWindowTest, SchedulesOfEachTypeGovernTheirDaysOnceSaved) {
   WindowHandle w = Open("UNTITLED");
   // Do Not Repeat for 24-26 December 1993; its profile edited once it is made.

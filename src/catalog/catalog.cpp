@@ -5,6 +5,7 @@
 #include <set>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "catalog/records.h"
 #include "messages/log.h"
@@ -159,6 +160,53 @@ int CatalogClose() {
     *slot = 0;
   }
   return ok;
+}
+
+namespace {
+std::string g_last_full;
+}  // namespace
+
+const std::string& CatalogLastFullText() { return g_last_full; }
+
+std::int32_t CatalogWrite(int slot, const void* record, std::uint16_t length) {
+  // Every catalog keys its records by their first 16 bytes.
+  if (record == nullptr || length < 16) return RecWrite(slot, record, length);
+  char key[16];
+  std::memcpy(key, record, sizeof key);
+  std::vector<std::uint8_t> before(65535);
+  const std::int32_t had = RecRead(slot, key, before.data(), static_cast<std::uint16_t>(before.size()), kRecEqual);
+  const std::int32_t written = RecWrite(slot, record, length);
+  if (written == length) return written;
+  // A record stored cut off ran out of room; one not stored at all did so
+  // when no free block is left (otherwise the file could not be written).
+  const bool full = written == kRecErrorTableFull ||
+                    (written >= 0 && (written > 0 || RecFileInfo(slot, kRecInfoFreeBlocks, 0) == 0));
+  if (!full) return written;
+  if (written >= 0) {
+    if (had > 0) {
+      RecWrite(slot, before.data(), static_cast<std::uint16_t>(had));
+    } else {
+      RecDelete(slot, key);
+    }
+  }
+  g_last_full = CatalogFullText(slot);
+  return kCatalogFull;
+}
+
+std::string CatalogFullText(int slot) {
+  const char* catalog = "catalog";
+  const char* things = "records";
+  const char* thing = "record";
+  if (slot != 0 && slot == CalendarSlot) {
+    catalog = "calendar catalog", things = "calendars", thing = "calendar";
+  } else if (slot != 0 && slot == ResourceSlot) {
+    catalog = "resource catalog", things = "resources", thing = "resource";
+  } else if (slot != 0 && slot == PlanIndexSlot) {
+    catalog = "plan index", things = "plans", thing = "plan";
+  }
+  const std::int32_t count = RecFileInfo(slot, kRecInfoRecordCount, 0);
+  return std::string("The ") + catalog + " is full: it holds " + std::to_string(count) + " " + things +
+         ", and nothing more fits in it. Nothing was saved; delete a " + thing + " to make room.";
 }
 
 void CatalogDiscard() {

@@ -89,6 +89,23 @@ class DataDirectoryLock {
   std::string directory_;
 };
 
+// A catalog file has a fixed number of blocks: once they are used up, a
+// write stores a record cut off or not at all, or the key table cannot
+// grow. CatalogWrite writes a catalog record whole or not at all: when the
+// catalog has no room for it, what the attempt stored is undone (a new
+// record removed, a replaced one written back as it was) and kCatalogFull
+// is returned; any other result is RecWrite's.
+constexpr std::int32_t kCatalogFull = -40;
+std::int32_t CatalogWrite(int slot, const void* record, std::uint16_t length);
+
+// What to tell the user when CatalogWrite found catalog `slot` full:
+// "The calendar catalog is full: it holds 914 calendars, and nothing more
+// fits in it. Nothing was saved; delete a calendar to make room."
+std::string CatalogFullText(int slot);
+// The text of the last catalog CatalogWrite found full (for a caller that
+// reports a result without knowing the slot).
+const std::string& CatalogLastFullText();
+
 // The record names (keys up to their first zero) of an open catalog, in
 // key order.
 std::vector<std::string> CatalogNames(int slot);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 #include "catalog/records.h"
 #include "messages/log.h"
@@ -124,6 +126,62 @@ TEST_F(CatalogTest, FirstRecordsAndCommittedChangesAreOnDiskAtOnce) {
   EXPECT_EQ(Records(dir_ + "/ztrsc.dat").size(), 2u);
   EXPECT_EQ(Records(dir_ + "/ztcal.dat"), (decltype(Records("")){{"Open", 308}}));
   EXPECT_EQ(CatalogCommit(), 0);  // nothing open
+}
+
+// A catalog's fixed size holds so many records. Past that a write stores
+// nothing: a new record is not there, a grown one is as it was, and the
+// text says the catalog is full and how many it holds.
+TEST_F(CatalogTest, AFullCatalogStoresNothingAndSaysSo) {
+  ASSERT_EQ(CatalogOpen(dir_), 1);
+  struct Case {
+    std::int16_t* slot;
+    std::uint16_t length;
+    const char* says;
+  } cases[] = {
+      {&ResourceSlot, sizeof(ResourceRecord), "The resource catalog is full: it holds "},
+      {&PlanIndexSlot, sizeof(PlanIndexEntry), "The plan index is full: it holds "},
+      {&CalendarSlot, 308, "The calendar catalog is full: it holds "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> record(c.length, 0);
+    int stored = 0;
+    std::int32_t written = 0;
+    for (;;) {
+      const std::string name = "R" + std::to_string(stored);
+      std::memset(record.data(), 0, 16);
+      std::memcpy(record.data(), name.data(), name.size());
+      written = CatalogWrite(*c.slot, record.data(), c.length);
+      if (written != c.length) break;
+      ++stored;
+      ASSERT_LT(stored, 5000) << c.says;
+    }
+    SCOPED_TRACE(c.says);
+    EXPECT_EQ(written, kCatalogFull);
+    const std::int32_t count = RecFileInfo(*c.slot, kRecInfoRecordCount, 0);
+    EXPECT_GT(stored, 100);
+    char key[16] = {};
+    const std::string refused = "R" + std::to_string(stored);
+    std::memcpy(key, refused.data(), refused.size());
+    EXPECT_EQ(RecFind(*c.slot, key, kRecEqual, nullptr), 0);  // not there, not even cut off
+    const std::string text = CatalogLastFullText();
+    EXPECT_EQ(text.rfind(c.says + std::to_string(count) + " ", 0), 0u) << text;
+    EXPECT_EQ(text, CatalogFullText(*c.slot));
+  }
+  // A calendar that grows in a full catalog keeps its old record.
+  CalendarRecord grown{};
+  std::memcpy(grown.calName, "R0", 2);
+  ASSERT_EQ(RecRead(CalendarSlot, grown.calName, &grown, sizeof grown, kRecEqual), 308);
+  std::vector<std::uint8_t> before(308);
+  std::memcpy(before.data(), &grown, before.size());
+  std::vector<std::uint8_t> bigger(4000, 7);
+  std::memcpy(bigger.data(), "R0", 2);
+  std::memset(bigger.data() + 2, 0, 14);
+  EXPECT_EQ(CatalogWrite(CalendarSlot, bigger.data(), static_cast<std::uint16_t>(bigger.size())), kCatalogFull);
+  std::vector<std::uint8_t> after(4000, 0);
+  ASSERT_EQ(RecRead(CalendarSlot, grown.calName, after.data(), static_cast<std::uint16_t>(after.size()), kRecEqual),
+            308);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+  CatalogDiscard();
 }
 
 TEST_F(CatalogTest, UnreadableCatalogIsLeftAloneAndLogged) {

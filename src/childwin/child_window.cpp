@@ -168,6 +168,11 @@ SaveNewDialog SetSaveNewDialog(SaveNewDialog dialog) {
 int WriteAndReport(platform::WindowHandle owner, int caption_id, int text_id,
                    const std::function<int()>& write) {
   const int rc = write();
+  if (rc == kCatalogFull) {
+    platform::ShowMessageBox(owner, CatalogLastFullText(), std::string(StringText(caption_id).value_or("Error")),
+                             platform::kMbOk | platform::kMbIconHand);
+    return rc;
+  }
   if (rc <= 0) {
     if (text_id != 0) {
       NotifyUser_(owner, platform::kMbOk | platform::kMbIconHand, caption_id, text_id, rc);

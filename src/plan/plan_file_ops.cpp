@@ -175,13 +175,18 @@ std::int32_t WriteIndexEntry(const PlanState& state, const Key& name, const std:
   std::memcpy(entry.indexPlanName, name.data(), sizeof entry.indexPlanName);
   SetText(entry.indexFileName, fileName);
   errno = 0;
-  const std::int32_t written = RecWrite(IndexSlot(state), &entry, sizeof entry);
+  const std::int32_t written = CatalogWrite(IndexSlot(state), &entry, sizeof entry);
   *cause = errno;  // before the clean-up below can change it
   if (!Wrote(written, sizeof entry) && written >= 0) RecDelete(IndexSlot(state), name.data());
   return written;
 }
 
 void ShowIndexWriteError(PlanView& view, std::int32_t code, int cause) {
+  if (code == kCatalogFull) {
+    platform::ShowMessageBox(view.Window(), CatalogLastFullText(),
+                             StringText(kStrCreateErrorCaption).value_or("Error"), kFailure);
+    return;
+  }
   const std::string reason = cause != 0 ? std::strerror(cause) : "";
   const FormatArg args[] = {FormatArg(code), FormatArg(reason.c_str())};
   platform::ShowMessageBox(view.Window(),

@@ -1,5 +1,7 @@
 #include "plan/plan_summary.h"
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -28,6 +30,8 @@ int PlanSummarize(const PlanState& state, PlanSummary* out) {
     durationSum += e.duration;
     out->resourceCost += e.resourceCost;
     out->resourceIncome += e.resourceIncome;
+    out->costLimited |= e.resourceCost == INT32_MIN || e.resourceCost == INT32_MAX;
+    out->incomeLimited |= e.resourceIncome == INT32_MIN || e.resourceIncome == INT32_MAX;
     out->fixedCost += e.fixedCost;
     out->fixedIncome += e.fixedIncome;
     for (int i = 0; i < e.resourceCount && i < kPlanMaxAssignments; ++i) {

@@ -34,6 +34,10 @@ struct PlanSummary {
   std::int64_t resourceIncome = 0;
   std::int64_t fixedCost = 0;
   std::int64_t fixedIncome = 0;
+  // Whether an event's stored cost or income total stopped at the 32-bit
+  // limit of its record, so the sums above are less than the truth.
+  bool costLimited = false;
+  bool incomeLimited = false;
   // Names of the resources assigned to at least one event, in key order.
   std::vector<std::string> resourceNames;
 };

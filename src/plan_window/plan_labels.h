@@ -23,9 +23,12 @@ bool PlanDrawLabel(platform::DeviceContext* dc, const platform::Rect& cell, cons
 // number, never 0, and the date of each week's last day at its right edge;
 // Month: month names; Year: years), with the year in the corner. Returns
 // the width of the labelled columns when the labels stopped at the end of
-// the valid time window, else 0.
+// the valid time window, else 0. With a `corner` (paper), the year is
+// centred within the corner's columns, in a smaller font when it is wider;
+// without one (the screen) it runs on from the band's left edge.
 int PlanDrawTimeLabels(platform::DeviceContext* dc, std::uint16_t columnScale,
                        const platform::Rect& band, int offset, int columnWidth,
-                       int horizontalPosition, TimeValue viewOrigin);
+                       int horizontalPosition, TimeValue viewOrigin,
+                       const platform::Rect& corner = platform::Rect{});
 
 }  // namespace tavlin

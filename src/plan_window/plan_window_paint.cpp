@@ -103,7 +103,7 @@ bool PlanDrawLabel(DeviceContext* dc, const Rect& cell, const std::string& text,
 }
 
 int PlanDrawTimeLabels(DeviceContext* dc, std::uint16_t columnScale, const Rect& band, int offset,
-                       int columnWidth, int horizontalPosition, TimeValue viewOrigin) {
+                       int columnWidth, int horizontalPosition, TimeValue viewOrigin, const Rect& fitIn) {
   platform::TextMetrics tm;
   dc->GetTextMetrics(&tm);
   const int h = tm.height + tm.external_leading;
@@ -117,6 +117,25 @@ int PlanDrawTimeLabels(DeviceContext* dc, std::uint16_t columnScale, const Rect&
     return Rect{left, row.top, left + width, row.bottom};
   };
   auto corner = [&](const Rect& row, const std::string& text) {
+    if (fitIn.right > fitIn.left) {
+      // On paper the year keeps inside its corner: a font made smaller in
+      // proportion when the label font's year is wider than the corner.
+      Rect r{fitIn.left, row.top, fitIn.right, row.bottom};
+      const int textWidth = dc->GetTextExtent(text).width;
+      platform::Font* smaller = nullptr;
+      platform::LogFont lf;
+      if (textWidth > r.width() && platform::GetLogFont(dc->CurrentFont(), &lf)) {
+        const int height = lf.height != 0 ? lf.height : -tm.height;
+        lf.height = static_cast<std::int16_t>(height * r.width() / textWidth);
+        lf.width = 0;
+        smaller = lf.height != 0 ? platform::CreateFontIndirect(lf) : nullptr;
+      }
+      platform::Font* before = smaller != nullptr ? dc->SelectFont(smaller) : nullptr;
+      dc->DrawText(text, &r, platform::kDtCenter | kCellText | platform::kDtWholeChars);
+      if (before != nullptr) dc->SelectFont(before);
+      if (smaller != nullptr) platform::DeleteObject(smaller);
+      return;
+    }
     // The year is wider than the number strip: it runs on into the first
     // column's margin rather than being cut.
     Rect r{band.left, row.top, band.right, row.bottom};

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <algorithm>
+#include <vector>
 
 #include "platform/qt_device_context.h"
 
@@ -128,35 +129,55 @@ int DeviceContext::DrawText(std::string_view text, Rect* rect, unsigned format) 
   }
   const QRect box = ToQRect(*rect);
   const QFont font = d.CurrentFont();
-  Point first{rect->left, top};
-  QRect drawn;
+  // Where each line goes; with kDtWholeChars, only its whole characters
+  // inside the box, and only lines wholly inside it.
+  struct Placed {
+    QString text;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+  };
+  const bool whole = (format & kDtWholeChars) != 0;
+  std::vector<Placed> placed;
   for (int i = 0; i < lines.size(); ++i) {
-    const int w = fm.horizontalAdvance(lines[i]);
-    int x = rect->left;
+    Placed line{lines[i], rect->left, top + i * line_height, fm.horizontalAdvance(lines[i])};
     if (format & kDtCenter) {
-      x = rect->left + (rect->width() - w) / 2;
+      line.x = rect->left + (rect->width() - line.width) / 2;
     } else if (format & kDtRight) {
-      x = rect->right - w;
+      line.x = rect->right - line.width;
     }
-    if (i == 0) first = {x, top};
-    drawn |= QRect(x, top + i * line_height, w, line_height);
+    if (whole) {
+      if (line.y < rect->top || line.y + line_height > rect->bottom) continue;
+      int from = 0;
+      while (from < line.text.size() && line.x + fm.horizontalAdvance(line.text.left(from)) < rect->left) {
+        ++from;
+        if (from < line.text.size() && line.text[from].isLowSurrogate()) ++from;
+      }
+      int to = line.text.size();
+      while (to > from && line.x + fm.horizontalAdvance(line.text.left(to)) > rect->right) {
+        --to;
+        if (to > from && line.text[to].isLowSurrogate()) --to;
+      }
+      line.x += fm.horizontalAdvance(line.text.left(from));
+      line.text = line.text.mid(from, to - from);
+      line.width = fm.horizontalAdvance(line.text);
+      if (line.text.isEmpty()) continue;
+    }
+    placed.push_back(line);
   }
-  if (!(format & kDtNoClip)) drawn &= box;
+  Point first{rect->left, top};
+  if (!placed.empty()) first = {placed.front().x, placed.front().y};
+  QRect drawn;
+  for (const Placed& line : placed) drawn |= QRect(line.x, line.y, line.width, line_height);
+  const bool clip = !(format & kDtNoClip) && !whole;
+  if (clip) drawn &= box;
   d.Draw(drawn, [&](QPainter& p) {
-    if (!(format & kDtNoClip)) p.setClipRect(box, Qt::IntersectClip);
+    if (clip) p.setClipRect(box, Qt::IntersectClip);
     p.setFont(font);
     p.setPen(ToQColor(d.text_color));
-    for (int i = 0; i < lines.size(); ++i) {
-      const int w = fm.horizontalAdvance(lines[i]);
-      int x = rect->left;
-      if (format & kDtCenter) {
-        x = rect->left + (rect->width() - w) / 2;
-      } else if (format & kDtRight) {
-        x = rect->right - w;
-      }
-      const int y = top + i * line_height;
-      if (d.bk_mode == kOpaque) p.fillRect(QRect(x, y, w, line_height), ToQColor(d.bk_color));
-      p.drawText(QPoint(x, y + fm.ascent()), lines[i]);
+    for (const Placed& line : placed) {
+      if (d.bk_mode == kOpaque) p.fillRect(QRect(line.x, line.y, line.width, line_height), ToQColor(d.bk_color));
+      p.drawText(QPoint(line.x, line.y + fm.ascent()), line.text);
     }
   });
   DrawRecord r;
@@ -164,6 +185,12 @@ int DeviceContext::DrawText(std::string_view text, Rect* rect, unsigned format) 
   r.rect = *rect;
   r.from = first;
   r.text = std::string(text);
+  if (whole) {
+    QStringList shown;
+    for (const Placed& line : placed) shown << line.text;
+    r.text = shown.join('\n').toStdString();
+    r.rect = drawn.isEmpty() ? Rect{rect->left, rect->top, rect->left, rect->top} : FromQRect(drawn);
+  }
   r.format = format;
   r.color = d.text_color;
   r.opaque = d.bk_mode == kOpaque;

@@ -39,7 +39,14 @@ void DrawLineExclusive(QPainter& p, Point from, Point to, const Pen& pen, bool o
   const int dy = to.y - from.y;
   const std::vector<int> pattern = PatternOf(pen.style);
   if (pen.width > 1) {
+    // A wide styled pen keeps its pattern, each run as long as the pen is
+    // wide (a wide dotted line that came out solid read as a border).
     QPen wide(color, pen.width, Qt::SolidLine, Qt::FlatCap);
+    if (!pattern.empty()) {
+      QList<qreal> dashes;
+      for (int run : pattern) dashes << run;
+      wide.setDashPattern(dashes);
+    }
     p.setPen(wide);
     p.drawLine(QPointF(from.x + 0.5, from.y + 0.5), QPointF(to.x + 0.5, to.y + 0.5));
     return;

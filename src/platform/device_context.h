@@ -121,6 +121,11 @@ inline constexpr unsigned kDtNoClip = 0x0100;
 inline constexpr unsigned kDtExternalLeading = 0x0200;
 inline constexpr unsigned kDtCalcRect = 0x0400;
 inline constexpr unsigned kDtNoPrefix = 0x0800;
+// Our own: instead of clipping glyphs at the rectangle, draw only the whole
+// characters and whole lines that lie inside it (nothing half drawn, and on
+// a PDF nothing cut away stays in the text). The recording then keeps the
+// text drawn, its lines joined by "\n", and the box it covers.
+inline constexpr unsigned kDtWholeChars = 0x10000;
 
 // Device capabilities.
 inline constexpr int kHorzSize = 4;

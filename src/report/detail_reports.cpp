@@ -1,6 +1,7 @@
 // The detail reports: one calendar, one resource, one event, a plan
 // summary, each as a labelled form.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -36,14 +37,6 @@ std::string DurationText(TimeValue d, const char* format) {
   return text;
 }
 
-// An amount as the program's money text, right-aligned in ten characters
-// (the width of the report's amount column).
-std::string Amount(std::int64_t cents) {
-  std::string text = MoneyText64(cents, true);
-  if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
-  return text;
-}
-
 // One row of a form.
 struct FormRow {
   FormRow(int blank, std::string l, std::string v, bool wrap = false)
@@ -56,11 +49,17 @@ struct FormRow {
   int sideCells = 0;       // ... this many average characters right of the value column
   bool nameList = false;   // the value is a list of names, one per row
   std::vector<std::string> names;
+  bool money = false;      // value and side are amounts: income, then "Cost:" and the cost
 };
 
 struct FormGeometry {
   int labelLeft, labelRight, valueLeft, right, bottom, h, ave;
+  int incomeWidth = 0;  // the amount columns: as wide as their widest amount
+  int costWidth = 0;
+  int costLabelWidth = 0;
 };
+
+constexpr const char* kCostLabel = "Cost: ";
 
 FormGeometry GeometryOf(const RptPageState& state, const platform::TextMetrics& tm) {
   FormGeometry g;
@@ -74,30 +73,71 @@ FormGeometry GeometryOf(const RptPageState& state, const platform::TextMetrics& 
   return g;
 }
 
+// The amount columns hold the widest amount of the rows, at least the ten
+// characters of "%7ld.%.2ld".
+void MeasureAmounts(DeviceContext* dc, const std::vector<FormRow>& rows, FormGeometry* g) {
+  const int least = dc->GetTextExtent("0000000.00").width;
+  g->incomeWidth = least;
+  g->costWidth = least;
+  g->costLabelWidth = dc->GetTextExtent(kCostLabel).width;
+  for (const FormRow& row : rows) {
+    if (!row.money) continue;
+    g->incomeWidth = std::max(g->incomeWidth, dc->GetTextExtent(row.value).width);
+    g->costWidth = std::max(g->costWidth, dc->GetTextExtent(row.side).width);
+  }
+}
+
+// The x of a row's second value.
+int SideX(const FormGeometry& g, const FormRow& row) {
+  const int x = g.valueLeft + row.sideCells * g.ave;
+  return row.money ? std::max(x, g.valueLeft + g.incomeWidth + g.ave) : x;
+}
+
+// An amount right-aligned to end at `right`. A number is never cut: one
+// that does not fit whole before `limit` shows as "#" marks.
+void DrawAmount(DeviceContext* dc, const std::string& amount, int right, int y, int width, int limit) {
+  if (right <= limit) {
+    RptTextCut(dc, right - dc->GetTextExtent(amount).width, y, amount, limit);
+  } else {
+    RptTextCut(dc, right - width, y, std::string(amount.size(), '#'), limit);
+  }
+}
+
 // The bottom of a wrapped value drawn from `top` in [left, right).
 int WrappedBottom(DeviceContext* dc, const std::string& text, int left, int top, int right, int h) {
-  if (text.empty()) return top + h;
-  Rect r{left, top, std::max(left + 1, right), top + 1};
+  if (text.empty() || right <= left) return top + h;
+  Rect r{left, top, right, top + 1};
   dc->DrawText(text, &r, kWrap | platform::kDtCalcRect);
   return std::max(top + h, r.bottom);
 }
 
+// Draws the whole lines and characters of a wrapped value that lie inside
+// [left, right) x [top, bottom).
 void DrawWrapped(DeviceContext* dc, const std::string& text, int left, int top, int right, int bottom) {
-  if (text.empty()) return;
+  if (text.empty() || right <= left || bottom <= top) return;
   Rect r{left, top, right, bottom};
-  dc->DrawText(text, &r, kWrap);
+  dc->DrawText(text, &r, kWrap | platform::kDtWholeChars);
 }
 
+// A label right-aligned at the label column's right edge, cut at whole
+// characters where the frame ends first.
 void DrawLabel(DeviceContext* dc, const FormGeometry& g, int y, const std::string& label) {
   if (label.empty()) return;
-  Rect r{g.labelLeft, y, g.labelRight, y + g.h};
-  dc->DrawText(label, &r, platform::kDtRight | platform::kDtSingleLine | platform::kDtNoPrefix);
+  const int x = g.labelRight - dc->GetTextExtent(label).width;
+  if (x >= g.labelLeft) {
+    RptTextCut(dc, x, y, label, g.right);
+    return;
+  }
+  Rect r{g.labelLeft, y, std::min(g.labelRight, g.right), y + g.h};
+  dc->DrawText(label, &r, platform::kDtRight | platform::kDtSingleLine | platform::kDtNoPrefix | platform::kDtWholeChars);
 }
 
 // Lays out (and with `draw`, draws) rows from `first` starting at `y`.
 // With `fit`, stops before a row whose bottom would pass the frame bottom
-// (a page always takes at least one row). Returns the rows laid out; `*end`
-// gets the y below the last.
+// (a page always takes at least one row); a list of names needs only its
+// first row on the page, where it shows a name or the note that the list
+// goes on. Nothing is drawn below the frame bottom. Returns the rows laid
+// out; `*end` gets the y below the last.
 int LayOutRows(DeviceContext* dc, const FormGeometry& g, const std::vector<FormRow>& rows,
                std::size_t first, int y, bool draw, bool fit, int* end) {
   int count = 0;
@@ -105,12 +145,13 @@ int LayOutRows(DeviceContext* dc, const FormGeometry& g, const std::vector<FormR
     const FormRow& row = rows[i];
     int top = y + row.blankBefore * g.h;
     int bottom = top + g.h;
-    const int sideX = g.valueLeft + row.sideCells * g.ave;
+    const int sideX = SideX(g, row);
     const int valueRight = row.side.empty() ? g.right : std::min(g.right, sideX - g.ave);
     if (row.wrapped) bottom = WrappedBottom(dc, row.value, g.valueLeft, top, valueRight, g.h);
+    const int needed = row.nameList ? top + g.h : bottom;
     if (row.nameList) bottom = top + g.h * std::max<int>(1, static_cast<int>(row.names.size()));
-    if (fit && count > 0 && bottom > g.bottom) break;
-    if (draw) {
+    if (fit && count > 0 && needed > g.bottom) break;
+    if (draw && top + g.h <= g.bottom) {
       DrawLabel(dc, g, top, row.label);
       if (row.nameList) {
         // One name a row; the list stops where the page does, with a note
@@ -126,12 +167,16 @@ int LayOutRows(DeviceContext* dc, const FormGeometry& g, const std::vector<FormR
           RptTextCut(dc, g.valueLeft, ny, row.names[k], g.right);
           ny += g.h;
         }
+      } else if (row.money) {
+        DrawAmount(dc, row.value, g.valueLeft + g.incomeWidth, top, g.incomeWidth, g.right);
+        RptTextCut(dc, sideX, top, kCostLabel, g.right);
+        DrawAmount(dc, row.side, sideX + g.costLabelWidth + g.costWidth, top, g.costWidth, g.right);
       } else if (row.wrapped) {
-        DrawWrapped(dc, row.value, g.valueLeft, top, valueRight, bottom);
+        DrawWrapped(dc, row.value, g.valueLeft, top, valueRight, std::min(bottom, g.bottom));
       } else {
         RptTextCut(dc, g.valueLeft, top, row.value, valueRight);
       }
-      if (!row.side.empty()) RptTextCut(dc, sideX, top, row.side, g.right);
+      if (!row.side.empty() && !row.money) RptTextCut(dc, sideX, top, row.side, g.right);
     }
     y = bottom;
     ++count;
@@ -140,16 +185,26 @@ int LayOutRows(DeviceContext* dc, const FormGeometry& g, const std::vector<FormR
   return count;
 }
 
+// The rows of a continued page: from `first`, the first without its blank
+// lines when it does not open the report.
+std::vector<FormRow> RowsFrom(const std::vector<FormRow>& rows, std::size_t first) {
+  std::vector<FormRow> page(rows.begin() + static_cast<std::ptrdiff_t>(std::min(first, rows.size())), rows.end());
+  if (!page.empty() && first > 0) page.front().blankBefore = 0;
+  return page;
+}
+
 // A form report over `rows`, from `startLines` line heights below the frame
 // top. With `continued`, rows that do not fit go on further pages (each with
-// the page header, the rows from the body origin); otherwise one page.
+// the page header, the rows from the body origin), and only the pages of the
+// print range are drawn; otherwise one page, whatever the range.
 int FormReport(DeviceContext* dc, const Rect& band, RptPageState* state,
                const std::vector<FormRow>& rows, int startLines, bool continued) {
   ScopedFont font(dc, RptStandardFont(dc));
   platform::TextMetrics tm;
   dc->GetTextMetrics(&tm);
   if (state->pageNumber == 0 && state->copyNumber == 0) RptPageSetup(dc, state, tm, false);
-  const FormGeometry g = GeometryOf(*state, tm);
+  FormGeometry g = GeometryOf(*state, tm);
+  MeasureAmounts(dc, rows, &g);
   if (RptBandEmpty(band)) {
     if (continued) {
       state->firstSchedule += state->schedulesOnPage;
@@ -160,31 +215,35 @@ int FormReport(DeviceContext* dc, const Rect& band, RptPageState* state,
     }
     return RptPageEnd(state);
   }
-  const int start = state->pageNumber == 0 ? startLines : 3;
+  auto topOf = [&](int page) { return state->frame.top + (page == 1 ? startLines : 3) * g.h; };
   if (state->bandsDrawn == 0) {
     ++state->pageNumber;
     if (continued) {
-      int end = 0;
-      state->schedulesOnPage =
-          LayOutRows(dc, g, rows, static_cast<std::size_t>(state->firstSchedule),
-                     state->frame.top + start * g.h, false, true, &end);
-      state->endOfData = state->firstSchedule + state->schedulesOnPage >= static_cast<int>(rows.size());
+      // Pages before the range are laid out, not drawn.
+      for (;;) {
+        int end = 0;
+        const std::size_t first = static_cast<std::size_t>(state->firstSchedule);
+        state->schedulesOnPage = LayOutRows(dc, g, RowsFrom(rows, first), 0, topOf(state->pageNumber), false, true, &end);
+        state->endOfData = first + static_cast<std::size_t>(state->schedulesOnPage) >= rows.size();
+        if (state->pageNumber >= RptSettings().firstPage || state->endOfData) break;
+        state->firstSchedule += state->schedulesOnPage;
+        ++state->pageNumber;
+      }
     } else {
       state->endOfData = true;
     }
   }
   ++state->bandsDrawn;
+  if (continued && state->pageNumber < RptSettings().firstPage) return 1;
   int x = 0, y = 0;
   RptPageHeader(dc, *state, &x, &y);
-  const int top = state->frame.top + (state->pageNumber == 1 ? startLines : 3) * g.h;
   int end = 0;
   if (continued) {
-    std::vector<FormRow> page(rows.begin() + std::min<std::size_t>(rows.size(), static_cast<std::size_t>(state->firstSchedule)),
-                              rows.begin() + std::min<std::size_t>(rows.size(), static_cast<std::size_t>(state->firstSchedule + state->schedulesOnPage)));
-    if (!page.empty() && state->pageNumber > 1) page.front().blankBefore = 0;
-    LayOutRows(dc, g, page, 0, top, true, false, &end);
+    std::vector<FormRow> page = RowsFrom(rows, static_cast<std::size_t>(state->firstSchedule));
+    page.resize(std::min(page.size(), static_cast<std::size_t>(state->schedulesOnPage)), FormRow(0, "", ""));
+    LayOutRows(dc, g, page, 0, topOf(state->pageNumber), true, false, &end);
   } else {
-    LayOutRows(dc, g, rows, 0, top, true, false, &end);
+    LayOutRows(dc, g, rows, 0, topOf(1), true, false, &end);
   }
   return 1;
 }
@@ -200,21 +259,25 @@ int CalendarBlock(DeviceContext* dc, const FormGeometry& g, const CalendarRecord
   const std::string name(TextOf(c.calName));
   const std::string description(TextOf(c.calDescription));
   const std::string klass(TextOf(c.calClass));
+  // Rows are drawn only as far as the frame reaches.
+  auto label = [&](int at, const char* text) {
+    if (at + g.h <= g.bottom) DrawLabel(dc, g, at, text);
+  };
   const int nameBottom = WrappedBottom(dc, name, g.valueLeft, top, g.right, g.h);
   if (draw) {
-    DrawLabel(dc, g, top, "Calendar Name:");
-    DrawWrapped(dc, name, g.valueLeft, top, g.right, nameBottom);
+    label(top, "Calendar Name:");
+    DrawWrapped(dc, name, g.valueLeft, top, g.right, std::min(nameBottom, g.bottom));
   }
   top += g.h;
   const int descriptionBottom = WrappedBottom(dc, description, g.valueLeft, top, g.right, g.h);
   if (draw) {
-    DrawLabel(dc, g, top, "Description:");
-    DrawWrapped(dc, description, g.valueLeft, top, g.right, descriptionBottom);
+    label(top, "Description:");
+    DrawWrapped(dc, description, g.valueLeft, top, g.right, std::min(descriptionBottom, g.bottom));
   }
   top = descriptionBottom;
   if (draw) {
-    DrawLabel(dc, g, top, "Classification:");
-    RptTextCut(dc, g.valueLeft, top, klass, g.right);
+    label(top, "Classification:");
+    if (top + g.h <= g.bottom) RptTextCut(dc, g.valueLeft, top, klass, g.right);
   }
   return top + 3 * g.h;
 }
@@ -241,7 +304,7 @@ int SchedulesFitting(DeviceContext* dc, const RptPageState& state, const Calenda
   int count = 0;
   for (int i = first; i <= state.lastSchedule; ++i) {
     const ScheduleTexts t = TextsOf(cal, i);
-    const int b1 = WrappedBottom(dc, t.times, state.columns[2], y, state.columns[3], h);
+    const int b1 = WrappedBottom(dc, t.times, state.columns[2], y, std::min(state.columns[3], state.frame.right), h);
     const int b2 = WrappedBottom(dc, t.days, state.columns[3], y, state.frame.right, h);
     if (b1 > state.frame.bottom || b2 > state.frame.bottom) break;
     ++count;
@@ -375,29 +438,38 @@ int REPORTCALONE(DeviceContext* dc, const Rect& band, RptPageState* state, const
     }
   }
   ++state->bandsDrawn;
-  // Page 1 always shows the calendar block; other pages only their schedules.
+  // Pages before the range are never drawn (a range past the report's end
+  // leaves its pages blank). Page 1 always shows the calendar block; other
+  // pages only their schedules.
+  if (state->pageNumber < RptSettings().firstPage) return 1;
   if (state->schedulesOnPage == 0 && state->pageNumber != 1) return 1;
   int x = 0, y = 0;
   RptPageHeader(dc, *state, &x, &y);
   y += h;
   if (state->pageNumber == 1) y = CalendarBlock(dc, g, cal, y, true);
+  // Nothing in a column passes the frame's right edge.
+  const int right = state->frame.right;
+  const int c1 = std::min(state->columns[1], right);
+  const int c2 = std::min(state->columns[2], right);
+  const int c3 = std::min(state->columns[3], right);
+  // The headings print with the first schedule row under them.
+  if (state->schedulesOnPage == 0) return 1;
   {
     ScopedFont heading(dc, RptUnderlinedFont(dc));
-    RptTextCut(dc, state->columns[1], y, "Schedule Name", state->columns[2]);
-    RptTextCut(dc, state->columns[2], y, "Time Available", state->columns[3]);
-    RptTextCut(dc, state->columns[3], y, "Applicable Days", state->frame.right);
+    RptTextCut(dc, state->columns[1], y, "Schedule Name", c2);
+    RptTextCut(dc, state->columns[2], y, "Time Available", c3);
+    RptTextCut(dc, state->columns[3], y, "Applicable Days", right);
   }
   y += h;
   for (int i = 0; i < state->schedulesOnPage; ++i) {
     const ScheduleTexts t = TextsOf(cal, state->firstSchedule + i);
-    Rect number{state->columns[0], y, state->columns[1], y + h};
-    dc->DrawText(t.number, &number, platform::kDtSingleLine | platform::kDtNoPrefix);
-    RptTextCut(dc, state->columns[1], y, t.name, state->columns[2]);
-    const int b1 = WrappedBottom(dc, t.times, state->columns[2], y, state->columns[3], h);
-    const int b2 = WrappedBottom(dc, t.days, state->columns[3], y, state->frame.right, h);
+    RptTextCut(dc, state->columns[0], y, t.number, c1);
+    RptTextCut(dc, state->columns[1], y, t.name, c2);
+    const int b1 = WrappedBottom(dc, t.times, state->columns[2], y, c3, h);
+    const int b2 = WrappedBottom(dc, t.days, state->columns[3], y, right, h);
     // A schedule taller than the page is cut at the frame bottom.
-    DrawWrapped(dc, t.times, state->columns[2], y, state->columns[3], std::min(b1, state->frame.bottom));
-    DrawWrapped(dc, t.days, state->columns[3], y, state->frame.right, std::min(b2, state->frame.bottom));
+    DrawWrapped(dc, t.times, state->columns[2], y, c3, std::min(b1, state->frame.bottom));
+    DrawWrapped(dc, t.days, state->columns[3], y, right, std::min(b2, state->frame.bottom));
     y = std::max(b1, b2) + h;
   }
   return 1;
@@ -438,16 +510,27 @@ int REPORTEVENTDET(DeviceContext* dc, const Rect& band, RptPageState* state, Pla
                                                                      : c.duration;
   rows.push_back({0, "Quantity:", DurationText(quantity, "d L h:i")});
   auto money = [&](int blank, const char* label, std::int64_t income, std::int64_t cost) {
-    FormRow r(blank, label, Amount(income));
-    r.side = "Cost: " + Amount(cost);
+    FormRow r(blank, label, MoneyText64(income, true));
+    r.side = MoneyText64(cost, true);
     r.sideCells = 14;
+    r.money = true;
     rows.push_back(r);
   };
-  money(1, "Total Resource Income:", c.resourceIncome, c.resourceCost);
-  money(0, "Fixed Event Income:", event.fixedIncome, event.fixedCost);
-  money(0, "Total Event Income:", static_cast<std::int64_t>(c.resourceIncome) + event.fixedIncome,
-        static_cast<std::int64_t>(c.resourceCost) + event.fixedCost);
+  // The event's record keeps its totals in 32 bits, stopped at the limit;
+  // a total at the limit is carried here in 64 bits, summed as the
+  // assignments' lines are, so that they add up.
   const PlanAssignmentMoney byAssignment = PlanMoneyByAssignment(plan);
+  auto total = [&](std::int32_t stored, const auto& parts) {
+    if (stored != INT32_MIN && stored != INT32_MAX) return static_cast<std::int64_t>(stored);
+    std::int64_t sum = 0;
+    for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) sum += parts[static_cast<std::size_t>(i)];
+    return sum;
+  };
+  const std::int64_t resourceIncome = total(c.resourceIncome, byAssignment.income);
+  const std::int64_t resourceCost = total(c.resourceCost, byAssignment.cost);
+  money(1, "Total Resource Income:", resourceIncome, resourceCost);
+  money(0, "Fixed Event Income:", event.fixedIncome, event.fixedCost);
+  money(0, "Total Event Income:", resourceIncome + event.fixedIncome, resourceCost + event.fixedCost);
   bool first = true;
   for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {
     PlanResourceEntry r;
@@ -498,8 +581,11 @@ int REPORTPLANSUM(DeviceContext* dc, const Rect& band, RptPageState* state, Plan
   rows.push_back({0, "Duration:", plan->planEnd == 0 ? undefined
                                                      : DurationText(plan->planEnd - plan->planStart, "d L h:i")});
   rows.push_back({0, "Total Resource Time:", std::to_string(s.totalWork / 3600) + " hours"});
-  rows.push_back({1, "Total Income:", MoneyText64(s.resourceIncome + s.fixedIncome, true)});
-  rows.push_back({0, "Total Cost:", MoneyText64(s.resourceCost + s.fixedCost, true)});
+  // An event record keeps its totals in 32 bits: a sum with one stopped at
+  // that limit says so rather than pass for the whole amount.
+  const std::string limited = " (limited: an event's total hit its 32-bit limit)";
+  rows.push_back({1, "Total Income:", MoneyText64(s.resourceIncome + s.fixedIncome, true) + (s.incomeLimited ? limited : ""), true});
+  rows.push_back({0, "Total Cost:", MoneyText64(s.resourceCost + s.fixedCost, true) + (s.costLimited ? limited : ""), true});
   rows.push_back({1, "Number of Events:", std::to_string(s.events)});
   rows.push_back({0, "Minimum Duration:", s.hasEvents ? DurationText(s.minimumDuration, "d L h:i") : undefined});
   rows.push_back({0, "Maximum Duration:", s.hasEvents ? DurationText(s.maximumDuration, "d L h:i") : undefined});
@@ -509,7 +595,7 @@ int REPORTPLANSUM(DeviceContext* dc, const Rect& band, RptPageState* state, Plan
   names.nameList = true;
   names.names = s.resourceNames;
   rows.push_back(names);
-  return FormReport(dc, band, state, rows, 5, false);
+  return FormReport(dc, band, state, rows, 5, true);
 }
 
 }  // namespace tavlin

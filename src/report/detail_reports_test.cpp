@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 
+#include "containers/list_table.h"
 #include "plan/plan_test_util.h"
 #include "report/layout_report.h"
 #include "report/report_test_util.h"
@@ -149,6 +152,9 @@ TEST_F(DetailReportTest, CalendarBlockPrintsEvenWhenNoScheduleFitsBelowIt) {
   ASSERT_GE(p.pages.size(), 2u);
   EXPECT_TRUE(HasText(p.pages[0], "Calendar Name:"));
   EXPECT_FALSE(HasText(p.pages[0], "1."));
+  // The headings go with the first row, to page 2.
+  EXPECT_FALSE(HasText(p.pages[0], "Schedule Name"));
+  EXPECT_TRUE(HasText(p.pages[1], "Schedule Name"));
   EXPECT_TRUE(HasText(p.pages[1], "1."));
   EXPECT_TRUE(HasText(p.pages[1], "Page 2"));
   ExpectInsideFrame(p, state_.frame);
@@ -216,6 +222,157 @@ TEST_F(DetailReportTest, SummaryResourceListStopsAtThePageEnd) {
   ExpectInsideFrame(p, state_.frame);
 }
 
+// Margins of 3.2 inches on Letter leave a frame narrower than the label
+// column: no report draws a letter past it, and texts are cut at whole
+// characters (what was cut is not in the text drawn).
+TEST_F(DetailReportTest, NothingPassesANarrowFrame) {
+  CalendarRecord cal = Calendar("Narrow", {{480, 960}});
+  SetText(cal.calDescription, "A description that wraps over several lines of the narrow frame");
+  ResourceRecord r;
+  RscMakeUntitled(&r);
+  SetText(r.rscName, "Welder");
+  SetText(r.rscNotes, "Notes that would run past the edge of the frame");
+  r.costAmount = 12.5;
+  r.costMinutes = 60;
+  AddResource("Clerk", 5.0, 60, -10.0, 60);
+  auto plan = NewPlan();
+  EventRecordParts e = Event("Job", kCalcDuration, At(2026, 3, 2), {{"Clerk", "Open"}});
+  e.fixed.duration = 3 * 86400;
+  Write(*plan, e);
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  char key[16];
+  SetText(key, "Job");
+  ASSERT_EQ(PlanCalcLoadEntry(plan.get(), PlanFindEntry(*plan, key)), 1);
+  PlanCompute(plan.get());
+  RptEventFields fields;
+  fields.name = "Job";
+  RptSettings().leftMargin = 320;
+  RptSettings().rightMargin = 320;
+  const std::vector<std::pair<const char*, std::function<int(platform::DeviceContext*, const platform::Rect&, RptPageState*)>>>
+      reports = {
+          {"calendar", [&](auto dc, auto band, auto st) { return REPORTCALONE(dc, band, st, cal); }},
+          {"resource", [&](auto dc, auto band, auto st) { return REPORTRSCONE(dc, band, st, r); }},
+          {"event", [&](auto dc, auto band, auto st) { return REPORTEVENTDET(dc, band, st, plan.get(), fields); }},
+          {"summary", [&](auto dc, auto band, auto st) { return REPORTPLANSUM(dc, band, st, plan.get()); }},
+      };
+  for (const auto& [name, report] : reports) {
+    const Printed p = Print("Narrow", report);
+    ASSERT_FALSE(p.pages.empty()) << name;
+    ASSERT_LT(state_.frame.right - state_.frame.left, 25 * 12) << name;  // narrower than the labels
+    int texts = 0;
+    for (const auto& page : p.pages) {
+      for (const DrawRecord& d : page) {
+        if (d.kind != DrawRecord::Kind::kText || d.text.empty()) continue;
+        ++texts;
+        EXPECT_GE(d.rect.left, state_.frame.left) << name << ": " << d.text;
+        EXPECT_LE(d.rect.right, state_.frame.right) << name << ": " << d.text;
+        EXPECT_LE(d.rect.bottom, state_.frame.bottom) << name << ": " << d.text;
+      }
+    }
+    EXPECT_GT(texts, 3) << name;
+  }
+  // The label is cut at a whole character: its first letters, no more.
+  const Printed p = Print("Narrow", reports[1].second);
+  bool cutLabel = false;
+  for (const DrawRecord& d : p.pages[0]) {
+    if (d.kind == DrawRecord::Kind::kText && !d.text.empty() && std::string("Resource Name:").rfind(d.text, 0) == 0 &&
+        d.text != "Resource Name:") {
+      cutLabel = true;
+    }
+  }
+  EXPECT_TRUE(cutLabel);
+}
+
+// Continued reports print only the pages of the range; a range past the
+// report's end gets blank sheets, never a false page 1.
+TEST_F(DetailReportTest, PageRangesOfContinuedReports) {
+  CalendarRecord one = Calendar("One", {{480, 960}});
+  auto plan = NewPlan();
+  std::vector<Assign> assigns(8, Assign{"Time Only", "Open"});
+  std::vector<std::string> preds;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "Pre" + std::to_string(i);
+    preds.push_back(name);
+    EventRecordParts pe = Event(name, kCalcDuration, At(2026, 3, 2), {{"Time Only", "Open"}});
+    pe.fixed.duration = 3600;
+    Write(*plan, pe);
+  }
+  EventRecordParts big = Event("Big", kCalcDuration, 0, assigns, preds);
+  big.fixed.duration = 3600;
+  Write(*plan, big);
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  char key[16];
+  SetText(key, "Big");
+  ASSERT_EQ(PlanCalcLoadEntry(plan.get(), PlanFindEntry(*plan, key)), 1);
+  PlanCompute(plan.get());
+  RptEventFields fields;
+  fields.name = "Big";
+  fields.notes = std::string(60, 'n') + " " + std::string(60, 'o') + " " + std::string(60, 'p');
+  auto calendar = [&](auto dc, auto band, auto st) { return REPORTCALONE(dc, band, st, one); };
+  auto event = [&](auto dc, auto band, auto st) { return REPORTEVENTDET(dc, band, st, plan.get(), fields); };
+  struct Case {
+    const char* report;
+    int first, last, copies;
+    std::size_t sheets;
+    std::vector<int> numbers;  // the page numbers printed in headers
+  } cases[] = {
+      {"calendar", 2, 3, 2, 2, {}},
+      {"calendar", 1, 3, 2, 2, {1, 1}},
+      {"event", 1, 1, 1, 1, {1}},
+      {"event", 2, 2, 1, 1, {2}},
+      {"event", 2, 3, 2, 2, {2, 2}},
+      {"event", 3, 4, 1, 1, {}},
+  };
+  for (const Case& c : cases) {
+    RptSettings().firstPage = c.first;
+    RptSettings().lastPage = c.last;
+    RptSettings().copies = c.copies;
+    const Printed p = std::string(c.report) == "calendar" ? Print("Calendar Information", calendar)
+                                                           : Print("Event Detail", event);
+    const std::string what = std::string(c.report) + " " + std::to_string(c.first) + "-" + std::to_string(c.last);
+    EXPECT_EQ(p.pages.size(), c.sheets) << what;
+    EXPECT_EQ(PageNumbers(p), c.numbers) << what;
+    if (c.numbers.empty()) {
+      for (const auto& page : p.pages) EXPECT_TRUE(page.empty()) << what;
+    }
+  }
+}
+
+// When the row "Names of Resources:" lies at or below the frame bottom, it
+// goes to the next page with its names: never a label with nothing after it.
+TEST_F(DetailReportTest, SummaryNamesNeverLeftWithoutAName) {
+  AddResource("Welder");
+  auto plan = NewPlan();
+  EventRecordParts e = Event("Weld", kCalcDuration, At(2026, 3, 2), {{"Welder", "Open"}});
+  e.fixed.duration = 3600;
+  Write(*plan, e);
+  SetText(plan->header.description, "A long description that wraps over several lines of the form");
+  ASSERT_GT(PlanWriteHeader(plan.get()), 0);
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  RptSetStandardFont("Courier New", 18);
+  bool movedOnce = false;
+  for (int bottom = 100; bottom <= 320; bottom += 5) {
+    RptSettings().topMargin = 200;
+    RptSettings().bottomMargin = bottom;
+    const Printed p = Print("Plan Summary", [&](auto dc, auto band, auto st) {
+      return REPORTPLANSUM(dc, band, st, plan.get());
+    });
+    int labels = 0;
+    for (const auto& page : p.pages) {
+      const DrawRecord* label = FindText(page, "Names of Resources:");
+      if (label == nullptr) continue;
+      ++labels;
+      const DrawRecord* name = FindText(page, "Welder");
+      ASSERT_NE(name, nullptr) << "bottom margin " << bottom;
+      EXPECT_EQ(name->rect.top, label->rect.top);
+      EXPECT_LE(name->rect.bottom, state_.frame.bottom);
+    }
+    EXPECT_EQ(labels, 1) << "bottom margin " << bottom;
+    if (p.pages.size() == 2 && HasText(p.pages[1], "Names of Resources:")) movedOnce = true;
+  }
+  EXPECT_TRUE(movedOnce);
+}
+
 class EventDetailTest : public DetailReportTest {
  protected:
   Printed PrintEvent(PlanState* plan, const std::string& name, RptEventFields fields) {
@@ -260,6 +417,58 @@ TEST_F(EventDetailTest, MoneyAndPredecessors) {
   // Three predecessors: two on the first row, the third below.
   EXPECT_TRUE(AnyLine(lines, "Predecessors: P1 P2"));
   EXPECT_TRUE(AnyLine(lines, "P3"));
+}
+
+// Amounts of ten million and more keep every digit: the amount columns are
+// as wide as the widest amount, right-aligned, and a total past the 32-bit
+// limit is carried in 64 bits, so the assignments' lines add up to it.
+TEST_F(EventDetailTest, LargeAmountsAreWholeAndAddUp) {
+  AddCalendar(Calendar("AllDay", {{0, 1440}}));
+  // Per day 1,440 minutes: -21,474,836.48 (a day's amount stops at the
+  // 32-bit limit) and -6,000,000.00; two days.
+  AddResource("Drain", 0, 0, -21474836.48, 60);
+  AddResource("Pump", 0, 0, -250000.00, 60);
+  auto plan = NewPlan();
+  EventRecordParts e = Event("Flood", kCalcDuration, At(2026, 3, 2), {{"Drain", "AllDay"}, {"Pump", "AllDay"}});
+  e.fixed.duration = 2 * 86400;
+  Write(*plan, e);
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  RptEventFields fields;
+  fields.fixedIncome = -100;
+  const Printed p = PrintEvent(plan.get(), "Flood", fields);
+  ASSERT_EQ(p.pages.size(), 1u);
+  const std::vector<std::string> lines = Lines(p.pages[0]);
+  EXPECT_TRUE(AnyLine(lines, "Total Resource Income: -54,949,672.96 Cost: 0.00")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(AnyLine(lines, "Income: -42,949,672.96 Cost: 0.00"));
+  EXPECT_TRUE(AnyLine(lines, "Income: -12,000,000.00 Cost: 0.00"));
+  EXPECT_TRUE(AnyLine(lines, "Fixed Event Income: -1.00 Cost: 0.00"));
+  EXPECT_TRUE(AnyLine(lines, "Total Event Income: -54,949,673.96 Cost: 0.00"));
+  // The plan summary sums the events' stored totals, which stopped at the
+  // 32-bit limit: it says so.
+  const Printed summary = Print("Plan Summary", [&](auto dc, auto band, auto st) {
+    return REPORTPLANSUM(dc, band, st, plan.get());
+  });
+  ASSERT_FALSE(summary.pages.empty());
+  bool limited = false;
+  for (const DrawRecord& d : summary.pages[0]) limited |= d.text.rfind("-21,474,836.48 (limited:", 0) == 0;
+  EXPECT_TRUE(limited) << ::testing::PrintToString(Lines(summary.pages[0]));
+  EXPECT_TRUE(AnyLine(Lines(summary.pages[0]), "Total Cost: 0.00"));
+  // Every amount ends at the same x, left of "Cost:".
+  std::vector<const DrawRecord*> incomes;
+  const DrawRecord* cost = nullptr;
+  for (const DrawRecord& d : p.pages[0]) {
+    if (d.kind != DrawRecord::Kind::kText) continue;
+    if (!d.text.empty() && d.text[0] == '-' && d.text.find(',') != std::string::npos) {
+      incomes.push_back(&d);
+    }
+    if (d.text == "Cost: ") cost = &d;
+  }
+  ASSERT_GE(incomes.size(), 3u);
+  ASSERT_NE(cost, nullptr);
+  for (const DrawRecord* d : incomes) {
+    EXPECT_EQ(d->rect.right, incomes.front()->rect.right) << d->text;
+    EXPECT_LT(d->rect.right, cost->rect.left) << d->text;
+  }
 }
 
 // Eight assignments, eight predecessors and notes pass the frame bottom:
@@ -391,6 +600,74 @@ TEST_F(LayoutTest, TilesAcrossThenDown) {
     EXPECT_TRUE(HasText(p.pages[0], "[1]"));
     EXPECT_TRUE(HasText(p.pages[1], "[7]"));
   }
+}
+
+// The events of a line are drawn in the order of the line's list (which
+// decides which box covers which), not in entry order.
+TEST_F(LayoutTest, EventsOfALineInListOrder) {
+  auto plan = NewPlan();
+  for (const char* name : {"First", "Second"}) {
+    EventRecordParts e = Event(name, kCalcDuration, At(2026, 3, 3), {{"Time Only", "Open"}});
+    e.fixed.duration = 86400;
+    e.fixed.line = 3;
+    Write(*plan, e);
+  }
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  std::vector<std::uint16_t> order = PlanLineEntries(*plan, 3);
+  ASSERT_EQ(order.size(), 2u);
+  {
+    ListTableLock lock(plan->linesTable);
+    while (ListTable(kListFirst, plan->linesTable, 3) > 0) ListTable(kListUnlink, plan->linesTable, 3);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) ListTable(kListAppend, plan->linesTable, 3, &*it);
+  }
+  ASSERT_EQ(PlanLineEntries(*plan, 3).front(), order.back());
+  EventEntry last;
+  ASSERT_EQ(PlanReadEntry(*plan, order.front(), &last), 1);
+  RptLayoutState s;
+  const Printed p = PrintLayout(plan.get(), &s);
+  ASSERT_FALSE(p.pages.empty());
+  std::vector<std::string> names;
+  for (const DrawRecord& r : p.pages[0]) {
+    if (r.kind == DrawRecord::Kind::kText && (r.text == "First" || r.text == "Second")) names.push_back(r.text);
+  }
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names.back(), std::string(TextOf(last.name)));
+}
+
+// The year in the corner keeps inside the number column, and the inner grid
+// lines are dotted at any resolution (wide dotted pens keep their dots).
+TEST_F(LayoutTest, CornerYearAndDottedGridOnAFinePrinter) {
+  auto plan = NewPlan();
+  plan->header.columnScale = 512;
+  ASSERT_GT(PlanWriteHeader(plan.get()), 0);
+  EventRecordParts e = Event("E", kCalcDuration, At(2026, 3, 3), {{"Time Only", "Open"}});
+  e.fixed.duration = 86400;
+  e.fixed.line = 5;
+  Write(*plan, e);
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  platform::ImagePrinter printer(2550, 3300, 300, 75);
+  platform::DrawRecording recording;
+  RptLayoutState s;
+  s.plan = plan.get();
+  s.reportTime = At(2026, 3, 2);
+  s.removeGridBackground = true;
+  ASSERT_EQ(RptPrintJob(nullptr, "Layout", [&](platform::DeviceContext* dc, const platform::Rect& band) {
+              return REPORTPLANDRAW(dc, band, &s);
+            }),
+            kRptJobDone);
+  const DrawRecord* year = FindText(recording.records(), "2026");
+  ASSERT_NE(year, nullptr);
+  EXPECT_GT(year->rect.left, s.frame.left);
+  EXPECT_LT(year->rect.right, s.grid.left);
+  const std::vector<platform::Image> pages = printer.pages();
+  ASSERT_FALSE(pages.empty());
+  // Along the first inner line, both line and gap pixels.
+  const platform::Image& page = pages[0];
+  const int y = s.grid.top + s.lineHeight;
+  int ink = 0, gaps = 0;
+  for (int x = s.grid.left + 10; x < s.grid.left + 400; ++x) (page.Pixel(x, y) == 0xFFFFFFu ? gaps : ink) += 1;
+  EXPECT_GT(ink, 50);
+  EXPECT_GT(gaps, 50);
 }
 
 TEST_F(LayoutTest, SelectionsAndWhiteEvents) {

@@ -48,14 +48,16 @@ void DeleteFonts(RptLayoutState* s) {
   }
 }
 
-// Events of each line, in entry order.
+// Events of each line, in the order of the line's list: the order the
+// screen draws them in, which decides which box covers which.
 std::vector<std::vector<int>> LinesOf(const PlanState& plan) {
   std::vector<std::vector<int>> lines(kPlanLastLine + 1);
-  const int capacity = PlanTableCapacity(plan.eventsTable);
-  for (int entry = 1; entry <= capacity; ++entry) {
-    EventEntry e;
-    if (PlanReadEntry(plan, entry, &e) != 1 || PlanIsPlaceholder(e)) continue;
-    if (e.line >= kPlanFirstLine && e.line <= kPlanLastLine) lines[e.line].push_back(entry);
+  for (int line = kPlanFirstLine; line <= kPlanLastLine; ++line) {
+    for (const std::uint16_t entry : PlanLineEntries(plan, line)) {
+      EventEntry e;
+      if (PlanReadEntry(plan, entry, &e) != 1 || PlanIsPlaceholder(e)) continue;
+      lines[static_cast<std::size_t>(line)].push_back(entry);
+    }
   }
   return lines;
 }
@@ -246,8 +248,11 @@ int REPORTPLANDRAW(DeviceContext* dc, const Rect& band, RptLayoutState* s) {
     dc->DrawText(std::to_string(line), &r,
                  platform::kDtCenter | platform::kDtVCenter | platform::kDtSingleLine | platform::kDtNoPrefix);
   }
+  // The year in the corner stays inside the number column, clear of the
+  // frame's left edge and the column's right edge.
   PlanDrawTimeLabels(dc, s->columnScale, Rect{f.left, f.top, f.right, s->grid.top}, s->numberColumn,
-                     s->columnWidth, s->columnOffset, s->pageLeftTime);
+                     s->columnWidth, s->columnOffset, s->pageLeftTime,
+                     Rect{f.left + 2 * pen, f.top, s->grid.left - 2 * pen, s->grid.top});
   {
     platform::TextMetrics tm;
     dc->GetTextMetrics(&tm);

@@ -11,11 +11,20 @@
 //    at cell 17 of a frame about 65 cells wide and ran off the paper);
 //  - the calendar block always prints on page 1, even when no schedule row
 //    fits under it; the schedules then start on page 2;
-//  - the event detail continues on a further page (with the page header)
-//    instead of drawing its notes past the frame bottom;
+//  - nothing is drawn past the frame: labels and texts are cut at whole
+//    characters and whole lines (what is cut is not in a PDF's text);
+//  - the event detail and the plan summary continue on further pages (with
+//    the page header) instead of drawing past the frame bottom; a list of
+//    resource names whose first row would not fit goes to the next page;
+//  - the calendar report, the event detail and the plan summary print only
+//    the pages of the print range: a range past their end prints blank
+//    sheets, never page 1; schedule headings print only above a row;
 //  - amounts print through the program's money text, sign first and with
-//    separators, summed in 64 bits; per-assignment money is summed day by
-//    day as the totals are, so the lines add up;
+//    separators, summed in 64 bits, right-aligned in columns as wide as
+//    their widest amount (never cut); per-assignment money is summed day by
+//    day as the totals are, and a total the event's record stopped at the
+//    32-bit limit is carried in 64 bits, so the lines add up; the plan
+//    summary, which sums the stored totals, says when one hit that limit;
 //  - a plan without events prints "(not defined)" for its duration figures.
 #pragma once
 

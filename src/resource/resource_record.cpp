@@ -22,6 +22,12 @@ std::string Field(std::string_view text, std::size_t chars) {
 }
 
 void ReportWriteFailure(std::int32_t result) {
+  if (result == kCatalogFull) {
+    platform::ShowMessageBox(nullptr, CatalogFullText(ResourceSlot),
+                             std::string(StringText(kStrResourceSaveCaption).value_or("Error")),
+                             platform::kMbOk | platform::kMbIconHand);
+    return;
+  }
   NotifyUser_(nullptr, platform::kMbOk | platform::kMbIconHand, kStrResourceSaveCaption,
               kStrResourceSaveError, result);
 }
@@ -111,7 +117,7 @@ int RscRead(std::string_view name, ResourceRecord* rsc) {
 int RscSave(ResourceEdit* edit) {
   if (TextOf(edit->record.rscName) == "UNTITLED") return 0;
   if (!edit->modified) return 1;
-  std::int32_t result = RecWrite(ResourceSlot, &edit->record, sizeof edit->record);
+  std::int32_t result = CatalogWrite(ResourceSlot, &edit->record, sizeof edit->record);
   if (result != static_cast<std::int32_t>(sizeof edit->record)) {
     ReportWriteFailure(result);
     return 1;
@@ -127,7 +133,7 @@ std::int32_t RscSaveAs(ResourceEdit* edit, std::string_view name) {
 
   ResourceRecord renamed = edit->record;
   SetText(renamed.rscName, name);
-  std::int32_t result = RecWrite(ResourceSlot, &renamed, sizeof renamed);
+  std::int32_t result = CatalogWrite(ResourceSlot, &renamed, sizeof renamed);
   if (result != static_cast<std::int32_t>(sizeof renamed)) {
     if (result >= 0) RecDelete(ResourceSlot, key);  // no cut copy under the new name
     ReportWriteFailure(result);

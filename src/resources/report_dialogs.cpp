@@ -57,29 +57,31 @@ DialogTemplate Print() {
   DialogTemplate t;
   t.id = kDlgPrint;
   t.caption = "Print";
-  t.width = 220;
+  t.width = 240;
   t.height = 128;
+  // Labels and radio texts get room for their widest letters with a
+  // margin: a proportional font must not cut "Bottom:" or "Range From:".
   t.controls = {
-      Group("Margins (inches)", 6, 4, 150, 46),
-      Label("&Left:", 12, 17, 24),
-      Edit(kIdLeftMargin, 38, 15, 34, 40),
-      Label("&Top:", 84, 17, 24),
-      Edit(kIdTopMargin, 112, 15, 34, 40),
-      Label("&Right:", 12, 33, 24),
-      Edit(kIdRightMargin, 38, 31, 34, 40),
-      Label("&Bottom:", 84, 33, 28),
-      Edit(kIdBottomMargin, 112, 31, 34, 40),
-      Group("Pages", 6, 54, 150, 44),
+      Group("Margins (inches)", 6, 4, 174, 46),
+      Label("&Left:", 12, 17, 30),
+      Edit(kIdLeftMargin, 44, 15, 34, 40),
+      Label("&Top:", 92, 17, 38),
+      Edit(kIdTopMargin, 132, 15, 34, 40),
+      Label("&Right:", 12, 33, 30),
+      Edit(kIdRightMargin, 44, 31, 34, 40),
+      Label("&Bottom:", 92, 33, 38),
+      Edit(kIdBottomMargin, 132, 31, 34, 40),
+      Group("Pages", 6, 54, 174, 44),
       Radio(kIdRangeAll, "&All", 12, 66, 40, true),
-      Radio(kIdRangeFrom, "Ra&nge From:", 12, 80, 56),
-      Edit(kIdRangeFirst, 70, 79, 28, 5),
-      Label("To:", 102, 81, 14),
-      Edit(kIdRangeLast, 118, 79, 28, 5),
-      Label("C&opies:", 12, 108, 30),
-      Edit(kIdCopies, 44, 106, 28, 2),
-      Button(platform::kIdDialogOk, "&Ok", 168, 8, true),
-      Button(platform::kIdDialogCancel, "&Cancel", 168, 26),
-      Button(kIdPrintSetup, "&Setup...", 168, 44),
+      Radio(kIdRangeFrom, "Ra&nge From:", 12, 80, 76),
+      Edit(kIdRangeFirst, 90, 79, 28, 5),
+      Label("To:", 122, 81, 18),
+      Edit(kIdRangeLast, 142, 79, 28, 5),
+      Label("C&opies:", 12, 108, 36),
+      Edit(kIdCopies, 50, 106, 28, 2),
+      Button(platform::kIdDialogOk, "&Ok", 188, 8, true),
+      Button(platform::kIdDialogCancel, "&Cancel", 188, 26),
+      Button(kIdPrintSetup, "&Setup...", 188, 44),
   };
   return t;
 }
@@ -88,28 +90,28 @@ DialogTemplate PlanPrint() {
   DialogTemplate t;
   t.id = kDlgPlanPrint;
   t.caption = "Plan Detailed Reports";
-  t.width = 240;
+  t.width = 256;
   t.height = 166;
   t.controls = {
-      Group("Report", 6, 4, 170, 26),
-      Radio(kIdPlanSummary, "Plan &Summary", 12, 15, 80, true),
-      Radio(kIdPlanLayout, "Plan &Layout", 96, 15, 70),
-      Group("Lines", 6, 34, 170, 40),
-      Radio(kIdRangeAll, "&All in plan.", 12, 45, 70, true),
-      Radio(kIdRangeFrom, "&From:", 12, 59, 34),
-      Edit(kIdRangeFirst, 48, 58, 30, 5),
-      Label("To:", 84, 60, 14),
-      Edit(kIdRangeLast, 100, 58, 30, 5),
-      Group("Time", 6, 78, 226, 40),
-      Radio(kIdTimeAll, "All in pla&n.", 12, 89, 70, true),
-      Radio(kIdTimeFrom, "Fro&m:", 12, 103, 34),
-      Edit(kIdTimeFirst, 48, 102, 76, 39),
-      Label("To:", 128, 104, 14),
-      Edit(kIdTimeLast, 144, 102, 76, 39),
+      Group("Report", 6, 4, 182, 26),
+      Radio(kIdPlanSummary, "Plan &Summary", 12, 15, 84, true),
+      Radio(kIdPlanLayout, "Plan &Layout", 100, 15, 80),
+      Group("Lines", 6, 34, 182, 40),
+      Radio(kIdRangeAll, "&All in plan.", 12, 45, 80, true),
+      Radio(kIdRangeFrom, "&From:", 12, 59, 48),
+      Edit(kIdRangeFirst, 62, 58, 30, 5),
+      Label("To:", 98, 60, 18),
+      Edit(kIdRangeLast, 118, 58, 30, 5),
+      Group("Time", 6, 78, 244, 40),
+      Radio(kIdTimeAll, "All in pla&n.", 12, 89, 80, true),
+      Radio(kIdTimeFrom, "Fro&m:", 12, 103, 48),
+      Edit(kIdTimeFirst, 62, 102, 76, 39),
+      Label("To:", 144, 104, 18),
+      Edit(kIdTimeLast, 164, 102, 76, 39),
       Check(kIdRemoveGridBackground, "Remove &Grid Background Color.", 12, 124, 200),
       Check(kIdWhiteEventBackgrounds, "Use White for &Event Backgrounds.", 12, 138, 200),
-      Button(platform::kIdDialogOk, "&Ok", 186, 8, true),
-      Button(platform::kIdDialogCancel, "&Cancel", 186, 26),
+      Button(platform::kIdDialogOk, "&Ok", 200, 8, true),
+      Button(platform::kIdDialogCancel, "&Cancel", 200, 26),
   };
   return t;
 }
