@@ -65,7 +65,7 @@ TEST_F(RecoveryEndToEnd, ARecoveredEditOpensAsAModifiedPlanThatCtrlSSaves) {
   EXPECT_TRUE(view.modified);
 
   // Its commands are on, as for any plan window.
-  for (const char* item : {"&Close", "&Save...\tCtrl+S", "Save &As...", "&Print...\tCtrl+P"}) {
+  for (const char* item : {"&Close\tCtrl+W", "&Save...\tCtrl+S", "Save &As...", "&Print...\tCtrl+P"}) {
     EXPECT_TRUE(Enabled("&File", item)) << item;
   }
 
