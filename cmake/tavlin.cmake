@@ -36,9 +36,15 @@ function(tavlin_test name)
   target_link_libraries(${name} PRIVATE tavlin_options ${A_DEPS} GTest::gmock GTest::gtest_main)
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}_home)
   file(MAKE_DIRECTORY ${home})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${home})
+  # Each run gets a temporary directory of its own (TMPDIR; short, for the
+  # socket paths some tests make there), removed when it ends, so that
+  # nothing a test writes there is left.
+  add_test(NAME ${name}
+           COMMAND sh -c "d=$(mktemp -d /tmp/tavlin.XXXXXX) || exit 1; TMPDIR=$d \"$0\" \"$@\"; s=$?; rm -rf \"$d\"; exit $s"
+                   $<TARGET_FILE:${name}>
+           WORKING_DIRECTORY ${home})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVLIN_HOME=${home};TMPDIR=${home}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVLIN_HOME=${home}"
     TIMEOUT 600)
 endfunction()
 
