@@ -394,7 +394,7 @@ class XServer : public ::testing::Test {
     screen_.Key("alt+" + std::string(1, Mnemonic(popup)));
     if (!trace_->Wait(mark, MenuShown(popup), "the menu " + popup)) return {};
     const std::size_t shown = trace_->last();
-    ShotOnceDrawn(mark, popup, "menu " + popup);
+    ShotOnceDrawn(shown, popup, "menu " + popup);
     return ItemsAfter(shown, popup);
   }
 

@@ -76,10 +76,13 @@ class InputTrace : public QObject {
         break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
-        // Once for each press and release, however far it propagates.
-        if (e != last_mouse_) {
-          last_mouse_ = e;
-          const QPointF at = static_cast<QMouseEvent*>(e)->globalPosition();
+        // Once for each press and release, however far it propagates: the
+        // copies a parent sees have the same time stamp.
+        if (const auto* me = static_cast<QMouseEvent*>(e);
+            me->timestamp() != last_mouse_time_ || e->type() != last_mouse_type_) {
+          last_mouse_time_ = me->timestamp();
+          last_mouse_type_ = e->type();
+          const QPointF at = me->globalPosition();
           Line(QString(e->type() == QEvent::MouseButtonPress ? "press" : "release") + "\t" +
                ClassOf(w) + "\t" + QString::number(qRound(at.x())) + "\t" +
                QString::number(qRound(at.y())));
@@ -193,7 +196,8 @@ class InputTrace : public QObject {
   }
 
   QFile file_;
-  const QEvent* last_mouse_ = nullptr;
+  quint64 last_mouse_time_ = 0;
+  QEvent::Type last_mouse_type_ = QEvent::None;
 };
 
 }  // namespace
