@@ -63,35 +63,6 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-// --- running tavlin-tool ---------------------------------------------------------
-
-struct ToolResult {
-  int code = -1;
-  std::string out;
-};
-
-inline ToolResult Tool(const std::string& arguments) {
-  ToolResult r;
-  const std::string command = std::string(TAVLIN_TOOL_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-inline std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // --- pictures --------------------------------------------------------------------
 
 inline void Shot(QWidget* widget, const std::string& name) {

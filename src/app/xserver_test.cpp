@@ -48,33 +48,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tavlin::e2e;
 
-struct ToolResult {
-  int code = -1;
-  std::string out;
-};
-
-ToolResult Tool(const std::string& arguments) {
-  ToolResult r;
-  const std::string command = std::string(TAVLIN_TOOL_PATH) + " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // --- the X server and the person at it --------------------------------------------------
 
 class Screen {
