@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "catalog/records.h"
 #include "recfile/rec_file.h"
+#include "resources/string_table.h"
 #include "tool_calendar.h"
 #include "tool_catalog.h"
 #include "tool_plan.h"
@@ -47,12 +49,36 @@ constexpr const char* kUsage =
     "                                    a report as PDF; KIND resources, calendars, plans,\n"
     "                                    calendar NAME, resource NAME, event PLAN EVENT,\n"
     "                                    summary PLAN or layout PLAN\n"
-    "  help                              show this text\n";
+    "  help, --help, -h                  show this text; COMMAND --help shows that command's\n"
+    "  --version                         the version\n";
 
 int Usage(std::FILE* to, int status) {
   std::fputs(kUsage, to);
   return status;
 }
+
+// The use of one command: its lines of the text above, each with the lines
+// that continue it.
+bool CommandUsage(std::string_view name, std::FILE* to) {
+  const std::string_view text(kUsage);
+  const std::string prefix = "  " + std::string(name) + " ";
+  bool found = false, inside = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    if (line.substr(0, prefix.size()) == prefix) {
+      if (!found) std::fputs("usage: tavlin-tool\n", to);
+      inside = found = true;
+    } else if (line.substr(0, 3) != "   ") {
+      inside = false;
+    }
+    if (inside) std::fprintf(to, "%.*s\n", static_cast<int>(line.size()), line.data());
+    at = end + 1;
+  }
+  return found;
+}
+
+bool AsksForHelp(std::string_view word) { return word == "--help" || word == "-h"; }
 
 // dump FILE: the header, key table and block dumps of a record file on
 // standard output, one dump line per line. The file is opened for reading
@@ -133,10 +159,22 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "help") == 0) return Usage(stdout, kExitOk);
+  // Without a command: the use, as wrong use.
+  if (argc < 2) return Usage(stderr, kExitFailure);
+  const std::string_view first = argv[1];
+  if (first == "help" || AsksForHelp(first)) return Usage(stdout, kExitOk);
+  if (first == "--version") {
+    const std::string_view version = tavlin::StringText(tavlin::kStrVersion).value_or("");
+    std::printf("tavlin-tool (Orvanta) %.*s\n", static_cast<int>(version.size()), version.data());
+    return kExitOk;
+  }
   const std::vector<std::string> args(argv + 2, argv + argc);
   for (const Command& command : kCommands) {
-    if (std::strcmp(argv[1], command.name) == 0) return command.run(args);
+    if (first != command.name) continue;
+    if (args.size() == 1 && AsksForHelp(args[0])) {
+      return CommandUsage(command.name, stdout) ? kExitOk : kExitFailure;
+    }
+    return command.run(args);
   }
   std::fprintf(stderr, "tavlin-tool: unknown command \"%s\"\n", tavlin::EscapeControls(argv[1]).c_str());
   return kExitFailure;

@@ -208,7 +208,7 @@ TEST(ToolCommandsTest, RefusesWhatItCannotServe) {
   std::string dir = FreshDir("refuse");
   EXPECT_EQ(Tool("list '" + dir + "' calendars").status, 2);  // no such directory
   EXPECT_EQ(Tool("bogus").status, 2);
-  EXPECT_EQ(Tool("").status, 0);  // usage
+  EXPECT_EQ(Tool("").status, 2);  // the use, as wrong use
   ASSERT_EQ(Tool("init '" + dir + "'").status, 0);
   EXPECT_EQ(Tool("list '" + dir + "' events").status, 2);
   EXPECT_EQ(Tool("resource export '" + dir + "' Nobody").status, 2);
@@ -219,6 +219,38 @@ TEST(ToolCommandsTest, RefusesWhatItCannotServe) {
   ToolRun dump = Tool("dump '" + dir + "/ztrsc.dat'");
   EXPECT_EQ(dump.status, 0);
   EXPECT_EQ(dump.out.rfind("<<<<< File Header >>>>>\n", 0), 0u);
+}
+
+// Help and version: on standard output with exit 0, for the program and
+// for each command; an unknown command's help is wrong use.
+TEST(ToolCommandsTest, HelpAndVersion) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* out_has;  // text the standard output holds
+    const char* out_lacks;
+  };
+  const Case cases[] = {
+      {"", 2, "", ""},
+      {"--help", 0, "usage: tavlin-tool COMMAND", ""},
+      {"-h", 0, "plan compute DIR NAME", ""},
+      {"help", 0, "calendar import", ""},
+      {"--version", 0, "tavlin-tool (Orvanta) 2.2\n", ""},
+      {"plan --help", 0, "plan explain DIR NAME EVENT", "calendar"},
+      {"report -h", 0, "summary PLAN or layout PLAN", "plan compute"},
+      {"check --help", 0, "--repair mends", "init DIR"},
+      {"bogus --help", 2, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.out.find(c.out_has), std::string::npos) << run.out;
+    if (*c.out_lacks) {
+      EXPECT_EQ(run.out.find(c.out_lacks), std::string::npos) << run.out;
+    }
+  }
+  EXPECT_NE(Tool("").err.find("usage: tavlin-tool"), std::string::npos);
 }
 
 }  // namespace
