@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "calendar_window/calendar_window.h"
 #include "catalog/catalog.h"
@@ -17,6 +18,7 @@
 #include "resource_window/resource_window.h"
 #include "resources/calendar_dialogs.h"
 #include "resources/event_dialogs.h"
+#include "resources/string_table.h"
 #include "shell/catalog_dialogs.h"
 #include "shell/child_kinds.h"
 #include "shell/shell.h"
@@ -93,8 +95,46 @@ void InstallChildKinds() {
 
 }  // namespace
 
+int AppCommandLine(int argc, char** argv, std::FILE* out) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--help" || word == "-h") {
+      std::fputs(
+          "usage: tavlin [DIR]\n"
+          "\n"
+          "Orvanta, the project and event planner. With DIR, DIR (created when\n"
+          "missing) is the data directory of this run, whatever the settings name.\n"
+          "\n"
+          "  -h, --help     show this text\n"
+          "  --version      show the version\n"
+          "\n"
+          "environment: TAVLIN_HOME (the settings file's directory), TAVLIN_DATA\n"
+          "(the start directory), TAVLIN_NOW (a fixed now, YYYY-MM-DD HH:MM:SS)\n",
+          out);
+      return 0;
+    }
+    if (word == "--version") {
+      const std::string_view version = StringText(kStrVersion).value_or("");
+      std::fprintf(out, "Orvanta (TAVLIN) %.*s\n", static_cast<int>(version.size()), version.data());
+      return 0;
+    }
+  }
+  return -1;
+}
+
 int AppStart(int& argc, char** argv) {
   if (!platform::InitWindowSystem(argc, argv)) return 0;
+
+  // The toolkit has taken its own options: a word left is the data
+  // directory of this run.
+  ShellUseDataDirectory("");
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' || argv[i][0] == '\0') continue;
+    const std::string directory = platform::AbsolutePath(argv[i]);
+    platform::MakeDirectories(directory);
+    ShellUseDataDirectory(directory);
+    break;
+  }
 
   // The data directory: when TAVLIN_DATA is set, the program starts in that
   // directory (created when missing), so that the start directory, which

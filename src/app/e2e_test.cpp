@@ -558,6 +558,47 @@ TEST_F(EndToEnd, MenusQuestionsAndWindowsAnsweredByKeys) {
   EXPECT_TRUE(WaitFor([] { return FrameWindow == nullptr; }));
 }
 
+// The command line: --help and --version print and end without a display
+// and without making any directory; `tavlin DIR` attaches DIR (made when
+// missing) even when the settings name another directory.
+TEST_F(EndToEnd, TheCommandLine) {
+  const std::string nowhere = base_ + "/nowhere";
+  for (const char* word : {"--help", "-h", "--version"}) {
+    SCOPED_TRACE(word);
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM TAVLIN_HOME=" +
+                                Quote(nowhere + "/home") + " TAVLIN_DATA=" + Quote(nowhere) + " " +
+                                TAVLIN_PROGRAM_PATH + " " + word + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[1024];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find(std::string(word) == "--version" ? "Orvanta (TAVLIN) 2.2\n" : "usage: tavlin [DIR]"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(nowhere));
+  }
+
+  const std::string other = base_ + "/other";
+  const std::string named = base_ + "/named";
+  fs::create_directories(other);
+  std::ofstream(home_ + "/tavlin.INI") << "[Orvanta]\nDefaultDataPath=INI\nDataPath=" << other << "\n";
+  Trace trace(base_ + "/trace");
+  Process program;
+  ASSERT_TRUE(program.Start({TAVLIN_PROGRAM_PATH, named}, {"TAVLIN_TRACE=" + base_ + "/trace"}));
+  const std::string title = "TAVLIN 2.2 - " + named;
+  ASSERT_NE(trace.Wait(0, [&](const Trace::Line& l) { return l.size() >= 2 && l[1] == title; },
+                       "the frame on " + named),
+            nullptr);
+  ASSERT_NE(trace.Wait(0, Focused("Open"), "the Open dialog"), nullptr);
+  EXPECT_TRUE(fs::exists(named + "/ztidx.dat"));
+  EXPECT_FALSE(fs::exists(other + "/ztidx.dat"));
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitExit(Later()), 0);
+}
+
 // The program itself, as the desktop starts and ends it: TERM and HUP end
 // it with status 0 and the data directory whole.
 TEST_F(EndToEnd, TheProgramEndsOnTermAndHup) {

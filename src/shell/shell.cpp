@@ -220,6 +220,8 @@ void MoveLogTo(const std::string& directory) {
 
 // Reads a directory setting: the start directory unless `default_key` is
 // "INI", then `path_key` when it names a directory.
+std::string g_command_line_data;  // the data directory named on the command line
+
 std::string ReadDirectorySetting(const char* default_key, const char* path_key,
                                  const char* label) {
   if (!EqualsIgnoringCase(ProfileRead(default_key, ""), "INI")) return StartDirectory;
@@ -565,6 +567,8 @@ bool ShellRegisterClasses() {
   return true;
 }
 
+void ShellUseDataDirectory(std::string directory) { g_command_line_data = std::move(directory); }
+
 int ShellStartup(int show_command) {
   ShellRegisterResources();
   if (!ShellRegisterClasses()) return 0;
@@ -777,7 +781,9 @@ LResult WNDPROCFRAME(WindowHandle window, unsigned message, WParam wparam, LPara
       }
       return 1;
     case kMsgReadDirectories:
-      DataDirectory = ReadDirectorySetting("DefaultDataPath", "DataPath", "Data ");
+      DataDirectory = g_command_line_data.empty()
+                          ? ReadDirectorySetting("DefaultDataPath", "DataPath", "Data ")
+                          : g_command_line_data;
       HelpDirectory = ReadDirectorySetting("DefaultHelpPath", "HelpPath", "Help ");
       AttachDataDirectory();
       return 1;

@@ -97,6 +97,10 @@ bool ShellRegisterClasses();
 // Start-up: 1 when the frame runs and 1029 is posted, 0 when the frame,
 // its MDI client or the accelerator table is missing.
 int ShellStartup(int show_command);
+
+// The data directory named on the command line: attached at start instead
+// of the one the settings name ("" for none).
+void ShellUseDataDirectory(std::string directory);
 // The message loop; returns the quit message's code.
 int ShellRun();
 // Lets go of what start-up took that outlives the frame (the instance
