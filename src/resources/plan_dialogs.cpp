@@ -127,9 +127,9 @@ DialogTemplate Shift() {
       DropList(kIdShiftUnit, 88, 22, 50),
       {ControlKind::kFrame, kIdShiftFrame, "", 0, 6, 42, 210, 52, 0},
       {ControlKind::kStatic, kIdShiftText,
-       "The Time Shift Quantity is added to the start time of each event.  Enter a postive "
+       "The Time Shift Quantity is added to the start time of each event.  Enter a positive "
        "time quantity to shift events to a later time.  Enter a negative quantity to shift "
-       "events to a earlier time.",
+       "events to an earlier time.",
        resources::kLabelStyle | platform::kSsNoPrefix, 12, 46, 198, 44, 0},
       Ok("&Ok", 172, 4),
       Cancel(172, 22),

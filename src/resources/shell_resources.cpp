@@ -157,7 +157,7 @@ DialogTemplate OpenOptionsDialog() {
   t.width = 284;
   t.height = 108;
   t.controls.push_back(Control(ControlKind::kCheckBox, kIdAutoOpen,
-                               "On startup, automatically open a plan as specifed below:", kTab, 8,
+                               "On startup, automatically open a plan as specified below:", kTab, 8,
                                8, 268, 10));
   t.controls.push_back(Control(ControlKind::kRadioButton, kIdUseLast, "Use the plan that was closed last.",
                                kTab | kGroup, 20, 24, 220, 10));
