@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -199,7 +200,7 @@ class Trace {
 
   // The index of the line the last Wait() found.
   std::size_t last() const { return last_; }
-  const std::vector<Line>& lines() { Read(); return lines_; }
+  const std::deque<Line>& lines() { Read(); return lines_; }
 
  private:
   void Read() {
@@ -219,7 +220,7 @@ class Trace {
   int fd_ = -1;
   int notify_ = -1;
   std::string partial_;
-  std::vector<Line> lines_;
+  std::deque<Line> lines_;  // a deque: a line found stays where it is while more are read
   std::size_t last_ = 0;
 };
 
