@@ -289,7 +289,8 @@ class XServer : public ::testing::Test {
     ASSERT_TRUE(program_.Start({TAVLIN_PROGRAM_PATH},
                                {"DISPLAY=" + screen_.name(), "QT_QPA_PLATFORM", "TAVLIN_NOW",
                                 "TAVLIN_HOME=" + home_, "TAVLIN_DATA=" + data_,
-                                "TAVLIN_TRACE=" + base_ + "/trace", "WAYLAND_DISPLAY"}));
+                                "TAVLIN_TRACE=" + base_ + "/trace", "WAYLAND_DISPLAY",
+                                std::string("LSAN_OPTIONS=suppressions=") + TAVLIN_LSAN_SUPPRESSIONS}));
     ASSERT_NE(trace_->Wait(mark, Focused("Open"), "the Open dialog with the focus"), nullptr);
     ASSERT_TRUE(Ready("Open"));
     // The menu bar's items are known.
