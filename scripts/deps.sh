@@ -5,7 +5,7 @@ tavlin_packages=(
   qt6-base-dev qt6-qpa-plugins fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   nlohmann-json3-dev poppler-utils
-  xvfb openbox libx11-dev libxtst-dev
+  xvfb openbox libx11-dev libxtst-dev desktop-file-utils
 )
 
 tavlin_install_missing() {
