@@ -277,6 +277,11 @@ TEST_F(PlanDialogsTest, ScaleOkWithoutChangesWritesNothing) {
   Command(w, childwin::kCmdScale, kDlgPlanScale, [](WindowHandle d) {
     EXPECT_EQ(GetDlgItemText(d, kIdScaleWidth), "1.00");
     EXPECT_EQ(GetDlgItemText(d, kIdScaleHeight), "0.25");
+    // The scales in their own order, not the alphabet's.
+    const WindowHandle scales = GetDlgItem(d, kIdScaleColumn);
+    std::vector<std::string> listed;
+    for (int i = 0; i < ComboGetCount(scales); ++i) listed.push_back(ComboGetText(scales, i));
+    EXPECT_EQ(listed, (std::vector<std::string>{"Day", "Week", "Month", "Year"}));
     ClickButton(d, kIdDialogOk);
   });
   EXPECT_EQ(AllRecords(w), before);

@@ -31,6 +31,10 @@ ControlTemplate Button(int id, const char* text, int x, int y, int width) {
 ControlTemplate DropList(int id, int x, int y, int width) {
   return {ControlKind::kComboBox, id, "", kDropList, x, y, width, kListHeight, 0};
 }
+ControlTemplate Unsorted(ControlTemplate list) {
+  list.style &= ~platform::kCbsSort;
+  return list;
+}
 // A figure the dialog fills in; user text is shown as it is.
 ControlTemplate Figure(int id, int x, int y, int width) {
   return {ControlKind::kStatic, id, "", resources::kLabelStyle | platform::kSsNoPrefix,
@@ -96,7 +100,8 @@ DialogTemplate Scale() {
   constexpr int kAfter = 190;  // x of the words after a field
   t.controls = {
       Label("Column &Time Scale:", 6, 8, kLabel),
-      DropList(kIdScaleColumn, kField, 6, 60),
+      // In the order of the scales (Day, Week, Month, Year), not sorted.
+      Unsorted(DropList(kIdScaleColumn, kField, 6, 60)),
       Label("Column &Width:", 6, 24, kLabel),
       Edit(kIdScaleWidth, kField, 22, 36, 79),
       Label("inches", kAfter, 24, 40),
