@@ -148,6 +148,11 @@ class ModalHandler {
   // The program's own dialogs: every push button shows its whole label
   // with room to spare around it.
   static void CheckLabelsFit(QWidget* modal) {
+    // The program's dialogs and message boxes: no minimise or maximise.
+    if (platform::WindowOfNativeWidget(modal) != nullptr || qobject_cast<QMessageBox*>(modal)) {
+      EXPECT_FALSE(modal->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+          << modal->windowTitle().toStdString();
+    }
     if (platform::WindowOfNativeWidget(modal) == nullptr) return;
     for (QPushButton* b : modal->findChildren<QPushButton*>()) {
       const QString text = QString(b->text()).remove('&');

@@ -252,6 +252,11 @@ unsigned VirtualKeyOf(int qt_key);
 int QtKeyOf(unsigned virtual_key);
 unsigned KeyModifiersNow();
 void NoteInputModifiers(unsigned modifiers);  // kMkShift | kMkControl
+// Dialogs and message boxes have a title and a close button, no minimise
+// or maximise button.
+inline constexpr Qt::WindowFlags kDialogWindowFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 // With TAVLIN_TRACE=FILE, what is shown and focused is traced there
 // (input_trace.cpp).
 void StartInputTrace();

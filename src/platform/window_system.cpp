@@ -178,6 +178,7 @@ class QtMessageBoxes : public MessageBoxPresenter {
     QWidget* parent = IsLive(owner) ? TopWidgetOf(owner) : nullptr;
     if (parent && !parent->isEnabled()) parent = nullptr;
     QMessageBox box(parent);
+    box.setWindowFlags(kDialogWindowFlags);
     box.setWindowTitle(ToQt(caption));
     box.setText(ToQt(text));
     box.setTextFormat(Qt::PlainText);

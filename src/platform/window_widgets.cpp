@@ -156,7 +156,10 @@ class FrameWidget : public QMainWindow {
 
 class DialogWidget : public QDialog {
  public:
-  DialogWidget() { setAttribute(Qt::WA_DeleteOnClose, false); }
+  DialogWidget() {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowFlags(kDialogWindowFlags);
+  }
 
   void reject() override {
     if (Window* w = WindowOfWidget(this)) {
