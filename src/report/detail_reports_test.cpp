@@ -86,6 +86,25 @@ class DetailReportTest : public PlanFixture {
       return report(dc, band, &state_);
     });
   }
+  // A loaded plan whose event "Big" has eight assignments and eight
+  // predecessors ("Pre0" ... "Pre7"): its detail runs past one page.
+  std::unique_ptr<PlanState> BigEventPlan() {
+    auto plan = NewPlan();
+    std::vector<Assign> assigns(8, Assign{"Time Only", "Open"});
+    std::vector<std::string> preds;
+    for (int i = 0; i < 8; ++i) {
+      const std::string name = "Pre" + std::to_string(i);
+      preds.push_back(name);
+      EventRecordParts pe = Event(name, kCalcDuration, At(2026, 3, 2), {{"Time Only", "Open"}});
+      pe.fixed.duration = 3600;
+      Write(*plan, pe);
+    }
+    EventRecordParts big = Event("Big", kCalcDuration, 0, assigns, preds);
+    big.fixed.duration = 3600;
+    Write(*plan, big);
+    EXPECT_EQ(PlanLoad(plan.get(), true), 1);
+    return plan;
+  }
   RptPageState state_;
   SettingsGuard guard_;
 };
@@ -287,20 +306,8 @@ TEST_F(DetailReportTest, NothingPassesANarrowFrame) {
 // report's end gets blank sheets, never a false page 1.
 TEST_F(DetailReportTest, PageRangesOfContinuedReports) {
   CalendarRecord one = Calendar("One", {{480, 960}});
-  auto plan = NewPlan();
-  std::vector<Assign> assigns(8, Assign{"Time Only", "Open"});
-  std::vector<std::string> preds;
-  for (int i = 0; i < 8; ++i) {
-    const std::string name = "Pre" + std::to_string(i);
-    preds.push_back(name);
-    EventRecordParts pe = Event(name, kCalcDuration, At(2026, 3, 2), {{"Time Only", "Open"}});
-    pe.fixed.duration = 3600;
-    Write(*plan, pe);
-  }
-  EventRecordParts big = Event("Big", kCalcDuration, 0, assigns, preds);
-  big.fixed.duration = 3600;
-  Write(*plan, big);
-  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  auto plan = BigEventPlan();
+  ASSERT_FALSE(HasFailure());
   char key[16];
   SetText(key, "Big");
   ASSERT_EQ(PlanCalcLoadEntry(plan.get(), PlanFindEntry(*plan, key)), 1);
@@ -474,20 +481,8 @@ TEST_F(EventDetailTest, LargeAmountsAreWholeAndAddUp) {
 // Eight assignments, eight predecessors and notes pass the frame bottom:
 // the report continues on a second page with its header.
 TEST_F(EventDetailTest, ContinuesOnAFurtherPage) {
-  auto plan = NewPlan();
-  std::vector<Assign> assigns(8, Assign{"Time Only", "Open"});
-  std::vector<std::string> preds;
-  for (int i = 0; i < 8; ++i) {
-    const std::string name = "Pre" + std::to_string(i);
-    preds.push_back(name);
-    EventRecordParts pe = Event(name, kCalcDuration, At(2026, 3, 2), {{"Time Only", "Open"}});
-    pe.fixed.duration = 3600;
-    Write(*plan, pe);
-  }
-  EventRecordParts e = Event("Big", kCalcDuration, 0, assigns, preds);
-  e.fixed.duration = 3600;
-  Write(*plan, e);
-  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  auto plan = BigEventPlan();
+  ASSERT_FALSE(HasFailure());
   RptEventFields fields;
   fields.notes = std::string(60, 'n') + " " + std::string(60, 'o') + " " + std::string(60, 'p');
   const Printed p = PrintEvent(plan.get(), "Big", fields);
