@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -416,42 +417,62 @@ class XServer : public ::testing::Test {
 
   // The dialog a command opened: walks its Tab ring once round and leaves
   // it with Escape; nothing on disk changes. Returns its title.
-  std::string WalkAndCancel(std::size_t mark, const std::string& what) {
+  std::string WalkAndCancel(std::size_t mark, const std::string& what,
+                            const std::string& back_to = "TAVLIN", int depth = 0) {
     const Trace::Line* shown = trace_->Wait(mark, AnyDialogShown(), "a dialog from " + what);
     if (!shown) return "";
     const std::string title = (*shown)[2];
+    const bool box = (*shown)[1] == "QMessageBox";
     const Trace::Line* first = trace_->Wait(mark, Focused(title), "the focus in \"" + title + "\"");
     if (!first || !Ready(title)) return title;
-    const std::string start = (*first)[2] + "/" + (*first)[3] + "/" + (*first)[4];
+    const Trace::Line start = *first;
     ShotOnceDrawn(mark, title, "dialog " + title);
-    // The help and the ledger are texts to read: Tab is theirs. About has
-    // one button: Tab has nowhere to go.
-    if (title == "Orvanta Help" || title == "Explain Event" || StartsWith(title, "About")) {
-      const std::size_t before = trace_->Mark();
-      screen_.Key("Escape");
-      trace_->Wait(before, Hidden(title), "\"" + title + "\" closed by Escape");
-      Ready("TAVLIN");
-      return title;
+    // The help and the ledger are texts to read: Tab is theirs. About and
+    // a message box with one button: Tab has nowhere to go.
+    if (!box && title != "Orvanta Help" && title != "Explain Event" && !StartsWith(title, "About")) {
+      WalkRing(title, start, depth, title);
     }
+    const std::size_t before = trace_->Mark();
+    screen_.Key("Escape");
+    trace_->Wait(before, Hidden(title), "\"" + title + "\" closed by Escape");
+    Ready(back_to);
+    return title;
+  }
+
+  // Walks the Tab ring of the window `title` (a dialog, or the frame's
+  // active child) once round from the focus line `start`: every stop stays
+  // in the window and the ring comes back (`back_to` is the title of the
+  // window that has the keys again after a dialog). At depth 0, each button whose
+  // label ends in "..." is pressed with Space on the way, and the dialog or
+  // question it opens is walked and left by Escape in turn.
+  void WalkRing(const std::string& title, const Trace::Line& start, int depth,
+                const std::string& back_to) {
+    // The same widget: the same window, kind, id, text and place.
+    auto same = [](const Trace::Line& a, const Trace::Line& b) { return a == b; };
+    std::set<std::string> pressed;
     int stops = 1;
     for (; stops < 60; ++stops) {
       const std::size_t before = trace_->Mark();
       screen_.Key("Tab");
       const Trace::Line* next = trace_->Wait(before, [](const Trace::Line& l) { return l[0] == "focus"; },
                                              "Tab moving in \"" + title + "\"");
-      if (!next) return title;
-      EXPECT_TRUE(StartsWith((*next)[1], title)) << "Tab left \"" << title << "\" for " << (*next)[1];
-      if ((*next)[2] + "/" + (*next)[3] + "/" + (*next)[4] == start) break;
+      if (!next) return;
+      const Trace::Line here = *next;
+      EXPECT_TRUE(StartsWith(here[1], title)) << "Tab left \"" << title << "\" for " << here[1];
+      if (same(here, start)) break;
+      const std::string& label = here[4];
+      if (depth == 0 && here[2] == "QPushButton" && label.size() > 3 &&
+          label.compare(label.size() - 3, 3, "...") == 0 && pressed.insert(label).second) {
+        const std::size_t mark = trace_->Mark();
+        screen_.Key("space");
+        titles_.insert(WalkAndCancel(mark, title + " " + label, back_to, depth + 1));
+      }
     }
     EXPECT_LT(stops, 60) << "The Tab ring of \"" << title << "\" never came round";
     EXPECT_GE(stops, 2) << title;
-    const std::size_t before = trace_->Mark();
-    screen_.Key("Escape");
-    trace_->Wait(before, Hidden(title), "\"" + title + "\" closed by Escape");
-    Ready("TAVLIN");
-    return title;
   }
 
+  std::set<std::string> titles_;  // of every dialog and question walked
   Screen screen_;
   Process program_;
   std::unique_ptr<Trace> trace_;
@@ -493,7 +514,6 @@ TEST_F(XServer, EveryMenuCommandByKeyboardAndByMouseOpensItsDialogAndEscapeCance
                                    {"a", "313", "Calendar: UNTITLED"},
                                    {"r", "312", "Resource: UNTITLED"},
                                    {"p", "311", "Plan: UNTITLED"}};
-  std::set<std::string> titles;
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.caption);
     if (*kind.radio) {
@@ -545,16 +565,16 @@ TEST_F(XServer, EveryMenuCommandByKeyboardAndByMouseOpensItsDialogAndEscapeCance
             OpenMenuByKey(popup);
             screen_.Key(std::string(1, Mnemonic(item.text)));
           }
-          titles.insert(WalkAndCancel(mark, popup + " " + item.text));
+          titles_.insert(WalkAndCancel(mark, popup + " " + item.text));
           EXPECT_TRUE(Files() == before) << "Escape changed the data";
         }
       }
     }
   }
   // Dialogs of the frame, of each kind and of the toolkit were all met.
-  for (const char* title : {"New", "Open", "Delete", "About", "Resource List", "Print Setup",
+  for (const char* title : {"New", "Open", "Open Options", "Delete", "About", "Resource List", "Print Setup",
                             "Calendar", "Scale for Plan", "Event Information", "Orvanta Help"}) {
-    EXPECT_TRUE(std::any_of(titles.begin(), titles.end(),
+    EXPECT_TRUE(std::any_of(titles_.begin(), titles_.end(),
                             [&](const std::string& t) { return StartsWith(t, title); }))
         << title;
   }

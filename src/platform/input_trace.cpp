@@ -19,7 +19,7 @@
 //   childhidden TITLE
 //   item    MENU   TEXT   ENABLED X Y W H       (after "shown QMenu")
 //   menubar TEXT   X Y W H                      (each item of the bar)
-//   focus   WINDOW CLASS  ID  TEXT              (ID: the control's id or 0)
+//   focus   WINDOW CLASS  ID  TEXT  X Y W H     (ID: the control's id or 0)
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -192,7 +192,7 @@ class InputTrace : public QObject {
       text = c->currentText();
     }
     Line("focus\t" + where + "\t" + ClassOf(now) + "\t" + QString::number(layer ? layer->id : 0) +
-         "\t" + Clean(text));
+         "\t" + Clean(text) + "\t" + Box(QRect(now->mapToGlobal(QPoint(0, 0)), now->size())));
   }
 
   QFile file_;
