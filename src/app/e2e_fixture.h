@@ -354,20 +354,6 @@ inline bool IsPdf(const std::string& path) {
   return head == "%PDF-";
 }
 
-// A plan of two events, Weld (a duration) and Work (time for all
-// resources), on `scale`, as `tavlin-tool plan import` reads it.
-inline std::string PlanJson(const std::string& name, const std::string& scale) {
-  return "{\"planName\": \"" + name + "\", \"columnScale\": \"" + scale +
-         "\", \"columnWidth\": 100, \"lineHeight\": 25, \"resolutionCount\": 1,"
-         " \"resolutionUnit\": \"Days\", \"events\": ["
-         "{\"name\": \"Weld\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\","
-         " \"calcMethod\": \"Duration\", \"duration\": 172800,"
-         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
-         "{\"name\": \"Work\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\","
-         " \"calcMethod\": \"Time for all Resources\", \"quantityAll\": 86400,"
-         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
-}
-
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 inline constexpr int kOpenList = 104;
@@ -379,12 +365,7 @@ inline constexpr int kNameEdit = 105;
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    base_ = fs::current_path().string() + "/e2e_" + name;
-    fs::remove_all(base_);
-    home_ = base_ + "/home";
-    data_ = base_ + "/data";
-    fs::create_directories(home_);
+    MakeTestDirectories("e2e_", &base_, &home_, &data_);
     ::setenv("TAVLIN_HOME", home_.c_str(), 1);
     ::setenv("TAVLIN_DATA", data_.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -311,6 +312,33 @@ inline std::string ReadAll(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A plan of two events, Weld (a duration) and Work (time for all
+// resources), on `scale`, as `tavlin-tool plan import` reads it.
+inline std::string PlanJson(const std::string& name, const std::string& scale) {
+  return "{\"planName\": \"" + name + "\", \"columnScale\": \"" + scale +
+         "\", \"columnWidth\": 100, \"lineHeight\": 25, \"resolutionCount\": 1,"
+         " \"resolutionUnit\": \"Days\", \"events\": ["
+         "{\"name\": \"Weld\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\","
+         " \"calcMethod\": \"Duration\", \"duration\": 172800,"
+         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
+         "{\"name\": \"Work\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\","
+         " \"calcMethod\": \"Time for all Resources\", \"quantityAll\": 86400,"
+         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
+}
+
+// The directories of one test: BASE (PREFIX and the test's name, under
+// the current directory, emptied), BASE/home for the settings and
+// BASE/data for the data (not made).
+inline void MakeTestDirectories(const std::string& prefix, std::string* base, std::string* home,
+                                std::string* data) {
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  *base = std::filesystem::current_path().string() + "/" + prefix + name;
+  std::filesystem::remove_all(*base);
+  *home = *base + "/home";
+  *data = *base + "/data";
+  std::filesystem::create_directories(*home);
 }
 
 }  // namespace tavlin::e2e

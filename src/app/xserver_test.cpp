@@ -251,28 +251,10 @@ class Screen {
 
 // --- the fixture -----------------------------------------------------------------------
 
-// A plan of two events on the Day scale, as `tavlin-tool plan import` reads it.
-std::string PlanJson(const std::string& name) {
-  return "{\"planName\": \"" + name +
-         "\", \"columnScale\": \"Day\", \"columnWidth\": 60, \"lineHeight\": 25,"
-         " \"resolutionCount\": 1, \"resolutionUnit\": \"Days\", \"events\": ["
-         "{\"name\": \"Weld\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\","
-         " \"calcMethod\": \"Duration\", \"duration\": 172800,"
-         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
-         "{\"name\": \"Work\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\","
-         " \"calcMethod\": \"Duration\", \"duration\": 86400,"
-         " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
-}
-
 class XServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    base_ = fs::current_path().string() + "/x_" + name;
-    fs::remove_all(base_);
-    home_ = base_ + "/home";
-    data_ = base_ + "/data";
-    fs::create_directories(home_);
+    MakeTestDirectories("x_", &base_, &home_, &data_);
     ASSERT_TRUE(screen_.Start()) << "Xvfb and openbox could not be started";
   }
 
@@ -624,7 +606,7 @@ TEST_F(XServer, ArrowKeysWalkAMenuAndReturnChoosesTheItem) {
 TEST_F(XServer, TheCloseQuestionAnsweredByKeysAndAPlanEditedByDrags) {
   ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
   {
-    std::ofstream(base_ + "/plan.json") << PlanJson("Shed");
+    std::ofstream(base_ + "/plan.json") << PlanJson("Shed", "Day");
     const ToolResult imported = Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json"));
     ASSERT_EQ(imported.code, 0) << imported.out;
   }
