@@ -12,6 +12,7 @@
 #include "childwin/money_dialog.h"
 #include "messages/format_text.h"
 #include "messages/notify.h"
+#include "plan/plan_edit.h"
 #include "plan/plan_event_edit.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_records.h"
@@ -21,7 +22,6 @@
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
-#include "recfile/rec_file.h"
 #include "resources/event_dialogs.h"
 #include "resources/string_table.h"
 #include "timefmt/time_service.h"
@@ -220,24 +220,19 @@ TimeValue ParseStart(WindowHandle dialog) {
   return start;
 }
 
-bool LoadEdited(PlanState* plan, LParam param, EventDialogSession* s) {
+bool LoadEdited(PlanState* plan, const PlanSelection& selection, LParam param, EventDialogSession* s) {
   EventEntry entry;
-  if (PlanReadEntry(*plan, plan->selectedEntry, &entry) != 1 || PlanIsPlaceholder(entry)) return false;
+  if (PlanReadEntry(*plan, selection.entry, &entry) != 1 || PlanIsPlaceholder(entry)) return false;
   char key[16] = {};
   if (platform::HiWord(static_cast<std::uintptr_t>(param)) == 1) {
-    std::memcpy(key, plan->selectedName, sizeof key);
+    std::memcpy(key, selection.name, sizeof key);
   } else {
     std::memcpy(key, entry.name, sizeof key);
   }
-  const std::int32_t length = RecFind(plan->slot, key, kRecEqual, nullptr);
-  if (length < static_cast<std::int32_t>(kEventFixedSize)) return false;
-  s->record.assign(static_cast<std::size_t>(length), 0);
-  if (RecRead(plan->slot, key, s->record.data(), static_cast<std::uint16_t>(length), kRecEqual) != length ||
-      EventRecordCheck(s->record.data(), s->record.size()) != EventRecordFault::kNone) {
-    return false;
-  }
+  s->record = PlanEditReadEvent(*plan, key);
+  if (s->record.empty()) return false;
   std::memcpy(s->oldKey, key, sizeof key);
-  s->edited = plan->selectedEntry;
+  s->edited = selection.entry;
 
   EventRecord fixed;
   std::memcpy(&fixed, s->record.data(), sizeof fixed);
@@ -305,7 +300,8 @@ void Init(WindowHandle dialog, LParam param) {
 
   PlanCalcClear(plan);
   if (platform::LoWord(static_cast<std::uintptr_t>(param)) != 0) {
-    if (!LoadEdited(plan, param, s)) {
+    const PlanSelection none;
+    if (!LoadEdited(plan, s->window ? s->window->selection : none, param, s)) {
       s->ending = true;
       platform::EndDialog(dialog, platform::kIdDialogCancel);
       return;
@@ -405,26 +401,23 @@ void OnOk(WindowHandle dialog) {
   const std::vector<std::uint8_t> record = BuildRecord(dialog, s);
   if (record.empty()) return;
   PlanState* plan = s->plan;
-  PlanRecordChange change(plan->slot);
-  const int written = PlanEventCommit(plan, s->oldKey, record, &change);
-  if (written == 0) {
+  const PlanEditResult written = PlanEditStoreEvent(plan, s->oldKey, record);
+  if (written == PlanEditResult::kNameTaken) {
     RefuseWith(dialog, kIdEventName, kStrEventExistsCaption, kStrEventExists,
                platform::GetDlgItemText(dialog, kIdEventName, kNameChars));
     return;
   }
-  if (written != 1) {
-    RefuseText(dialog, kIdEventName, written == kPlanEventNotRestored ? kTextNotRestored : kTextNotWritten);
+  if (written != PlanEditResult::kDone) {
+    RefuseText(dialog, kIdEventName,
+               written == PlanEditResult::kFailedNotRestored ? kTextNotRestored : kTextNotWritten);
     return;
   }
   // The selection follows the edited event when it was renamed.
-  if (s->oldKey[0] != '\0' && SameName(plan->selectedName, s->oldKey)) {
-    std::memcpy(plan->selectedName, record.data(), sizeof plan->selectedName);
+  if (s->window && s->oldKey[0] != '\0' && SameName(s->window->selection.name, s->oldKey)) {
+    std::memcpy(s->window->selection.name, record.data(), sizeof s->window->selection.name);
   }
-  if (s->window) {
-    s->window->modified = plan->modified;
-    // The reload redraws what changed.
-    s->window->RequestReload(false);
-  }
+  // The reload redraws what changed.
+  if (s->window) s->window->RequestReload(false);
   s->ending = true;
   platform::EndDialog(dialog, platform::kIdDialogOk);
 }
@@ -513,11 +506,6 @@ int PlanEventDialog(PlanWindowState* st, LParam param) {
   const int result = platform::DialogBox(kDlgEvent, st->window, PLANDLGEVENT, param);
   g_session = previous;
   return result == platform::kIdDialogOk ? platform::kIdDialogOk : platform::kIdDialogCancel;
-}
-
-int PlanEventCommit(PlanState* state, const char oldKey[16], const std::vector<std::uint8_t>& record,
-                    PlanRecordChange* change) {
-  return PlanWriteEvent(state, oldKey, record, change);
 }
 
 void PlanEventFill(WindowHandle dialog, PlanState* state, const std::vector<std::uint8_t>& record) {

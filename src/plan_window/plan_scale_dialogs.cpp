@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "catalog/records.h"
+#include "plan/plan_edit.h"
 #include "plan/plan_options.h"
 #include "plan_window/plan_dialogs.h"
 #include "plan_window/plan_window.h"
@@ -130,6 +131,23 @@ bool SameScale(const PlanHeader& a, const PlanHeader& b) {
          a.lineHeight == b.lineHeight;
 }
 
+// The header with a new scale; the view goes back to the scale origin.
+bool ScaleStore(PlanWindowState* st, const PlanHeader& header) {
+  if (!PlanWndEdited(st, PlanEditScale(&st->plan, header))) return false;
+  st->viewOrigin = 0;
+  st->horizontalPosition = 0;
+  platform::PostMessage(st->window, kMsgPlanGeometry, 0, 0);
+  return true;
+}
+
+// Every event without predecessors moved; the plan reloads with its view reset.
+bool ShiftStore(PlanWindowState* st, std::int32_t shift) {
+  if (!PlanWndEdited(st, PlanEditShift(&st->plan, shift))) return false;
+  st->Invalidate();
+  st->RequestReload(true);
+  return true;
+}
+
 void ScaleOk(WindowHandle dialog) {
   PlanWindowState* st = plandlg::StateOf(g_window);
   if (st == nullptr) {
@@ -138,7 +156,7 @@ void ScaleOk(WindowHandle dialog) {
   }
   PlanHeader header;
   if (!ReadScale(dialog, st->plan.header, &header)) return;
-  if (!SameScale(header, st->plan.header) && !PlanScaleStore(st, header)) return;
+  if (!SameScale(header, st->plan.header) && !ScaleStore(st, header)) return;
   platform::EndDialog(dialog, platform::kIdDialogOk);
 }
 
@@ -166,38 +184,11 @@ void ShiftOk(WindowHandle dialog) {
     return;
   }
   // A shift of nothing (0.5 days is 0) leaves the plan as it is.
-  if (*shift != 0 && !PlanShiftStore(st, *shift)) return;
+  if (*shift != 0 && !ShiftStore(st, *shift)) return;
   platform::EndDialog(dialog, platform::kIdDialogOk);
 }
 
 }  // namespace
-
-bool PlanScaleStore(PlanWindowState* st, const PlanHeader& header) {
-  PlanRecordChange change(st->plan.slot);
-  const bool wrote =
-      change.Write(reinterpret_cast<const std::uint8_t*>(&header), PlanHeaderLength(header));
-  if (!PlanFinishChange(st, &change, wrote)) return false;
-  std::memcpy(&st->plan.header, &header, sizeof header);
-  st->plan.modified = true;
-  st->modified = true;
-  st->plan.viewOrigin = 0;
-  st->plan.horizontalPosition = 0;
-  platform::PostMessage(st->window, kMsgPlanGeometry, 0, 0);
-  return true;
-}
-
-bool PlanShiftStore(PlanWindowState* st, std::int32_t shift) {
-  PlanRecordChange change(st->plan.slot);
-  const int written = PlanShiftStarts(&st->plan, &change, shift);
-  if (!PlanFinishChange(st, &change, written >= 0)) return false;
-  if (written > 0) {
-    st->plan.modified = true;
-    st->modified = true;
-  }
-  st->Invalidate();
-  st->RequestReload(true);
-  return true;
-}
 
 platform::LResult PLANDLGSCALE(WindowHandle dialog, unsigned message, platform::WParam wparam,
                                platform::LParam lparam) {
