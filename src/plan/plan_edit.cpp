@@ -222,16 +222,124 @@ std::optional<std::string> PlanEditEventDescription(const PlanState& state, cons
   return std::string(TextOf(fixed.description));
 }
 
-PlanEditResult PlanEditStoreEvent(PlanState* state, const char oldKey[16],
-                                  const std::vector<std::uint8_t>& record) {
+bool PlanEditOpenEvent(PlanState* state, int entryNumber, const char* key, PlanEventDraft* draft) {
+  EventEntry entry;
+  if (PlanReadEntry(*state, entryNumber, &entry) != 1 || PlanIsPlaceholder(entry)) return false;
+  char name[16] = {};
+  std::memcpy(name, key != nullptr ? key : entry.name, sizeof name);
+  std::vector<std::uint8_t> record = PlanEditReadEvent(*state, name);
+  if (record.empty()) return false;
+  draft->record = std::move(record);
+  std::memcpy(draft->oldKey, name, sizeof name);
+  draft->entry = entryNumber;
+
+  EventRecord fixed;
+  std::memcpy(&fixed, draft->record.data(), sizeof fixed);
+  PlanCalc& c = state->calc;
+  c.createStamp = fixed.createStamp;
+  c.calcMethod = entry.calcMethod;
+  c.calcFlags = entry.calcFlags & ~kCalcFlagDependent;
+  c.start = entry.start;
+  c.duration = entry.duration;
+  c.end = entry.start == 0 ? 0 : entry.start + entry.duration;
+  c.quantityAll = entry.quantityAll;
+  c.quantityPerResource = entry.quantityPerResource;
+  c.createStamp2 = entry.createStamp2;
+  c.resourceCount = std::min<std::uint16_t>(entry.resourceCount, kPlanMaxAssignments);
+  for (int i = 0; i < c.resourceCount; ++i) {
+    c.resources[i] = entry.resources[i];
+    c.calendars[i] = entry.calendars[i];
+    c.usages[i] = entry.usages[i];
+  }
+  c.predecessorCount = std::min<std::uint16_t>(entry.predecessorCount, kPlanMaxPredecessors);
+  std::memcpy(c.predecessors, entry.predecessors, sizeof c.predecessors);
+  return true;
+}
+
+void PlanEditOpenNewEvent(PlanState* state, PlanEventDraft* draft) {
+  *draft = PlanEventDraft{};
+  draft->record.assign(kEventFixedSize + kAssignmentSize, 0);
+  EventRecord fixed;
+  std::memset(&fixed, 0, sizeof fixed);
+  fixed.createStamp = kEventCreateStamp;
+  fixed.calcMethod = kCalcDuration;
+  fixed.createStamp2 = kEventCreateStamp2Dialog;
+  fixed.creationByte = 1;
+  fixed.resourceCount = 1;
+  std::memcpy(draft->record.data(), &fixed, sizeof fixed);
+  ResourceAssignment assignment;
+  std::memset(&assignment, 0, sizeof assignment);
+  assignment.usage = state->defaultUsage;
+  std::memcpy(draft->record.data() + kEventFixedSize, &assignment, sizeof assignment);
+
+  PlanCalc& c = state->calc;
+  c.createStamp = kEventCreateStamp;
+  c.calcMethod = kCalcDuration;
+  c.createStamp2 = kEventCreateStamp2Dialog;
+  c.resourceCount = 1;
+  c.resources[0] = state->defaultResourceEntry;
+  c.calendars[0] = state->defaultCalendarEntry;
+  c.usages[0] = state->defaultUsage;
+}
+
+PlanEditResult PlanEditStoreEvent(PlanState* state, const PlanEventDraft& draft,
+                                  const PlanEventFields& fields) {
+  if (draft.record.size() < sizeof(EventRecord)) return PlanEditResult::kRefused;
+  const PlanCalc& c = state->calc;
+  EventRecordParts parts;
+  std::memcpy(&parts.fixed, draft.record.data(), sizeof parts.fixed);
+  EventRecord& f = parts.fixed;
+  f.calcMethod = c.calcMethod;
+  f.calcFlags = c.calcFlags & ~kCalcFlagDependent;
+  f.startTime = c.start;
+  f.duration = c.duration;
+  f.quantityAll = c.quantityAll;
+  f.quantityPerResource = c.quantityPerResource;
+  SetText(f.description, fields.description);
+  SetText(f.eventClass, fields.eventClass);
+  f.fixedIncome = fields.fixedIncome;
+  f.fixedCost = fields.fixedCost;
+  f.line = static_cast<std::uint16_t>(fields.line);
+  for (int i = 0; i < c.predecessorCount && i < kPlanMaxPredecessors; ++i) {
+    EventEntry e;
+    parts.predecessors.push_back(PlanReadEntry(*state, c.predecessors[i], &e) == 1 ? std::string(TextOf(e.name))
+                                                                                   : std::string());
+  }
+  for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {
+    ResourceAssignment a;
+    std::memset(&a, 0, sizeof a);
+    PlanResourceEntry r;
+    SetText(a.resourceName, PlanReadResource(*state, c.resources[i], &r) == 1 ? TextOf(r.name) : std::string_view());
+    SetText(a.calendarName, PlanCalendarName(*state, c.calendars[i]));
+    a.usage = c.usages[i];
+    parts.assignments.push_back(a);
+  }
+  parts.notes = fields.notes;
+  std::memset(f.name, 0, sizeof f.name);
+  SetText(f.name, fields.name);
+  const std::vector<std::uint8_t> record = EventRecordBuild(parts);
+
   PlanRecordChange change(state->slot);
-  const int written = PlanWriteEvent(state, oldKey, record, &change);
+  const int written = PlanWriteEvent(state, draft.oldKey, record, &change);
   if (written == 1) return PlanEditResult::kDone;
   if (written == 0) return PlanEditResult::kNameTaken;
   return written == kPlanEventNotRestored ? PlanEditResult::kFailedNotRestored : PlanEditResult::kFailed;
 }
 
-PlanEditResult PlanEditInformation(PlanState* state, const PlanHeader& header) {
+PlanEditResult PlanEditInformation(PlanState* state, const PlanInformationFields& fields) {
+  PlanHeader header;
+  std::memcpy(&header, &state->header, sizeof header);
+  SetText(header.description, fields.description);
+  SetText(header.defaultResource, fields.defaultResource);
+  SetText(header.defaultCalendar, fields.defaultCalendar);
+  header.defaultUsage = fields.defaultUsage;
+  constexpr std::size_t kNotesRoom = kPlanHeaderNotesCapacity - 1;
+  const std::string_view notes(fields.notes);
+  PlanSetHeaderNotes(&header, notes.substr(0, Utf8CutLength(notes, kNotesRoom)));
+  if (PlanHeaderLength(header) == PlanHeaderLength(state->header) &&
+      std::memcmp(&header, &state->header, PlanHeaderLength(header)) == 0) {
+    return PlanEditResult::kUnchanged;
+  }
   PlanUndoStep step(*state, "Plan Information");
   const PlanEditResult result = WriteHeader(state, header);
   if (result != PlanEditResult::kDone) return result;
@@ -240,7 +348,21 @@ PlanEditResult PlanEditInformation(PlanState* state, const PlanHeader& header) {
   return result;
 }
 
-PlanEditResult PlanEditScale(PlanState* state, const PlanHeader& header) {
+PlanEditResult PlanEditScale(PlanState* state, const PlanScaleFields& fields) {
+  PlanHeader header;
+  std::memcpy(&header, &state->header, sizeof header);
+  header.columnWidth = fields.columnWidth;
+  header.lineHeight = fields.lineHeight;
+  if (fields.columnScale != 0) header.columnScale = fields.columnScale;
+  if (fields.resolutionUnit != 0) header.resolutionUnit = fields.resolutionUnit;
+  header.resolutionCount = fields.resolutionCount;
+  header.resolutionSeconds = PlanResolutionSeconds(header.resolutionCount, header.resolutionUnit);
+  const PlanHeader& h = state->header;
+  if (header.columnScale == h.columnScale && header.resolutionCount == h.resolutionCount &&
+      header.resolutionUnit == h.resolutionUnit && header.columnWidth == h.columnWidth &&
+      header.lineHeight == h.lineHeight) {
+    return PlanEditResult::kUnchanged;
+  }
   PlanUndoStep step(*state, "Scale");
   return WriteHeader(state, header);
 }

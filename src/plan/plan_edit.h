@@ -56,24 +56,70 @@ PlanEditResult PlanEditStretch(PlanState* state, int entry, TimeValue start, Tim
 
 // --- The event dialog.
 
+// The event the event dialog edits: its record as read (a new event: one
+// of the plan's defaults), its key (empty for a new event) and its
+// events-table entry (0 for a new event).
+struct PlanEventDraft {
+  std::vector<std::uint8_t> record;
+  char oldKey[16] = {};
+  int entry = 0;
+};
+// Event `entry` into `draft`, read under its own name or under `key` when
+// one is given, and its timing into the calculation block; false when it
+// cannot be read (a placeholder, a record that fails its checks).
+bool PlanEditOpenEvent(PlanState* state, int entry, const char* key, PlanEventDraft* draft);
+// A new event of the plan's defaults into `draft` and the calculation block.
+void PlanEditOpenNewEvent(PlanState* state, PlanEventDraft* draft);
+
+// What the event dialog's fields give beside the calculation block.
+struct PlanEventFields {
+  std::string name;
+  std::string description;
+  std::string eventClass;
+  std::string notes;
+  int line = 1;
+  std::int32_t fixedIncome = 0;  // cents
+  std::int32_t fixedCost = 0;
+};
+// The event as the draft, the calculation block and `fields` make it,
+// stored in place of the draft's event, renaming the references when the
+// name changed. kNameTaken when the new name is another event's. Opens no
+// step of its own: the dialog's step, opened by the window around the whole
+// dialog, holds it.
+PlanEditResult PlanEditStoreEvent(PlanState* state, const PlanEventDraft& draft,
+                                  const PlanEventFields& fields);
+
 // The whole record of event `key`, checked; empty when it cannot be read.
 std::vector<std::uint8_t> PlanEditReadEvent(const PlanState& state, const char key[16]);
 // The description of event `key`; nullopt when its record cannot be read.
 std::optional<std::string> PlanEditEventDescription(const PlanState& state, const char key[16]);
-// `record` replaces the event stored as `oldKey` (empty: a new event),
-// renaming the references when the name changed. kNameTaken when the new
-// name is another event's. Opens no step of its own: the dialog's step,
-// opened by the window around the whole dialog, holds it.
-PlanEditResult PlanEditStoreEvent(PlanState* state, const char oldKey[16],
-                                  const std::vector<std::uint8_t>& record);
 
 // --- The option dialogs.
 
-// The header as the information dialog made it; the defaults it names are
-// entered in the tables.
-PlanEditResult PlanEditInformation(PlanState* state, const PlanHeader& header);
-// The header with a new scale.
-PlanEditResult PlanEditScale(PlanState* state, const PlanHeader& header);
+// The plan information dialog's fields.
+struct PlanInformationFields {
+  std::string description;
+  std::string defaultResource;
+  std::string defaultCalendar;
+  std::uint16_t defaultUsage = 100;
+  std::string notes;  // cut to the header's room, whole characters
+};
+// The header with the information fields; the defaults it names are
+// entered in the tables. kUnchanged (nothing written) when the header
+// already says so.
+PlanEditResult PlanEditInformation(PlanState* state, const PlanInformationFields& fields);
+
+// The scale dialog's fields; 0 for a list without a selection keeps what
+// the header has.
+struct PlanScaleFields {
+  std::uint16_t columnScale = 0;
+  std::int32_t resolutionCount = 1;
+  std::uint16_t resolutionUnit = 0;
+  std::uint16_t columnWidth = 0;  // hundredths of an inch
+  std::uint16_t lineHeight = 0;
+};
+// The header with a new scale; kUnchanged when the scale is the same.
+PlanEditResult PlanEditScale(PlanState* state, const PlanScaleFields& fields);
 // Every event without predecessors moved by `shift` seconds; the tables
 // follow with the next reload.
 PlanEditResult PlanEditShift(PlanState* state, std::int32_t shift);

@@ -181,8 +181,8 @@ TEST_F(PlanEditTest, AFailedWriteLeavesThePlanAsItWas) {
   auto plan = Plan({WorkEvent("A", kMonday + 8 * kHour, kHour, {{"Worker", "Days"}})});
   const auto before = AllRecords(plan->slot);
   const PlanHeader header = plan->header;
-  PlanHeader renamed = header;
-  SetText(renamed.description, "Changed");
+  PlanInformationFields renamed;
+  renamed.description = "Changed";
   char name[16] = {};
   {
     FailingWrite failing;
@@ -199,15 +199,22 @@ TEST_F(PlanEditTest, AFailedWriteLeavesThePlanAsItWas) {
 
 TEST_F(PlanEditTest, TheInformationStoreEntersTheNewDefaults) {
   auto plan = Plan({});
-  PlanHeader header = plan->header;
-  SetText(header.defaultResource, "Worker");
-  SetText(header.defaultCalendar, "Days");
-  header.defaultUsage = 40;
-  ASSERT_EQ(PlanEditInformation(plan.get(), header), PlanEditResult::kDone);
+  PlanInformationFields fields;
+  fields.defaultResource = "Worker";
+  fields.defaultCalendar = "Days";
+  fields.defaultUsage = 40;
+  fields.notes = std::string(kPlanHeaderNotesCapacity + 10, 'n');
+  ASSERT_EQ(PlanEditInformation(plan.get(), fields), PlanEditResult::kDone);
   EXPECT_TRUE(plan->modified);
   EXPECT_EQ(plan->defaultUsage, 40);
+  EXPECT_EQ(TextOf(plan->header.defaultResource), "Worker");
+  EXPECT_EQ(plan->header.notesLength, kPlanHeaderNotesCapacity);  // with its zero
   EXPECT_GT(PlanFindResource(*plan, NameKey("Worker")), 0);
   EXPECT_GT(PlanFindCalendar(*plan, NameKey("Days")), 0);
+  // The same fields again change nothing.
+  plan->modified = false;
+  EXPECT_EQ(PlanEditInformation(plan.get(), fields), PlanEditResult::kUnchanged);
+  EXPECT_FALSE(plan->modified);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ bool Ended(WindowHandle dialog, int id) {
 
 void PriorInit(WindowHandle dialog) {
   PlanState* plan = g_session->plan;
-  PlanMarkDependents(plan, g_session->edited);
+  PlanMarkDependents(plan, g_session->draft.entry);
   WindowHandle existing = Item(dialog, kIdPriorExisting);
   for (const PlanEventName& e : PlanEventNames(*plan)) {
     if (!PlanIsMarked(*plan, e.entry)) platform::ListAddString(existing, e.name);

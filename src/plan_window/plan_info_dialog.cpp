@@ -86,27 +86,20 @@ void Init(WindowHandle dialog, PlanWindowState* st) {
   ShowFigures(dialog, plan, summary);
 }
 
-// The header as the dialog's fields make it; false after refusing a field.
-bool ReadFields(WindowHandle dialog, const PlanHeader& current, PlanHeader* out) {
+// The dialog's fields; false after refusing one.
+bool ReadFields(WindowHandle dialog, PlanInformationFields* out) {
   bool ok = false;
   const long usage = platform::GetDlgItemInt(dialog, kIdPlanDefaultUsage, &ok, false);
   if (!ok || usage < 1 || usage > kMaxUsage) {
     plandlg::Refuse(dialog, kIdPlanDefaultUsage, kStrUsageRange);
     return false;
   }
-  std::memcpy(out, &current, sizeof *out);
-  SetText(out->description, platform::GetDlgItemText(dialog, kIdPlanDescription, kDescriptionLimit));
-  SetText(out->defaultResource, plandlg::SelectedText(dialog, kIdPlanDefaultResource));
-  SetText(out->defaultCalendar, plandlg::SelectedText(dialog, kIdPlanDefaultCalendar));
+  out->description = platform::GetDlgItemText(dialog, kIdPlanDescription, kDescriptionLimit);
+  out->defaultResource = plandlg::SelectedText(dialog, kIdPlanDefaultResource);
+  out->defaultCalendar = plandlg::SelectedText(dialog, kIdPlanDefaultCalendar);
   out->defaultUsage = static_cast<std::uint16_t>(usage);
-  const std::string notes = platform::GetDlgItemText(dialog, kIdPlanNotes, kNotesLimit);
-  PlanSetHeaderNotes(out, std::string_view(notes).substr(0, Utf8CutLength(notes, kNotesLimit)));
+  out->notes = platform::GetDlgItemText(dialog, kIdPlanNotes, kNotesLimit);
   return true;
-}
-
-bool SameHeader(const PlanHeader& a, const PlanHeader& b) {
-  return PlanHeaderLength(a) == PlanHeaderLength(b) &&
-         std::memcmp(&a, &b, PlanHeaderLength(a)) == 0;
 }
 
 void Ok(WindowHandle dialog) {
@@ -115,11 +108,8 @@ void Ok(WindowHandle dialog) {
     platform::EndDialog(dialog, platform::kIdDialogCancel);
     return;
   }
-  PlanHeader header;
-  if (!ReadFields(dialog, st->plan.header, &header)) return;
-  if (!SameHeader(header, st->plan.header) && !PlanWndEdited(st, PlanEditInformation(&st->plan, header))) {
-    return;
-  }
+  PlanInformationFields fields;
+  if (!ReadFields(dialog, &fields) || !PlanWndEdited(st, PlanEditInformation(&st->plan, fields))) return;
   platform::EndDialog(dialog, platform::kIdDialogOk);
 }
 

@@ -94,8 +94,8 @@ std::optional<double> ReadInches(WindowHandle dialog, int id, bool (*inRange)(do
   return inches;
 }
 
-// The header with the dialog's scale; false after refusing a field.
-bool ReadScale(WindowHandle dialog, const PlanHeader& current, PlanHeader* out) {
+// The dialog's scale; false after refusing a field.
+bool ReadScale(WindowHandle dialog, PlanScaleFields* out) {
   const std::optional<double> width = ReadInches(dialog, kIdScaleWidth, PlanWidthInRange);
   if (!width) {
     plandlg::Refuse(dialog, kIdScaleWidth, kStrWidthRange);
@@ -113,30 +113,23 @@ bool ReadScale(WindowHandle dialog, const PlanHeader& current, PlanHeader* out) 
     plandlg::Refuse(dialog, kIdScaleResolution, kStrNumberRange, kMinCount, kMaxCount);
     return false;
   }
-  const std::uint16_t unit = ValueOfText(kUnits, plandlg::SelectedText(dialog, kIdScaleUnit));
-  std::memcpy(out, &current, sizeof *out);
   out->columnWidth = PlanInchesToHundredths(*width);
   out->lineHeight = PlanInchesToHundredths(*height);
-  // A list without a selection keeps what the header has.
-  if (scale != 0) out->columnScale = scale;
-  if (unit != 0) out->resolutionUnit = unit;
+  out->columnScale = scale;
+  out->resolutionUnit = ValueOfText(kUnits, plandlg::SelectedText(dialog, kIdScaleUnit));
   out->resolutionCount = static_cast<std::int32_t>(count);
-  out->resolutionSeconds = PlanResolutionSeconds(out->resolutionCount, out->resolutionUnit);
   return true;
 }
 
-bool SameScale(const PlanHeader& a, const PlanHeader& b) {
-  return a.columnScale == b.columnScale && a.resolutionCount == b.resolutionCount &&
-         a.resolutionUnit == b.resolutionUnit && a.columnWidth == b.columnWidth &&
-         a.lineHeight == b.lineHeight;
-}
-
-// The header with a new scale; the view goes back to the scale origin.
-bool ScaleStore(PlanWindowState* st, const PlanHeader& header) {
-  if (!PlanWndEdited(st, PlanEditScale(&st->plan, header))) return false;
-  st->viewOrigin = 0;
-  st->horizontalPosition = 0;
-  platform::PostMessage(st->window, kMsgPlanGeometry, 0, 0);
+// The new scale stored; the view goes back to the scale origin.
+bool ScaleStore(PlanWindowState* st, const PlanScaleFields& fields) {
+  const PlanEditResult result = PlanEditScale(&st->plan, fields);
+  if (!PlanWndEdited(st, result)) return false;
+  if (result == PlanEditResult::kDone) {
+    st->viewOrigin = 0;
+    st->horizontalPosition = 0;
+    platform::PostMessage(st->window, kMsgPlanGeometry, 0, 0);
+  }
   return true;
 }
 
@@ -154,9 +147,8 @@ void ScaleOk(WindowHandle dialog) {
     platform::EndDialog(dialog, platform::kIdDialogCancel);
     return;
   }
-  PlanHeader header;
-  if (!ReadScale(dialog, st->plan.header, &header)) return;
-  if (!SameScale(header, st->plan.header) && !ScaleStore(st, header)) return;
+  PlanScaleFields fields;
+  if (!ReadScale(dialog, &fields) || !ScaleStore(st, fields)) return;
   platform::EndDialog(dialog, platform::kIdDialogOk);
 }
 
