@@ -198,7 +198,7 @@ bool AskClose(platform::WindowHandle window, const CloseQuestion& q) {
     }
     return WriteAndReport(window, q.failed_caption_id, q.failed_text_id, [rc] { return rc; }) > 0;
   }
-  const int answer = NotifyUser_(window, platform::kMbYesNoCancel | platform::kMbIconQuestion,
+  const int answer = NotifyUser_(window, platform::kMbYesNoCancel | q.icon,
                                  q.caption_id, q.text_id, q.name);
   if (answer == platform::kIdCancel) return false;
   if (answer == platform::kIdNo) return true;

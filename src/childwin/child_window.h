@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/menu.h"
+#include "platform/message_box.h"
 #include "resources/command_ids.h"
 #include "platform/types.h"
 
@@ -117,6 +118,7 @@ struct CloseQuestion {
   int failed_caption_id = 0;  // a failed write
   int failed_text_id = 0;
   int name_used_text_id = 61;  // Save New to a name taken meanwhile
+  unsigned icon = platform::kMbIconQuestion;  // of the Yes/No/Cancel question
   // Writes the record under its own name, or under `new_name` (Save New).
   // Each returns > 0 when written; `save_as` returns 2 or more when the
   // name is taken (nothing written).

@@ -157,8 +157,9 @@ PlanEditResult PlanEditMove(PlanState* state, int entryNumber, TimeValue start, 
   if (bytes.empty()) return PlanEditResult::kRefused;
   EventRecord fixed;
   std::memcpy(&fixed, bytes.data(), sizeof fixed);
-  // An event timed from its predecessors keeps its start: only its line moves.
-  if (entry.predecessorCount == 0) fixed.startTime = start;
+  // The stored start follows the drop even for an event timed from its
+  // predecessors (its timing still follows them).
+  fixed.startTime = start;
   fixed.line = static_cast<std::uint16_t>(line);
   PlanUndoStep step(*state, StepName(copy ? "Copy" : "Move", entry.name));
   if (copy) {

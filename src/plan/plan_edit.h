@@ -44,8 +44,8 @@ PlanEditResult PlanEditCreate(PlanState* state, TimeValue start, std::int64_t du
 
 // Event `entry` moved to `start` on `line`, or copied there under a new
 // name (`copy`; the name in `name`). An event timed from its predecessors
-// keeps its stored start: only its line moves. Step "Move of NAME" or
-// "Copy of NAME". The tables follow with the next reload.
+// stores the new start too; its timing still follows them. Step "Move of
+// NAME" or "Copy of NAME". The tables follow with the next reload.
 PlanEditResult PlanEditMove(PlanState* state, int entry, TimeValue start, int line, bool copy,
                             char name[16]);
 

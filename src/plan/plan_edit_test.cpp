@@ -127,7 +127,7 @@ TEST_F(PlanEditTest, ImpossibleEditsAreRefusedAndWriteNothing) {
   EXPECT_FALSE(plan->modified);
 }
 
-TEST_F(PlanEditTest, AMoveSetsTheStartUnlessPredecessorsTimeTheEvent) {
+TEST_F(PlanEditTest, AMoveStoresTheNewStartAndLine) {
   auto plan = Plan({WorkEvent("A", kMonday + 8 * kHour, kHour, {{"Worker", "Days"}}),
                     WorkEvent("B", kMonday + 8 * kHour, kHour, {{"Worker", "Days"}}, {"A"})});
   const TimeValue later = kMonday + 2 * 86400 + 9 * kHour;
@@ -136,8 +136,9 @@ TEST_F(PlanEditTest, AMoveSetsTheStartUnlessPredecessorsTimeTheEvent) {
   EXPECT_EQ(TextOf(name), "A");
   EXPECT_EQ(Stored(*plan, "A").fixed.startTime, later);
   EXPECT_EQ(Stored(*plan, "A").fixed.line, 4);
+  // Timed from its predecessor, B still stores where it was dropped.
   ASSERT_EQ(PlanEditMove(plan.get(), Entry(*plan, "B"), later, 9, false, name), PlanEditResult::kDone);
-  EXPECT_EQ(Stored(*plan, "B").fixed.startTime, kMonday + 8 * kHour);
+  EXPECT_EQ(Stored(*plan, "B").fixed.startTime, later);
   EXPECT_EQ(Stored(*plan, "B").fixed.line, 9);
   EXPECT_TRUE(plan->modified);
 }

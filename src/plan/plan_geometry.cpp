@@ -27,15 +27,13 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); 
 std::int64_t YearLength(int year) { return (year % 4 == 0 ? 366 : 365) * kDay; }
 
 // Midnight of the first day of month `mon` (0-11, may run past) of `year`
-// (since 1900), normalised.
+// (since 1900), normalised; in 64 bits, so a month past 2038 has its time.
 std::int64_t MonthStart(int year, int mon) {
   DateParts p{};
   p.mday = 1;
   p.mon = static_cast<std::int16_t>(mon);
   p.year = static_cast<std::int16_t>(year);
-  TimeValue t = 0;
-  if (TimeFromParts(&p, &t) != 1) return 0;
-  return t;
+  return TimeJoinParts64(p);
 }
 
 int Width(const PlanAxis& axis) { return std::max(1, axis.columnWidth); }
@@ -137,6 +135,11 @@ int PlanTimeToX(const PlanAxis& axis, TimeValue time, bool snap, std::int32_t re
 
 TimeValue PlanXToTime(const PlanAxis& axis, int x, bool snap, std::int32_t resolution,
                       TimeValue base) {
+  const TimeValue time = ClampTime(PlanXToTime64(axis, x));
+  return snap ? PlanSnapTime(time, resolution, base) : time;
+}
+
+std::int64_t PlanXToTime64(const PlanAxis& axis, int x) {
   const std::int64_t w = Width(axis);
   const std::int64_t d = static_cast<std::int64_t>(x) - axis.timeLeft;
   const std::int64_t c = FloorDiv(d, w);
@@ -168,8 +171,7 @@ TimeValue PlanXToTime(const PlanAxis& axis, int x, bool snap, std::int32_t resol
       t = axis.viewOrigin + c * kWeek + CeilDiv(r * kWeek, w);
       break;
   }
-  const TimeValue time = ClampTime(t);
-  return snap ? PlanSnapTime(time, resolution, base) : time;
+  return t;
 }
 
 int PlanLineAtY(int y, int linesTop, int lineHeight, int firstLine) {
@@ -183,7 +185,7 @@ int PlanLineTop(int line, int linesTop, int lineHeight, int firstLine) {
 }
 
 PlanEventBox PlanEventSpan(const PlanAxis& axis, TimeValue start, std::int32_t duration,
-                           TimeValue rightTime, int clientRight) {
+                           std::int64_t rightTime, int clientRight) {
   PlanEventBox box;
   const std::int64_t end = static_cast<std::int64_t>(start) + std::max(0, duration);
   if (end <= axis.viewOrigin || start >= rightTime) return box;
@@ -225,10 +227,10 @@ int PlanTopLineLimit(int clientBottom, int linesTop, int lineHeight) {
   return std::clamp(kPlanLastLine - full + 1, kPlanFirstLine, kPlanLastLine);
 }
 
-bool PlanScrollAllowed(TimeValue oldOrigin, TimeValue oldRight, TimeValue newOrigin,
-                       TimeValue newRight, bool checkLeft, bool checkRight) {
-  if (checkLeft && !TimeInWindow(newOrigin) && !(newOrigin > oldOrigin)) return false;
-  if (checkRight && !TimeInWindow(newRight) && !(newRight < oldRight)) return false;
+bool PlanScrollAllowed(std::int64_t oldOrigin, std::int64_t oldRight, std::int64_t newOrigin,
+                       std::int64_t newRight, bool checkLeft, bool checkRight) {
+  if (checkLeft && !TimeInWindow64(newOrigin) && !(newOrigin > oldOrigin)) return false;
+  if (checkRight && !TimeInWindow64(newRight) && !(newRight < oldRight)) return false;
   return true;
 }
 
@@ -236,31 +238,25 @@ bool PlanScrollAllowed(TimeValue oldOrigin, TimeValue oldRight, TimeValue newOri
 
 namespace tavlin {
 
-TimeValue PlanShiftOrigin(std::uint16_t columnScale, TimeValue origin, int columns) {
-  std::int64_t t = origin;
+std::int64_t PlanShiftOrigin(std::uint16_t columnScale, std::int64_t origin, int columns) {
   switch (PlanColumnUnitOf(columnScale)) {
-    case kColumnDay: t += static_cast<std::int64_t>(columns) * 86400; break;
+    case kColumnDay: return origin + static_cast<std::int64_t>(columns) * 86400;
     case kColumnMonth:
     case kColumnYear: {
-      DateParts p = TimeToParts(origin);
+      DateParts p = TimeToParts64(origin);
       const std::int64_t months = PlanColumnUnitOf(columnScale) == kColumnMonth
                                       ? static_cast<std::int64_t>(p.mon) + columns
                                       : static_cast<std::int64_t>(p.mon) + 12LL * columns;
-      std::int64_t year = p.year + (months >= 0 ? months / 12 : (months - 11) / 12);
-      const std::int64_t mon = ((months % 12) + 12) % 12;
-      if (year < 1) year = 1;
-      if (year > 137) year = 137;
+      // Years since 1900, kept where the 16-bit field and any view need them.
+      const std::int64_t year = std::clamp<std::int64_t>(p.year + FloorDiv(months, 12), -1900, 8000);
+      const std::int64_t mon = months - FloorDiv(months, 12) * 12;
       p.year = static_cast<std::int16_t>(year);
       p.mon = static_cast<std::int16_t>(mon);
-      p.mday = static_cast<std::int16_t>(
-          std::min<int>(p.mday, TimeDaysInMonth(p.year, p.mon)));
-      TimeValue v = origin;
-      if (TimeFromParts(&p, &v) != 1) return columns < 0 ? INT32_MIN : INT32_MAX;
-      return v;
+      p.mday = static_cast<std::int16_t>(std::min<int>(p.mday, TimeDaysInMonth(p.year, p.mon)));
+      return TimeJoinParts64(p);
     }
-    default: t += static_cast<std::int64_t>(columns) * 604800; break;
+    default: return origin + static_cast<std::int64_t>(columns) * 604800;
   }
-  return static_cast<TimeValue>(std::clamp<std::int64_t>(t, INT32_MIN, INT32_MAX));
 }
 
 std::int32_t PlanMouseStep(std::uint16_t resolutionUnit, std::int32_t resolutionSeconds,

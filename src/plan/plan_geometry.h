@@ -84,9 +84,14 @@ TimeValue PlanSnapTime(TimeValue time, std::int32_t resolution, TimeValue base =
 // x of `time` (snapped first when `snap`), or -1 when the time lies before
 // the view origin; clipped to kPlanCoordMin..kPlanCoordMax.
 int PlanTimeToX(const PlanAxis& axis, TimeValue time, bool snap = false, std::int32_t resolution = 0);
-// The first time drawn at `x` (snapped from `base` when `snap`).
+// The first time drawn at `x` (snapped from `base` when `snap`), kept
+// within the 32-bit time range.
 TimeValue PlanXToTime(const PlanAxis& axis, int x, bool snap = false, std::int32_t resolution = 0,
                       TimeValue base = 0);
+// The same unsnapped and in 64 bits: the edge of a view may lie past 2038
+// (a Year view that shows 2034 ends there), and a view's edges are compared
+// and scrolled as they are.
+std::int64_t PlanXToTime64(const PlanAxis& axis, int x);
 
 // The line at `y` with `firstLine` at `linesTop`: always 1 to 255 (floor
 // division, so a y above the area gives the first line shown, at least 1).
@@ -104,7 +109,7 @@ struct PlanEventBox {
   std::int64_t clippedSeconds = 0;  // seconds of the event before the view origin
 };
 PlanEventBox PlanEventSpan(const PlanAxis& axis, TimeValue start, std::int32_t duration,
-                           TimeValue rightTime, int clientRight);
+                           std::int64_t rightTime, int clientRight);
 
 // The horizontal scroll maximum: Day and Week by the plan's extent less the
 // visible columns, Month 12 x years + 3, Year years + 1; always at least 1
@@ -120,8 +125,8 @@ int PlanTopLineLimit(int clientBottom, int linesTop, int lineHeight);
 // [newOrigin, newRight] may happen: each edge must lie in the valid time
 // window or move toward it. `leftward`/`rightward` say which edges the move
 // is checked on (a thumb move checks both).
-bool PlanScrollAllowed(TimeValue oldOrigin, TimeValue oldRight, TimeValue newOrigin,
-                       TimeValue newRight, bool checkLeft, bool checkRight);
+bool PlanScrollAllowed(std::int64_t oldOrigin, std::int64_t oldRight, std::int64_t newOrigin,
+                       std::int64_t newRight, bool checkLeft, bool checkRight);
 
 }  // namespace tavlin
 
@@ -129,9 +134,9 @@ namespace tavlin {
 
 // The view origin `columns` columns after `origin` (before it when
 // negative): days and weeks by seconds, months and years on the calendar
-// (the day of the month kept where the month has it). The result is kept
-// within the 32-bit time range.
-TimeValue PlanShiftOrigin(std::uint16_t columnScale, TimeValue origin, int columns);
+// (the day of the month kept where the month has it). In 64 bits: the
+// columns of a view may run past 2038.
+std::int64_t PlanShiftOrigin(std::uint16_t columnScale, std::int64_t origin, int columns);
 
 // The step in seconds a mouse position snaps to: whole days for the Days
 // unit, whole hours for Hours, and for Minutes a step chosen by how many

@@ -221,6 +221,33 @@ TEST(PlanGeometry, ShiftOriginByColumns) {
   }
 }
 
+// A view's edges past 2038 keep their times in 64 bits.
+TEST(PlanGeometry, ViewEdgesPastTwoThousandThirtyEight) {
+  auto wide = [](int year, int month) {
+    DateParts p{};
+    p.year = static_cast<std::int16_t>(year - 1900);
+    p.mon = static_cast<std::int16_t>(month - 1);
+    p.mday = 1;
+    return TimeJoinParts64(p);
+  };
+  EXPECT_EQ(PlanShiftOrigin(kYearScale, At(2030, 1, 1), 10), wide(2040, 1));
+  EXPECT_EQ(PlanShiftOrigin(kMonthScale, At(2037, 12, 1), 14), wide(2039, 2));
+  PlanAxis year;
+  year.columnScale = kYearScale;
+  year.viewOrigin = At(2030, 1, 1);
+  year.columnWidth = 24;
+  EXPECT_EQ(PlanXToTime64(year, 24 * 20), wide(2050, 1));
+  EXPECT_EQ(PlanXToTime(year, 24 * 20), INT32_MAX);
+  // An event in 2034 lies inside a view that ends in 2050.
+  const PlanEventBox z = PlanEventSpan(year, At(2034, 6, 1), 86400, wide(2050, 1), 24 * 20);
+  EXPECT_TRUE(z.visible);
+  EXPECT_EQ(z.left, PlanTimeToX(year, At(2034, 6, 1)));
+  // Moving the right edge from 2050 toward the window is allowed; further away is not.
+  EXPECT_TRUE(PlanScrollAllowed(At(2030, 1, 1), wide(2050, 1), At(2029, 1, 1), wide(2049, 1), true, true));
+  EXPECT_FALSE(PlanScrollAllowed(At(2030, 1, 1), wide(2050, 1), At(2031, 1, 1), wide(2051, 1), true, true));
+  EXPECT_FALSE(PlanScrollAllowed(At(2010, 1, 1), wide(2034, 12), At(2011, 1, 1), wide(2035, 12), false, true));
+}
+
 TEST(PlanGeometry, MouseStepByUnitAndZoom) {
   struct Case {
     std::uint16_t unit;

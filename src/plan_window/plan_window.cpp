@@ -311,7 +311,7 @@ void PlanWndHorizontalRange(PlanWindowState* st) {
   st->scaleOrigin = PlanScaleOrigin(st->plan.planStart, st->plan.scale.columnScale);
   if (st->viewOrigin == 0) st->viewOrigin = st->scaleOrigin;
   st->client = platform::GetClientRect(st->window);
-  st->rightEdgeTime = PlanXToTime(PlanWndAxis(*st), st->client.right);
+  st->rightEdgeTime = PlanXToTime64(PlanWndAxis(*st), st->client.right);
   st->visibleColumns = std::max(0, (st->client.right - st->timeLeft) / st->columnWidth);
   st->horizontalMaximum = PlanHorizontalMaximum(st->plan.scale.columnScale, st->scaleOrigin,
                                                 st->plan.planEnd, st->visibleColumns);
@@ -356,6 +356,7 @@ bool PlanWndClose(WindowHandle window) {
   q.name = std::string(TextOf(st->plan.planName));
   q.caption_id = kStrPlanCaption;
   q.text_id = kStrPlanModified;
+  q.icon = platform::kMbIconExclamation;  // a plan's question carries the warning icon
   q.failed_caption_id = kStrError;
   q.failed_text_id = 0;  // PlanSave and PlanSaveAs report their own failures
   q.save = [st] { return PlanSave(&st->plan) == 1 ? 1 : -1; };

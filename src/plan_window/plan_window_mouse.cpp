@@ -40,6 +40,13 @@ bool InNumberStrip(const PlanWindowState& st, Point p) {
 int LineAt(const PlanWindowState& st, int y) {
   return PlanLineAtY(y, st.linesTop, st.lineHeight, st.firstLine);
 }
+// The line row at `y` before it is kept within 1-255: the row under line
+// 255 counts as 256, so that a press or a move there can be refused.
+std::int64_t RowAt(const PlanWindowState& st, int y) {
+  const std::int64_t h = std::max(1, st.lineHeight);
+  const std::int64_t d = static_cast<std::int64_t>(y) - st.linesTop;
+  return (d >= 0 ? d / h : -((-d + h - 1) / h)) + st.firstLine;
+}
 
 void ShowCursor(PlanWindowState* st, int id) {
   if (st->cursorShown == id) return;
@@ -164,14 +171,16 @@ TimeValue PlanSnapTimeAtX(const PlanWindowState& st, int x) {
 void PlanMouseDown(PlanWindowState* st, Point p) {
   if (st->dragMode != kDragNone) return;
   if (InLineArea(*st, p)) {
-    if (st->selection.line != 0) {
-      InvertLineCell(st, st->selection.line);
+    // Only a selected line in view is cleared; one scrolled away stays.
+    const int sel = st->selection.line;
+    if (sel != 0 && sel >= st->firstLine && sel <= st->lastVisibleLine) {
+      InvertLineCell(st, sel);
       st->selection.line = 0;
     }
     st->dragTime = 0;
     PlanShowTime(st, 0);
   }
-  if (InTimeArea(*st, p) && LineAt(*st, p.y) <= kPlanLastLine) {
+  if (InTimeArea(*st, p) && RowAt(*st, p.y) <= kPlanLastLine) {
     if (st->cursorShown != 0) {
       platform::ReleaseCapture();
       RestoreCursor(st);
@@ -222,8 +231,10 @@ void PlanMouseDown(PlanWindowState* st, Point p) {
 
 void PlanMouseMove(PlanWindowState* st, unsigned keys, Point p) {
   const bool dragging = st->dragMode != kDragNone && st->pressInTime;
-  if (!dragging && !InTimeArea(*st, p)) {
-    if (st->cursorShown != 0) {
+  if (!InTimeArea(*st, p)) {
+    // Outside the time area nothing follows the pointer; a drag keeps
+    // where it last was inside, and the release drops it there.
+    if (st->cursorShown != 0 && !dragging) {
       platform::ReleaseCapture();
       RestoreCursor(st);
     }
@@ -238,7 +249,9 @@ void PlanMouseMove(PlanWindowState* st, unsigned keys, Point p) {
       case kDragMove:
         r.left += dx;
         r.right += dx;
-        if (LineAt(*st, r.bottom + dy) <= kPlanLastLine && r.top + dy >= st->linesTop - st->lineHeight / 2) {
+        // The box's middle decides its line: never below line 255, never above line 1.
+        if (RowAt(*st, r.top + dy + st->lineHeight / 2) <= kPlanLastLine &&
+            r.top + dy >= st->linesTop - st->lineHeight / 2) {
           r.top += dy;
           r.bottom += dy;
         }

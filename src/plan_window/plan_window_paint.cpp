@@ -26,9 +26,9 @@ using platform::Rect;
 
 constexpr unsigned kCellText = platform::kDtSingleLine | platform::kDtVCenter | platform::kDtNoPrefix;
 
-std::string Format(TimeValue t, const char* format) {
+std::string Format(std::int64_t t, const char* format) {
   char buffer[kTimeTextSize] = {};
-  TimeFormatDate(TimeToParts(t), format, buffer, sizeof buffer);
+  TimeFormatDate(TimeToParts64(t), format, buffer, sizeof buffer);
   return buffer;
 }
 
@@ -142,9 +142,9 @@ int PlanDrawTimeLabels(DeviceContext* dc, std::uint16_t columnScale, const Rect&
     dc->DrawText(text, &r, platform::kDtLeft | kCellText | platform::kDtNoClip);
   };
   const int unit = PlanColumnUnitOf(columnScale);
-  TimeValue t = viewOrigin;
+  std::int64_t t = viewOrigin;
   int drawn = n;
-  if (unit == kColumnWeek) corner(lower, Format(viewOrigin + 6 * 86400, "Y"));
+  if (unit == kColumnWeek) corner(lower, Format(static_cast<std::int64_t>(viewOrigin) + 6 * 86400, "Y"));
   if (unit == kColumnDay) corner(upper, Format(viewOrigin, "Y"));
   if (unit == kColumnMonth) corner(lower, Format(viewOrigin, "Y"));
   for (int j = 0; j < n; ++j) {
@@ -164,17 +164,17 @@ int PlanDrawTimeLabels(DeviceContext* dc, std::uint16_t columnScale, const Rect&
       case kColumnMonth: PlanDrawLabel(dc, cell(lower, j, 0), Format(t, "N"), band.right); break;
       default: PlanDrawLabel(dc, cell(lower, j, 0), Format(t, "Y"), band.right); break;
     }
-    const TimeValue next = PlanShiftOrigin(columnScale, t, 1);
-    if (!TimeInWindow(next)) {
+    const std::int64_t next = PlanShiftOrigin(columnScale, t, 1);
+    if (!TimeInWindow64(next)) {
       drawn = j + 1;
       break;
     }
     t = next;
   }
   if (unit == kColumnWeek) {
-    TimeValue w = viewOrigin + 6 * 86400;
+    std::int64_t w = static_cast<std::int64_t>(viewOrigin) + 6 * 86400;
     for (int j = 0; j < drawn; ++j) {
-      if (!TimeInWindow(w)) break;
+      if (!TimeInWindow64(w)) break;
       PlanDrawLabel(dc, cell(lower, j, width / 2), Format(w, "N e"), band.right);
       w = PlanShiftOrigin(columnScale, w, 1);
     }

@@ -4,6 +4,7 @@
 // come through the same two routines, so every way of scrolling has the
 // same limits.
 #include <algorithm>
+#include <cstdint>
 
 #include "plan_window/plan_window_state.h"
 #include "platform/window.h"
@@ -26,17 +27,19 @@ void PlanWndHScroll(PlanWindowState* st, unsigned code, int thumb) {
   }
   const int d = old - pos;
   const PlanAxis oldAxis = PlanWndAxis(*st);
-  const TimeValue newOrigin = PlanShiftOrigin(oldAxis.columnScale, oldAxis.viewOrigin, -d);
+  // Both edges in 64 bits: a Year view's right edge may lie past 2038.
+  const std::int64_t newOrigin = PlanShiftOrigin(oldAxis.columnScale, oldAxis.viewOrigin, -d);
+  if (newOrigin < INT32_MIN || newOrigin > INT32_MAX) return;
   PlanAxis newAxis = oldAxis;
-  newAxis.viewOrigin = newOrigin;
-  const TimeValue newRight = PlanXToTime(newAxis, st->client.right);
+  newAxis.viewOrigin = static_cast<TimeValue>(newOrigin);
+  const std::int64_t newRight = PlanXToTime64(newAxis, st->client.right);
   if (!PlanScrollAllowed(oldAxis.viewOrigin, st->rightEdgeTime, newOrigin, newRight, checkLeft,
                          checkRight)) {
     return;
   }
   st->repaintAfterScroll = true;
   st->horizontalPosition = pos;
-  st->viewOrigin = newOrigin;
+  st->viewOrigin = newAxis.viewOrigin;
   st->rightEdgeTime = newRight;
   if (d != 0) {
     const platform::Rect area{st->timeLeft, st->statusHeight, st->client.right, st->client.bottom};

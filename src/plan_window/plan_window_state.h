@@ -88,7 +88,7 @@ struct PlanWindowState : childwin::ChildState, PlanOwner, PlanView {
   int visibleColumns = 0;
   int horizontalMaximum = 1;
   TimeValue scaleOrigin = 0;
-  TimeValue rightEdgeTime = 0;
+  std::int64_t rightEdgeTime = 0;  // may lie past 2038 (a Year view)
   platform::Rect client;
   int labelWidth = 0;
   bool repaintAfterScroll = false;

@@ -12,6 +12,7 @@
 
 #include "catalog/catalog.h"
 #include "childwin/child_window.h"
+#include "plan/plan_edit.h"
 #include "plan/plan_explain.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_load.h"
@@ -313,6 +314,212 @@ TEST_F(PlanWindowTest, RecordsThatCannotBeReadAreNamedWhenThePlanOpens) {
   ASSERT_TRUE(IsWindow(w));
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_NE(boxes.shown()[0].text.find("Nowhere"), std::string::npos) << boxes.shown()[0].text;
+}
+
+TEST_F(PlanWindowTest, AYearViewPastTwoThousandThirtyEightDrawsAndScrollsIn64Bits) {
+  // Narrow Year columns: the first view already ends decades after 2038.
+  SavePlan({Fixed("A", At(2030, 6, 1), 86400, 1), Fixed("Z", At(2034, 6, 1), 86400, 2)},
+           [](PlanHeader* h) {
+             h->columnScale = kYear;
+             h->columnWidth = kPlanColumnWidthMin;
+           });
+  WindowHandle w = Open();
+  ASSERT_EQ(St(w).viewOrigin, At(2030, 1, 1));
+  ASSERT_GT(St(w).rightEdgeTime, std::int64_t{INT32_MAX});
+  // Every event up to 2034 is drawn where its column is.
+  PlanEventRectsResult z;
+  ASSERT_TRUE(PlanEventRects(St(w), Event(w, "Z"), &z));
+  EXPECT_EQ(z.box.left, X(w, At(2034, 6, 1)));
+  // Right would take the right edge further from the valid window: refused.
+  const std::int64_t right = St(w).rightEdgeTime;
+  PressKey(w, kVkRight);
+  RunPostedMessages();
+  EXPECT_EQ(St(w).viewOrigin, At(2030, 1, 1));
+  EXPECT_EQ(St(w).rightEdgeTime, right);
+  // Left moves it toward the window: taken, a year at a time.
+  PressKey(w, kVkLeft);
+  RunPostedMessages();
+  EXPECT_EQ(St(w).viewOrigin, At(2029, 1, 1));
+  EXPECT_LT(St(w).rightEdgeTime, right);
+  // The trough right of the thumb pages toward 2034 only as far as the rules allow.
+  PlanWndHScroll(&St(w), kSbPageRight, 0);
+  EXPECT_EQ(St(w).viewOrigin, At(2029, 1, 1));
+}
+
+TEST_F(PlanWindowTest, APressUnderLine255DoesNothing) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 86400)});
+  WindowHandle w = Open();
+  PressKey(w, kVkEnd);
+  RunPostedMessages();
+  PlanWindowState& st = St(w);
+  // A window whose rows end exactly at line 255 gets a part row below it.
+  const int below = PlanLineTop(kPlanLastLine, st.linesTop, st.lineHeight, st.firstLine) + st.lineHeight;
+  if (below + 2 >= st.client.bottom) {
+    MoveWindow(w, 0, 0, GetClientRect(w).right, GetClientRect(w).bottom + st.lineHeight / 2);
+    RunPostedMessages();
+  }
+  ASSERT_LT(below + 2, St(w).client.bottom);
+  const int x = X(w, At(2026, 3, 9)) + 1;
+  Drag(w, {x, below + 2}, {X(w, At(2026, 3, 12)) + 1, below + 2});
+  EXPECT_EQ(PlanCountEvents(St(w).plan.slot), 1);
+  EXPECT_FALSE(St(w).plan.modified);
+  // A move of an event on line 255 stops at line 255.
+  Drag(w, {x, Y(w, kPlanLastLine)}, {X(w, At(2026, 3, 12)) + 1, Y(w, kPlanLastLine)});
+  ASSERT_TRUE(Has(w, "0002"));
+  const int ex = X(w, Event(w, "0002").start) + 5;
+  Drag(w, {ex, Y(w, kPlanLastLine)}, {ex, below + 2});
+  EXPECT_EQ(+Event(w, "0002").line, kPlanLastLine);
+}
+
+TEST_F(PlanWindowTest, ASelectedLineOutOfViewStaysSelected) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 86400)});
+  WindowHandle w = Open();
+  const Point grid{X(w, At(2026, 3, 20)) + 1, Y(w, 2)};
+  struct Case {
+    const char* what;
+    int scrollTo;  // first line when the grid is pressed
+    int want;      // the selected line after the press
+  } const cases[] = {
+      {"in view: cleared", 1, 0},
+      {"scrolled away: stays", 20, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlanWndVScroll(&St(w), kSbThumbPosition, 1);
+    SendMouse(w, MouseAction::kPress, {St(w).timeLeft / 2, Y(w, 3)});
+    SendMouse(w, MouseAction::kRelease, {St(w).timeLeft / 2, Y(w, 3)});
+    ASSERT_EQ(St(w).selection.line, 3);
+    PlanWndVScroll(&St(w), kSbThumbPosition, c.scrollTo);
+    SendMouse(w, MouseAction::kPress, grid);
+    SendMouse(w, MouseAction::kRelease, grid);
+    RunPostedMessages();
+    EXPECT_EQ(St(w).selection.line, c.want);
+  }
+}
+
+TEST_F(PlanWindowTest, AMoveStopsFollowingOutsideTheTimeAreaAndStoresTheNewStart) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 2 * 86400), Fixed("B", 0, 86400, 2, {"A"})});
+  WindowHandle w = Open();
+  // Into the number strip and back out: the box stays where it last was inside.
+  const int ax = X(w, At(2026, 3, 3));
+  const int inside = ax + X(w, At(2026, 3, 5)) - X(w, At(2026, 3, 3));
+  SendMouse(w, MouseAction::kPress, {ax, Y(w, 1)});
+  SendMouse(w, MouseAction::kMove, {inside, Y(w, 1)}, 0, true);
+  const Rect last = St(w).dragRect;
+  SendMouse(w, MouseAction::kMove, {St(w).timeLeft / 2, Y(w, 6)}, 0, true);
+  EXPECT_EQ(St(w).dragRect.left, last.left);
+  EXPECT_EQ(St(w).dragRect.top, last.top);
+  SendMouse(w, MouseAction::kRelease, {St(w).timeLeft / 2, Y(w, 6)});
+  RunPostedMessages();
+  EXPECT_EQ(+Event(w, "A").start, At(2026, 3, 4));
+  EXPECT_EQ(+Event(w, "A").line, 1);
+  // An event timed from its predecessors stores the start it was dropped
+  // at; its timing still follows them.
+  const EventEntry b0 = Event(w, "B");
+  const int bx = X(w, b0.start) + 5;
+  Drag(w, {bx, Y(w, 2)}, {bx + St(w).columnWidth, Y(w, 5)});
+  const EventEntry b = Event(w, "B");
+  EXPECT_EQ(+b.start, +b0.start);
+  EXPECT_EQ(+b.line, 5);
+  EventRecord stored;
+  const std::vector<std::uint8_t> bytes = PlanEditReadEvent(St(w).plan, NameKey("B"));
+  ASSERT_GE(bytes.size(), sizeof stored);
+  std::memcpy(&stored, bytes.data(), sizeof stored);
+  EXPECT_EQ(stored.startTime, PlanSnapTimeAtX(St(w), X(w, b0.start) + St(w).columnWidth));
+}
+
+TEST_F(PlanWindowTest, ThePlansCloseQuestionCarriesTheWarningIcon) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 86400)});
+  WindowHandle w = Open();
+  Drag(w, {X(w, At(2026, 3, 9)) + 1, Y(w, 6)}, {X(w, At(2026, 3, 12)) + 1, Y(w, 6)});
+  ScriptedMessageBoxes boxes;
+  boxes.Answer(kIdCancel);
+  SendMessage(w, kWmClose, 0, 0);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].style & 0xF0, kMbIconExclamation);
+  EXPECT_EQ(boxes.shown()[0].style & 0x0F, kMbYesNoCancel);
+}
+
+TEST_F(PlanWindowTest, TheStatusBarShowsTheTimeUnderThePointerAndTheSelectedEvent) {
+  EventRecordParts a = Fixed("A", At(2026, 3, 2), 86400);
+  SetText(a.fixed.description, "First job");
+  MakePlan(kWeek, {a, Fixed("B", At(2026, 3, 4), 86400, 2)});
+  WindowHandle w = Open();
+  auto text = [](TimeValue t) {
+    char buffer[kTimeTextSize] = {};
+    TimeFormatDate(TimeToParts(t), "E N e", buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  // Hovering with nothing selected: the time under the pointer, snapped to days.
+  SendMouse(w, MouseAction::kMove, {X(w, At(2026, 3, 10, 16)), Y(w, 7)});
+  EXPECT_EQ(GetWindowText(St(w).timeBox), text(At(2026, 3, 11)));
+  // Selecting an event: its name and description, and its start.
+  const int ax = X(w, At(2026, 3, 2)) + 5;
+  SendMouse(w, MouseAction::kPress, {ax, Y(w, 1)});
+  SendMouse(w, MouseAction::kRelease, {ax, Y(w, 1)});
+  RunPostedMessages();
+  EXPECT_EQ(GetWindowText(St(w).textBox), "A - First job");
+  EXPECT_EQ(GetWindowText(St(w).timeBox), text(At(2026, 3, 2)));
+  // One without a description: the name alone.
+  const int bx = X(w, At(2026, 3, 4)) + 5;
+  SendMouse(w, MouseAction::kPress, {bx, Y(w, 2)});
+  SendMouse(w, MouseAction::kRelease, {bx, Y(w, 2)});
+  RunPostedMessages();
+  EXPECT_EQ(GetWindowText(St(w).textBox), "B");
+  // A press in the number strip empties the time box.
+  SendMouse(w, MouseAction::kPress, {St(w).timeLeft / 2, Y(w, 5)});
+  SendMouse(w, MouseAction::kRelease, {St(w).timeLeft / 2, Y(w, 5)});
+  EXPECT_EQ(GetWindowText(St(w).timeBox), "");
+}
+
+TEST_F(PlanWindowTest, SelectingAnotherEventRedrawsBothAndMarksOnlyTheNewOne) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 86400), Fixed("B", At(2026, 3, 4), 86400, 2)});
+  WindowHandle w = Open();
+  auto click = [&](TimeValue t, int line) {
+    const Point p{X(w, t) + 5, Y(w, line)};
+    SendMouse(w, MouseAction::kPress, p);
+    SendMouse(w, MouseAction::kRelease, p);
+    RunPostedMessages();
+  };
+  click(At(2026, 3, 2), 1);
+  DrawRecording recording;
+  click(At(2026, 3, 4), 2);
+  EXPECT_EQ(Event(w, "A").selectedMark, 0);
+  EXPECT_EQ(Event(w, "B").selectedMark, 1);
+  PlanEventRectsResult a, b;
+  ASSERT_TRUE(PlanEventRects(St(w), Event(w, "A"), &a));
+  ASSERT_TRUE(PlanEventRects(St(w), Event(w, "B"), &b));
+  int aDrawn = 0, bInverted = 0, aInverted = 0;
+  for (const DrawRecord& r : recording.records()) {
+    if (r.kind == DrawRecord::Kind::kRectangle && r.rect == a.box) ++aDrawn;
+    if (r.kind == DrawRecord::Kind::kInvertRect && r.rect == b.box) ++bInverted;
+    if (r.kind == DrawRecord::Kind::kInvertRect && r.rect == a.box) ++aInverted;
+  }
+  EXPECT_EQ(aDrawn, 1);     // A drawn again, plain
+  EXPECT_EQ(aInverted, 0);
+  EXPECT_EQ(bInverted, 1);  // B drawn inverted
+}
+
+TEST_F(PlanWindowTest, LinesAreNumberedUpTo255AndNoFurther) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 86400)});
+  WindowHandle w = Open();
+  PressKey(w, kVkEnd);
+  RunPostedMessages();
+  DrawRecording recording;
+  InvalidateRect(w, nullptr, true);
+  UpdateWindow(w);
+  std::vector<int> numbers;
+  for (const DrawRecord& r : recording.OfKind(DrawRecord::Kind::kText)) {
+    if (r.rect.right > St(w).timeLeft || r.text.empty() ||
+        r.text.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    numbers.push_back(std::stoi(r.text));
+  }
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.back(), kPlanLastLine);
+  EXPECT_EQ(numbers.front(), St(w).firstLine);
+  for (std::size_t i = 1; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], numbers[i - 1] + 1);
 }
 
 

@@ -500,4 +500,14 @@ int TimeParse(const char* format, const char* text, DateParts* parts) {
 
 bool TimeInWindow(TimeValue value) { return value >= g_window_low && value < g_window_high; }
 
+DateParts TimeToParts64(std::int64_t value) {
+  DateParts parts;
+  SplitSeconds(value, &parts);
+  return parts;
+}
+
+std::int64_t TimeJoinParts64(const DateParts& parts) { return JoinParts(parts); }
+
+bool TimeInWindow64(std::int64_t value) { return value >= g_window_low && value < g_window_high; }
+
 }  // namespace tavlin

@@ -218,4 +218,14 @@ int TimeParse(const char* format, const char* text, DateParts* parts);
 // 2211.
 bool TimeInWindow(TimeValue value);
 
+// Wide forms for the edges of a view, which may lie past the 32-bit range
+// (a Year view that ends after 2038): seconds since 1970 in 64 bits, split
+// and joined by the same calendar arithmetic. Years stay within the 16-bit
+// field for any time of the next thousands of years.
+DateParts TimeToParts64(std::int64_t value);
+// The seconds `parts` stand for, every field carried; no range check.
+std::int64_t TimeJoinParts64(const DateParts& parts);
+// Whether a wide time lies in the valid time window.
+bool TimeInWindow64(std::int64_t value);
+
 }  // namespace tavlin
