@@ -72,6 +72,43 @@ void DrawEvent(DeviceContext* dc, const PlanWindowState& st, const EventEntry& e
   dc->SetTextColor(oldText);
 }
 
+// The line numbers, right-aligned half a character from the time area. A
+// font made smaller keeps "255" clear of the window's left edge, and when a
+// number is taller than a line only every second, fifth, tenth... line is
+// numbered, so that numbers never run into each other.
+void DrawLineNumbers(DeviceContext* dc, const PlanWindowState& st, const Rect& update) {
+  const int margin = std::max(1, st.charWidth / 2);
+  const int room = std::max(1, st.timeLeft - 2 * margin);
+  const int widest = dc->GetTextExtent("255").width;
+  platform::Font* smaller = nullptr;
+  platform::LogFont lf;
+  if (widest > room && platform::GetLogFont(dc->CurrentFont(), &lf)) {
+    platform::TextMetrics tm;
+    dc->GetTextMetrics(&tm);
+    const int height = lf.height != 0 ? lf.height : -tm.height;
+    lf.height = static_cast<std::int16_t>(height * room / widest);
+    lf.width = 0;
+    if (lf.height != 0) smaller = platform::CreateFontIndirect(lf);
+  }
+  platform::Font* before = smaller != nullptr ? dc->SelectFont(smaller) : nullptr;
+  platform::TextMetrics tm;
+  dc->GetTextMetrics(&tm);
+  int step = 1;
+  for (const int s : {1, 2, 5, 10, 20, 50, 100}) {
+    step = s;
+    if (s * st.lineHeight >= tm.height) break;
+  }
+  for (int i = 0; i < st.visibleLines && st.firstLine + i <= kPlanLastLine; ++i) {
+    const int line = st.firstLine + i;
+    if (line % step != 0 && step > 1) continue;
+    Rect cell{0, st.linesTop + i * st.lineHeight, st.timeLeft - margin, st.linesTop + (i + 1) * st.lineHeight};
+    if (!Intersects(cell, update)) continue;
+    dc->DrawText(std::to_string(line), &cell, platform::kDtRight | kCellText | platform::kDtNoClip);
+  }
+  if (before != nullptr) dc->SelectFont(before);
+  if (smaller != nullptr) platform::DeleteObject(smaller);
+}
+
 void DrawEvents(DeviceContext* dc, PlanWindowState* st, const Rect* clip) {
   ScopedSelection font(dc, st->fonts[1]);
   KeyedTableLock events(st->plan.eventsTable);
@@ -245,14 +282,7 @@ void PlanWndPaint(PlanWindowState* st) {
       dc->MoveTo(x, st->linesTop);
       dc->LineTo(x, client.bottom);
     }
-    if (update.left < st->timeLeft) {
-      for (int i = 0; i < st->visibleLines && st->firstLine + i <= kPlanLastLine; ++i) {
-        Rect cell{0, st->linesTop + i * st->lineHeight, st->timeLeft - st->charWidth / 2,
-                  st->linesTop + (i + 1) * st->lineHeight};
-        if (!Intersects(cell, update)) continue;
-        dc->DrawText(std::to_string(st->firstLine + i), &cell, platform::kDtRight | kCellText);
-      }
-    }
+    if (update.left < st->timeLeft) DrawLineNumbers(dc, *st, update);
     if (update.top < st->linesTop) {
       const Rect band{client.left, client.top, client.right, st->linesTop};
       st->labelWidth = PlanDrawTimeLabels(dc, st->plan.scale.columnScale, band,

@@ -89,6 +89,12 @@ void PlanWndVScroll(PlanWindowState* st, unsigned code, int thumb) {
                                     st->client.bottom}
                    : platform::Rect{0, st->linesTop, st->client.right, st->linesTop + st->lineHeight + 1};
     platform::InvalidateRect(st->window, &band, true);
+    // The bottom border of a box on the line scrolled away lies on the
+    // grid line the scroll moved to the top of the area: drawn again.
+    if (line > old) {
+      const platform::Rect top{0, st->linesTop, st->client.right, st->linesTop + 2};
+      platform::InvalidateRect(st->window, &top, true);
+    }
   } else {
     platform::InvalidateRect(st->window, &area, true);
   }

@@ -103,7 +103,8 @@ void PlanLayoutStatusBar(PlanWindowState* st) {
     }
     platform::ReleaseDC(st->statusBar, dc);
   }
-  const int boxHeight = height + height / 4;
+  // Room for the text's descenders inside the box's border as well.
+  const int boxHeight = height + std::max(height / 4, 4);
   const int timeWidth = 4 * max + 10 * ave;
   const int y = std::max(0, (st->statusHeight - boxHeight) / 2 - 1);
   const int room = std::max(0, client.width() - max);

@@ -237,7 +237,9 @@ QWidget* MakeWidget(Window* c, QWidget* parent, ControlKind kind, std::string_vi
       Qt::Alignment align = Qt::AlignLeft;
       if (type == kSsCenter) align = Qt::AlignHCenter;
       if (type == kSsRight) align = Qt::AlignRight;
-      label->setAlignment(align | Qt::AlignTop);
+      // A bordered one-line box keeps its text in the middle, clear of the border.
+      const bool boxed = type == kSsLeftNoWordWrap && (style & kWsBorder) != 0;
+      label->setAlignment(align | (boxed ? Qt::AlignVCenter : Qt::AlignTop));
       label->setWordWrap(type != kSsLeftNoWordWrap);
       if (style & kWsBorder) label->setFrameStyle(QFrame::Box | QFrame::Plain);
       return label;
