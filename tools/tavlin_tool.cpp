@@ -19,6 +19,7 @@
 #include "resources/string_table.h"
 #include "tool_calendar.h"
 #include "tool_catalog.h"
+#include "tool_examples.h"
 #include "tool_plan.h"
 
 namespace {
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
     "  plan export DIR NAME              a plan as JSON\n"
     "  plan compute DIR NAME             every event timed, as CSV\n"
     "  plan explain DIR NAME EVENT       the day-by-day ledger of one event's timing\n"
+    "  examples DIR                      loads the sample calendar, resources and plan into DIR\n"
     "  dump FILE                         the header, key table and block dumps of a record file\n"
     "  report DIR KIND [NAME...] --pdf FILE [--pages A-B] [--copies N] [--margins L,T,R,B]\n"
     "                                    a report as PDF; KIND resources, calendars, plans,\n"
@@ -145,6 +147,8 @@ int Calendar(const std::vector<std::string>& args) {
 
 int Plan(const std::vector<std::string>& args) { return tavlin::ToolPlan(args, stdout, stderr); }
 
+int Examples(const std::vector<std::string>& args) { return tavlin::ToolExamples(args, stdout, stderr); }
+
 constexpr Command kCommands[] = {
     {"init", tavlin::tool::InitCommand},
     {"check", tavlin::tool::CheckCommand},
@@ -152,6 +156,7 @@ constexpr Command kCommands[] = {
     {"calendar", Calendar},
     {"resource", tavlin::tool::ResourceCommand},
     {"plan", Plan},
+    {"examples", Examples},
     {"dump", Dump},
     {"report", Report},
 };
