@@ -188,7 +188,10 @@ PlanEventBox PlanEventSpan(const PlanAxis& axis, TimeValue start, std::int32_t d
                            std::int64_t rightTime, int clientRight) {
   PlanEventBox box;
   const std::int64_t end = static_cast<std::int64_t>(start) + std::max(0, duration);
-  if (end <= axis.viewOrigin || start >= rightTime) return box;
+  // A zero-length event is a mark at its start, shown while that lies in view.
+  if (start >= rightTime || (end <= axis.viewOrigin && !(duration <= 0 && start == axis.viewOrigin))) {
+    return box;
+  }
   box.visible = true;
   if (start < axis.viewOrigin) {
     box.left = axis.timeLeft;
@@ -197,6 +200,9 @@ PlanEventBox PlanEventSpan(const PlanAxis& axis, TimeValue start, std::int32_t d
     box.left = PlanTimeToX(axis, start);
   }
   box.right = end > rightTime ? clientRight + 1 : PlanTimeToX(axis, ClampTime(end));
+  // Every box shown is at least kPlanMinimumBoxWidth pixels wide, so that
+  // it can be seen and pressed.
+  box.right = std::max(box.right, box.left + kPlanMinimumBoxWidth);
   return box;
 }
 

@@ -101,7 +101,9 @@ int PlanLineTop(int line, int linesTop, int lineHeight, int firstLine);
 
 // An event's box on a line row between `left` and `right` edges of a view
 // whose right edge shows `rightTime`: the visible part of [start, start +
-// duration). `visible` false when nothing of it is shown.
+// duration), at least kPlanMinimumBoxWidth pixels wide (a zero-length event
+// is a mark at its start). `visible` false when nothing of it is shown.
+inline constexpr int kPlanMinimumBoxWidth = 2;
 struct PlanEventBox {
   bool visible = false;
   int left = 0;

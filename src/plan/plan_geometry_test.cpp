@@ -177,6 +177,13 @@ TEST(PlanGeometry, EventSpanClipsToTheView) {
   EXPECT_EQ(b.right, 550);
   EXPECT_FALSE(PlanEventSpan(axis, At(2026, 2, 27), 2 * 86400, right, 549).visible);
   EXPECT_FALSE(PlanEventSpan(axis, right, 3600, right, 549).visible);
+  // A zero-length event is a mark of the minimum width at its start, also
+  // at the view's origin; before the origin it is not shown.
+  b = PlanEventSpan(axis, At(2026, 3, 5), 0, right, 549);
+  EXPECT_TRUE(b.visible);
+  EXPECT_EQ(b.right - b.left, kPlanMinimumBoxWidth);
+  EXPECT_TRUE(PlanEventSpan(axis, axis.viewOrigin, 0, right, 549).visible);
+  EXPECT_FALSE(PlanEventSpan(axis, axis.viewOrigin - 1, 0, right, 549).visible);
 }
 
 class PlanScaleLoadTest : public plantest::PlanFixture {};

@@ -3,6 +3,7 @@
 // (plan/plan_explain.h), in a fixed-pitch font so that its columns line
 // up. It follows the selection and every reload of its plan window, and
 // goes with that window.
+#include <algorithm>
 #include <string>
 
 #include "plan/plan_explain.h"
@@ -25,6 +26,7 @@ constexpr char kNoEvent[] = "No event is selected.";
 constexpr int kExplainText = 100;       // the edit control
 constexpr int kWordPlanWindow = 0;      // window word: the plan window shown
 constexpr int kExplainWidth = 1080;
+constexpr int kExplainGap = 8;  // pixels between the plan window and it
 constexpr int kExplainHeight = 540;
 constexpr unsigned kTextStyle = platform::kWsChild | platform::kWsVisible | platform::kWsVScroll |
                                 platform::kWsHScroll | platform::kEsMultiLine |
@@ -95,13 +97,23 @@ void PlanWndExplainOpen(PlanWindowState* st) {
   if (st->explain != nullptr) {
     platform::BringWindowToTop(st->explain);
   } else {
-    // Owned by the frame: above it, and gone with it.
+    // Owned by the frame: above it, and gone with it. It opens beside the
+    // plan window, right of it where the screen has room, else left of
+    // it, else over its right part; never over the frame's menu.
     WindowHandle client = platform::GetParent(st->window);
     WindowHandle frame = client ? platform::GetParent(client) : nullptr;
+    const platform::Rect plan = platform::GetWindowRect(st->window);
+    const int screenWidth = platform::GetSystemMetrics(platform::kSmCxScreen);
+    const int screenHeight = platform::GetSystemMetrics(platform::kSmCyScreen);
+    const int width = screenWidth > 0 ? std::min(kExplainWidth, screenWidth) : kExplainWidth;
+    const int height = screenHeight > 0 ? std::min(kExplainHeight, screenHeight) : kExplainHeight;
+    int x = plan.right + kExplainGap;
+    if (x + width > screenWidth) x = plan.left - kExplainGap - width;
+    if (x < 0) x = std::max(0, std::min(plan.right, screenWidth) - width);
+    const int y = std::clamp(plan.top, 0, std::max(0, screenHeight - height));
     st->explain = platform::CreateWindow(
-        kExplainClass, kExplainCaption, platform::kWsOverlappedWindow | platform::kWsVisible,
-        platform::kCwUseDefault, platform::kCwUseDefault, kExplainWidth, kExplainHeight, frame, 0,
-        reinterpret_cast<LParam>(st->window));
+        kExplainClass, kExplainCaption, platform::kWsOverlappedWindow | platform::kWsVisible, x, y,
+        width, height, frame, 0, reinterpret_cast<LParam>(st->window));
     st->explainText.clear();
   }
   PlanWndExplainRefresh(st);

@@ -140,6 +140,9 @@ void DropMove(PlanWindowState* st, unsigned keys) {
 }
 
 void DropStretch(PlanWindowState* st) {
+  // A press and release on an end zone that moved no edge changes nothing
+  // (on a zero-length event's mark, the whole box is end zone).
+  if (st->dragRect.left == st->pressBox.left && st->dragRect.right == st->pressBox.right) return;
   EventEntry entry;
   if (PlanReadEntry(st->plan, st->selection.entry, &entry) != 1) return;
   std::int64_t start = entry.start;

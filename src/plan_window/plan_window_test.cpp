@@ -500,6 +500,19 @@ TEST_F(PlanWindowTest, SelectingAnotherEventRedrawsBothAndMarksOnlyTheNewOne) {
   EXPECT_EQ(bInverted, 1);  // B drawn inverted
 }
 
+TEST_F(PlanWindowTest, AZeroLengthEventIsAMarkThatCanBeSelected) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 86400), Fixed("Zero", At(2026, 3, 4, 12), 0, 3)});
+  WindowHandle w = Open();
+  PlanEventRectsResult r;
+  ASSERT_TRUE(PlanEventRects(St(w), Event(w, "Zero"), &r));
+  EXPECT_GE(r.box.right - r.box.left, kPlanMinimumBoxWidth);
+  SendMouse(w, MouseAction::kPress, {r.box.left, Y(w, 3)});
+  SendMouse(w, MouseAction::kRelease, {r.box.left, Y(w, 3)});
+  RunPostedMessages();
+  EXPECT_EQ(TextOf(St(w).selection.name), "Zero");
+  EXPECT_EQ(Event(w, "Zero").duration, 0);  // a press is no stretch
+}
+
 TEST_F(PlanWindowTest, LinesAreNumberedUpTo255AndNoFurther) {
   MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 86400)});
   WindowHandle w = Open();
@@ -737,6 +750,14 @@ TEST_F(PlanUndoWindowTest, ExplainEventFollowsTheSelectionAndGoesWithTheWindow) 
   ASSERT_NE(St(w).explain, nullptr);
   const std::string a = St(w).explainText;
   EXPECT_EQ(a.rfind("Event \"A\" on line 1 of plan \"P1\"\n", 0), 0u) << a;
+  // Beside the plan window, not over the frame's menu, owned by the frame.
+  const Rect plan = GetWindowRect(w);
+  const Rect beside = GetWindowRect(St(w).explain);
+  const Rect frame = GetWindowRect(frame_);
+  EXPECT_TRUE(beside.left >= plan.right || beside.right <= plan.left || beside.top >= plan.top)
+      << beside.left << "," << beside.top;
+  EXPECT_GE(beside.top, std::min(plan.top, frame.bottom));
+  EXPECT_EQ(GetWindow(St(w).explain, kGwOwner), frame_);
   char key[16];
   SetText(key, "A");
   EXPECT_EQ(a, PlanExplainText(St(w).plan, "P1", PlanFindEntry(St(w).plan, key)));

@@ -192,7 +192,8 @@ LResult DialogWindowProc(WindowHandle window, unsigned message, WParam wparam, L
 
 // Widgets (window_widgets.cpp).
 QWidget* MakeClientWidget(Window* window, QWidget* parent);
-QWidget* MakeTopLevelFrame(Window* window, QWidget* client);
+// A top-level window's frame; an owned one stays above its owner.
+QWidget* MakeTopLevelFrame(Window* window, QWidget* client, QWidget* owner = nullptr);
 QWidget* MakeDialogWidget(Window* window);
 // A container holding the client widget and the window's own scroll bars.
 QWidget* MakeScrolledContainer(Window* window, QWidget* parent);

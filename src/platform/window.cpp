@@ -216,7 +216,8 @@ WindowHandle CreateWindow(std::string_view class_name, std::string_view title, u
       if (auto* grid = holder->layout()) grid->addWidget(client);
     }
     w->widget = client;
-    w->outer = MakeTopLevelFrame(w, holder ? holder : client);
+    QWidget* owner = w->owner != nullptr && IsLive(w->owner) ? TopWidgetOf(w->owner) : nullptr;
+    w->outer = MakeTopLevelFrame(w, holder ? holder : client, owner);
     w->outer->setWindowTitle(ToQt(title));
     if (!cls->def.menu.empty()) w->menu = BuildMenuBar(w, cls->def.menu);
     const int cw = width == kCwUseDefault ? 800 : width;

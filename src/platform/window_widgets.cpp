@@ -145,7 +145,11 @@ class ClientWidget : public QWidget {
 // A top-level window of a registered class: the frame around a client.
 class FrameWidget : public QMainWindow {
  public:
-  FrameWidget() { setAttribute(Qt::WA_DeleteOnClose, false); }
+  // With an owner the window stays above it and goes with it (a transient
+  // window to the window manager).
+  explicit FrameWidget(QWidget* owner = nullptr) : QMainWindow(owner) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+  }
 
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -239,8 +243,8 @@ QWidget* MakeClientWidget(Window* window, QWidget* parent) {
   return widget;
 }
 
-QWidget* MakeTopLevelFrame(Window* window, QWidget* client) {
-  auto* frame = new FrameWidget;
+QWidget* MakeTopLevelFrame(Window* window, QWidget* client, QWidget* owner) {
+  auto* frame = new FrameWidget(owner);
   frame->setCentralWidget(client);
   BindWidget(window, frame);
   return frame;
