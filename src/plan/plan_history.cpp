@@ -89,6 +89,10 @@ void PlanHistory::End() {
   if (!step.images.empty()) Push(std::move(step));
 }
 
+void PlanHistory::Rename(std::string_view name) {
+  if (open_) open_->name = std::string(name);
+}
+
 void PlanHistory::Push(PlanHistoryStep step) {
   for (const PlanHistoryStep& gone : redo_) bytes_ -= gone.Bytes();
   redo_.clear();

@@ -68,6 +68,9 @@ class PlanHistory : public PlanRecorder {
   // A step around a user action; nested steps belong to the outermost.
   void Begin(std::string_view name);
   void End();
+  // Names the open step anew (an event renamed inside it is named as it is
+  // now); nothing when no step is open.
+  void Rename(std::string_view name);
 
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
@@ -102,6 +105,9 @@ class PlanUndoStep {
  public:
   PlanUndoStep(PlanState& state, std::string_view name);
   ~PlanUndoStep();
+  void Rename(std::string_view name) {
+    if (history_ != nullptr) history_->Rename(name);
+  }
   PlanUndoStep(const PlanUndoStep&) = delete;
   PlanUndoStep& operator=(const PlanUndoStep&) = delete;
 

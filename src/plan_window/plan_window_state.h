@@ -166,8 +166,15 @@ void PlanWndLeaveMenu(PlanWindowState* st);
 class PlanWndEditStep {
  public:
   PlanWndEditStep(PlanWindowState* st, int command, std::uint16_t entry = 0);
+  // The event dialog's step names the event as it is when the dialog ends:
+  // after a rename, by its new name.
+  ~PlanWndEditStep();
+  PlanWndEditStep(const PlanWndEditStep&) = delete;
+  PlanWndEditStep& operator=(const PlanWndEditStep&) = delete;
 
  private:
+  PlanWindowState* st_;
+  bool changesToSelected_ = false;
   std::optional<PlanUndoStep> step_;
 };
 

@@ -738,6 +738,21 @@ TEST_F(PlanUndoWindowTest, CommandsThatEditThePlanAreStepsNamedAfterThem) {
   }
 }
 
+TEST_F(PlanUndoWindowTest, AnEventRenamedInItsDialogIsNamedAsItIsNowInTheUndoItem) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 3), 2 * 86400)});
+  WindowHandle w = Open();
+  SetText(St(w).selection.name, "A");
+  St(w).selection.entry = static_cast<std::uint16_t>(PlanFindEntry(St(w).plan, NameKey("A")));
+  {
+    PlanWndEditStep step(&St(w), static_cast<int>(kMsgPlanEventDialog), St(w).selection.entry);
+    EXPECT_EQ(PlanShiftLines(&St(w).plan, 1, 254, 1), 1);
+    // The dialog's OK renamed the event and the selection follows it.
+    SetText(St(w).selection.name, "Renamed");
+  }
+  PlanWndFollowState(&St(w));
+  EXPECT_EQ(Item(childwin::kCmdUndo).text, "&Undo Changes to Renamed\tCtrl+Z");
+}
+
 TEST_F(PlanUndoWindowTest, ExplainEventFollowsTheSelectionAndGoesWithTheWindow) {
   MakePlan(kWeek, {Fixed("A", At(2026, 3, 3), 2 * 86400), Fixed("B", At(2026, 3, 9), 86400, 2)});
   WindowHandle w = Open();

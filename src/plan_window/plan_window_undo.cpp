@@ -90,9 +90,16 @@ std::optional<std::string> EditStepName(const PlanWindowState& st, int command,
 
 }  // namespace
 
-PlanWndEditStep::PlanWndEditStep(PlanWindowState* st, int command, std::uint16_t entry) {
+PlanWndEditStep::PlanWndEditStep(PlanWindowState* st, int command, std::uint16_t entry) : st_(st) {
   if (const std::optional<std::string> name = EditStepName(*st, command, entry)) {
     step_.emplace(st->plan, *name);
+    changesToSelected_ = command == static_cast<int>(kMsgPlanEventDialog) && name->rfind("Changes to ", 0) == 0;
+  }
+}
+
+PlanWndEditStep::~PlanWndEditStep() {
+  if (step_ && changesToSelected_ && st_->selection.name[0] != '\0') {
+    step_->Rename("Changes to " + std::string(TextOf(st_->selection.name)));
   }
 }
 
