@@ -211,6 +211,9 @@ bool IsWindowEnabled(WindowHandle window);
 WindowHandle SetFocus(WindowHandle window);
 WindowHandle GetFocus();
 bool BringWindowToTop(WindowHandle window);
+// Raises a top-level window and asks the window manager to make it the
+// active one (a program brought to the front by another).
+bool SetForegroundWindow(WindowHandle window);
 
 // Painting. A window keeps its picture; InvalidateRect adds to its update
 // region, and the window gets kWmPaint when it is shown next or at

@@ -150,6 +150,14 @@ bool BringWindowToTop(WindowHandle w) {
   return true;
 }
 
+bool SetForegroundWindow(WindowHandle w) {
+  if (!IsLive(w) || !w->outer) return false;
+  QWidget* top = w->outer->window();
+  top->raise();
+  top->activateWindow();
+  return true;
+}
+
 // --- timers --------------------------------------------------------------------
 
 bool SetTimer(WindowHandle w, int id, int milliseconds) {

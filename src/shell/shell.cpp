@@ -124,10 +124,16 @@ void Warn(WindowHandle owner, const std::string& text) {
 std::optional<platform::ChannelMessage> OnChannelMessage(const platform::PeerId& /*from*/,
                                                          const platform::ChannelMessage& m) {
   // Only the check is answered, and only when both texts are sound.
-  if (m.message != kMsgInstanceCheck) return std::nullopt;
+  if (m.message != kMsgInstanceCheck && m.message != kMsgInstanceAck) return std::nullopt;
   if (m.first.size() > kPathChars || m.second.size() > kPathChars) return std::nullopt;
   if (m.first != Str(kStrProductTitle) || g_attached.empty()) return std::nullopt;
   if (!SameDirectory(m.second, g_attached)) return std::nullopt;
+  if (m.message == kMsgInstanceAck) {
+    // A second copy was turned away from our directory: we come to the front.
+    if (platform::IsIconic(FrameWindow)) platform::ShowWindow(FrameWindow, platform::kSwRestore);
+    platform::SetForegroundWindow(FrameWindow);
+    return std::nullopt;
+  }
   return platform::ChannelMessage{kMsgInstanceAnswer, m.first, m.second};
 }
 
@@ -232,11 +238,23 @@ std::string ReadDirectorySetting(const char* default_key, const char* path_key,
   return StartDirectory;
 }
 
-void AttachDataDirectory() {
+// `starting`: the directory of the program's start. A second copy started
+// on a directory another copy uses is turned away: that copy comes to the
+// front and this one ends, rather than waiting with nothing to open.
+void AttachDataDirectory(bool starting) {
   if (!DataDirectory.empty()) {
     const std::string canonical = platform::CanonicalPath(DataDirectory);
     if (!canonical.empty()) DataDirectory = canonical;
     if (DirectoryInUse(DataDirectory)) {
+      if (starting) {
+        NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconHand, kStrProductTitle, kStrDirectoryInUse,
+                    WholeText{DataDirectory},
+                    " The copy of the program that uses it comes to the front; this one ends.");
+        DataDirectory.clear();
+        SetCaption();
+        platform::PostMessage(FrameWindow, platform::kWmClose, 0, 0);
+        return;
+      }
       NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconHand, kStrProductTitle, kStrDirectoryInUse,
                   WholeText{DataDirectory}, " Use the Options menu to change to a different directory.");
       DataDirectory.clear();
@@ -785,10 +803,10 @@ LResult WNDPROCFRAME(WindowHandle window, unsigned message, WParam wparam, LPara
                           ? ReadDirectorySetting("DefaultDataPath", "DataPath", "Data ")
                           : g_command_line_data;
       HelpDirectory = ReadDirectorySetting("DefaultHelpPath", "HelpPath", "Help ");
-      AttachDataDirectory();
+      AttachDataDirectory(true);
       return 1;
     case kMsgAttachDirectory:
-      AttachDataDirectory();
+      AttachDataDirectory(false);
       return 1;
     default:
       break;

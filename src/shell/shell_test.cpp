@@ -188,7 +188,7 @@ TEST(ShellPeer, RunAsOtherCopy) {
   ShellShutdown();
 }
 
-TEST_F(ShellStartupTest, SecondCopyOnTheSameDirectoryRunsWithoutOne) {
+TEST_F(ShellStartupTest, ASecondCopyOnTheSameDirectoryIsTurnedAwayAndEnds) {
   const std::string peer_home = base_ + "/peerhome";
   platform::MakeDirectories(peer_home);
   // The environment of the other copy, made before the fork.
@@ -225,16 +225,17 @@ TEST_F(ShellStartupTest, SecondCopyOnTheSameDirectoryRunsWithoutOne) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  ASSERT_FALSE(boxes_.shown().empty());
-  // The path is carried whole, however long, whichever guard refused it.
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  // The path is carried whole, however long; no Open dialog follows, and
+  // this copy ends.
   const std::string whole = "Data directory \"" + Canonical(data_) +
-                            "\" is being used.   Use the Options menu to change to a different "
-                            "directory.";
+                            "\" is being used.   The copy of the program that uses it comes to the "
+                            "front; this one ends.";
   EXPECT_EQ(boxes_.shown()[0].text, whole);
   EXPECT_EQ(boxes_.shown()[0].caption, "Orvanta");
-  EXPECT_EQ(platform::GetWindowText(FrameWindow), "TAVLIN 2.2 - (data directory not specified)");
   EXPECT_EQ(CalendarSlot, 0);
-  EXPECT_FALSE(MenuEnabled(2));
+  EXPECT_FALSE(platform::IsWindow(FrameWindow));
+  EXPECT_TRUE(driver_.opened().empty());
 }
 
 }  // namespace
