@@ -9,19 +9,19 @@ DialogSessionBase::~DialogSessionBase() {
 }
 
 int DialogSessionBase::Run(int template_id, WindowHandle owner) {
-  return DialogBox(template_id, owner, DialogSessionProc, PointerParam(this));
+  return DialogBox(template_id, owner, Procedure(), PointerParam(this));
 }
 
 int DialogSessionBase::Run(const DialogTemplate& dialog, WindowHandle owner) {
-  return DialogBox(dialog, owner, DialogSessionProc, PointerParam(this));
+  return DialogBox(dialog, owner, Procedure(), PointerParam(this));
 }
 
 WindowHandle DialogSessionBase::Create(int template_id, WindowHandle owner) {
-  return CreateDialog(template_id, owner, DialogSessionProc, PointerParam(this));
+  return CreateDialog(template_id, owner, Procedure(), PointerParam(this));
 }
 
 WindowHandle DialogSessionBase::Create(const DialogTemplate& dialog, WindowHandle owner) {
-  return CreateDialog(dialog, owner, DialogSessionProc, PointerParam(this));
+  return CreateDialog(dialog, owner, Procedure(), PointerParam(this));
 }
 
 LResult DialogSessionBase::Dispatch(WindowHandle dialog, unsigned message, WParam wparam,

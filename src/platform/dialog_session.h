@@ -27,6 +27,10 @@
 //     processing.
 // A handler may end the dialog itself, with any result, by EndDialog.
 //
+// A dialog exported under a procedure name of its own gives that procedure
+// in its table; the procedure only calls DialogSessionProc, whose lparam
+// at kWmInitDialog is the session.
+//
 //   struct Rename { ScheduleEntry* entry; };
 //   bool RenameOk(WindowHandle dialog, Rename& r) { ...; return true; }
 //   constexpr DialogField kRenameFields[] = {
@@ -66,6 +70,8 @@ struct DialogHandlers {
                      LParam lparam) = nullptr;
   std::span<const DialogField> fields = {};
   bool focusSetByInit = false;
+  // The dialog's exported procedure; DialogSessionProc when left out.
+  DialogProc procedure = nullptr;
 };
 
 // The session without its state's type: running, and the procedure.
@@ -99,6 +105,7 @@ class DialogSessionBase {
   virtual LResult Message(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) = 0;
   virtual std::span<const DialogField> Fields() const = 0;
   virtual bool FocusSetByInit() const = 0;
+  virtual DialogProc Procedure() const = 0;
 
  private:
   friend LResult DialogSessionProc(WindowHandle dialog, unsigned message, WParam wparam,
@@ -139,6 +146,9 @@ class DialogSession final : public DialogSessionBase {
   }
   std::span<const DialogField> Fields() const override { return handlers_.fields; }
   bool FocusSetByInit() const override { return handlers_.focusSetByInit; }
+  DialogProc Procedure() const override {
+    return handlers_.procedure ? handlers_.procedure : DialogSessionProc;
+  }
 
   const DialogHandlers<T>& handlers_;
   T& state_;

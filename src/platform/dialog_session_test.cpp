@@ -81,11 +81,19 @@ bool NameCancel(WindowHandle, Owner& owner) {
   return owner.cancelEnds;
 }
 
+// The dialog's exported procedure: counts what it hears.
+int g_named_messages = 0;
+LResult NAMEDLG(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  ++g_named_messages;
+  return DialogSessionProc(dialog, message, wparam, lparam);
+}
+
 constexpr DialogHandlers<Owner> kNameDialog{.init = NameInit,
                                             .ok = NameOk,
                                             .command = NameCommand,
                                             .message = NameMessage,
-                                            .fields = kFields};
+                                            .fields = kFields,
+                                            .procedure = NAMEDLG};
 const DialogHandlers<Owner>& NameDialog() { return kNameDialog; }
 constexpr DialogHandlers<Owner> kNameDialogWithCancel{.init = NameInit,
                                                       .ok = NameOk,
@@ -101,6 +109,7 @@ class DialogSessionTest : public ::testing::Test {
 TEST_F(DialogSessionTest, HandlersWorkOnTheOwnersStateAndOkEndsOnlyWhenTheHandlerAgrees) {
   Owner owner;
   owner.initial = "first";
+  g_named_messages = 0;
   ModalDialogDriver driver;
   driver.OnDialog(kTemplate, [&owner](WindowHandle d) {
     EXPECT_EQ(owner.inits, 1);
@@ -115,6 +124,7 @@ TEST_F(DialogSessionTest, HandlersWorkOnTheOwnersStateAndOkEndsOnlyWhenTheHandle
   EXPECT_EQ(RunDialog(kTemplate, nullptr, kNameDialog, owner), kIdDialogOk);
   EXPECT_EQ(owner.name, "a longer");  // the field's limit of 8 holds for typing
   EXPECT_EQ(owner.pings, 1);
+  EXPECT_GT(g_named_messages, 4);  // the dialog ran under its own procedure
   EXPECT_TRUE(driver.unhandled().empty());
 }
 
