@@ -18,6 +18,11 @@ int SumOfCounts(const CalendarRecord& cal) {
 
 }  // namespace
 
+std::int32_t CalFindRecord(int slot, std::string_view name) {
+  const NameKey key(name);
+  return RecFind(slot, key, kRecEqual, nullptr);
+}
+
 int CalReadRecord(int slot, std::string_view name, CalendarRecord* cal) {
   if (name.empty() || name.size() >= kKeyLength) return 0;
   char key[kKeyLength] = {};

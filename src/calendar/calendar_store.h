@@ -27,6 +27,11 @@ constexpr int kCalErrorShortWrite = -31;
 // code. On any result but a length, `cal` is unchanged.
 int CalReadRecord(int slot, std::string_view name, CalendarRecord* cal);
 
+// The stored length of calendar `name` (its first 15 characters) in the
+// record file in `slot`: 0 when there is none, or the record file's
+// negative code.
+std::int32_t CalFindRecord(int slot, std::string_view name);
+
 // Writes `cal` whole, 260 + 48 × n bytes, under its `calName`, inserting or
 // replacing. Returns the length stored; kCalErrorMalformed (counts over 64,
 // nothing written); kCalErrorShortWrite; 0 after a write error; or the

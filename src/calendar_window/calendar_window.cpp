@@ -16,7 +16,6 @@
 #include "platform/mdi.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
-#include "recfile/rec_file.h"
 #include "resources/string_table.h"
 
 namespace tavlin {
@@ -488,8 +487,7 @@ int CalSaveAs(WindowHandle window, std::string_view name) {
   CalendarWindowState* st = CalWndState(window);
   if (!st) return 0;
   CalendarRecord* cal = &st->record;
-  const NameKey key(name);
-  const std::int32_t found = RecFind(CalendarSlot, key, kRecEqual, nullptr);
+  const std::int32_t found = CalFindRecord(CalendarSlot, name);
   if (found != 0) return found;
   char previous[16];
   std::memcpy(previous, cal->calName, sizeof previous);
@@ -515,8 +513,7 @@ bool CalWndClose(WindowHandle window) {
   q.failed_text_id = kStrCalendarSaveError;
   q.save = [cal] { return WriteCalendar(*cal); };
   q.save_as = [cal](std::string_view name) {
-    const NameKey key(name);
-    if (RecFind(CalendarSlot, key, kRecEqual, nullptr) > 0) return 2;
+    if (CalFindRecord(CalendarSlot, name) > 0) return 2;
     char previous[16];
     std::memcpy(previous, cal->calName, sizeof previous);
     SetText(cal->calName, name);

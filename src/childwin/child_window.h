@@ -61,6 +61,9 @@ struct ChildState {
   virtual ~ChildState() = default;
   // The record shown (word 8), nullptr when there is none.
   virtual void* DataBlock() { return nullptr; }
+  // Whether the record shown has changes not yet saved. A kind whose
+  // record keeps its own flag answers from it.
+  virtual bool Modified() const { return modified; }
   platform::CommandBitmap commands;
   bool modified = false;
 };

@@ -201,9 +201,9 @@ void PlanSetSlotLogFont(PlanFontSlot* slot, const platform::LogFont& font) {
   std::memcpy(f.faceName, font.face_name, sizeof f.faceName);
 }
 
-int PlanDeleteFonts(PlanFontDevice& device, PlanState* state) {
+int PlanDeleteFonts(PlanFontDevice& device, PlanFonts* fonts) {
   int deleted = 0;
-  for (platform::Font*& font : state->fonts) {
+  for (platform::Font*& font : *fonts) {
     if (font == nullptr) continue;
     device.DeleteFont(font);
     font = nullptr;
@@ -212,8 +212,8 @@ int PlanDeleteFonts(PlanFontDevice& device, PlanState* state) {
   return deleted;
 }
 
-int PlanLoadFonts(PlanFontDevice& device, int keepRecord, PlanState* state) {
-  PlanDeleteFonts(device, state);
+int PlanLoadFonts(PlanFontDevice& device, int keepRecord, PlanState* state, PlanFonts* fonts) {
+  PlanDeleteFonts(device, fonts);
   state->fontRecordKept = false;
 
   PlanFontRecord record;
@@ -232,7 +232,7 @@ int PlanLoadFonts(PlanFontDevice& device, int keepRecord, PlanState* state) {
     if (slot.inUse == 0) continue;
     slot.font.height = PlanFontHeight(y, slot.pointSize);
     platform::Font* font = device.CreateFont(PlanSlotLogFont(slot));
-    state->fonts[static_cast<std::size_t>(i)] = font;
+    (*fonts)[static_cast<std::size_t>(i)] = font;
     if (font != nullptr) ++made;
   }
 

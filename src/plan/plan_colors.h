@@ -36,6 +36,7 @@
 // window (integer division): 10 points at 96 pixels per inch give -13.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -187,17 +188,21 @@ std::int16_t PlanFontHeight(int pixelsPerInchY, int pointSize);
 platform::LogFont PlanSlotLogFont(const PlanFontSlot& slot);
 void PlanSetSlotLogFont(PlanFontSlot* slot, const platform::LogFont& font);
 
-// Deletes the state's fonts and reads the plan's font record (the default
-// slots 0 and 1 when the plan has none); for each slot in use sets the
-// height from its point size and makes its font into `state->fonts`. With
+// The fonts a plan is drawn with, one per font slot; they belong to the
+// window or report that made them.
+using PlanFonts = std::array<platform::Font*, kPlanFontSlots>;
+
+// Deletes `fonts` and reads the plan's font record (the default slots 0
+// and 1 when the plan has none); for each slot in use sets the height from
+// its point size and makes its font into `fonts`. With
 // `keepRecord` the record, heights set, stays in the state for the colors
 // and fonts dialog (`fontRecordKept`); otherwise the kept record is
 // dropped. Returns the number of fonts made.
-int PlanLoadFonts(PlanFontDevice& device, int keepRecord, PlanState* state);
+int PlanLoadFonts(PlanFontDevice& device, int keepRecord, PlanState* state, PlanFonts* fonts);
 
-// Deletes every font of the state and sets its handle to null. Returns the
+// Deletes every font of `fonts` and sets its handle to null. Returns the
 // number deleted.
-int PlanDeleteFonts(PlanFontDevice& device, PlanState* state);
+int PlanDeleteFonts(PlanFontDevice& device, PlanFonts* fonts);
 
 // Writes the kept font record (960 bytes, its key put in place when it
 // lacks it), through `change` when one is given. Returns 1; 0 when no

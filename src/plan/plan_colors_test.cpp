@@ -58,8 +58,9 @@ class PlanFontsTest : public PlanFixture {};
 
 TEST_F(PlanFontsTest, APlanWithoutFontRecordGetsTenPointArial) {
   auto plan = NewPlan();
+  PlanFonts made{};
   FakeFonts fonts(96);
-  EXPECT_EQ(PlanLoadFonts(fonts, 0, plan.get()), 2);
+  EXPECT_EQ(PlanLoadFonts(fonts, 0, plan.get(), &made), 2);
   ASSERT_EQ(fonts.made.size(), 2u);
   for (const platform::LogFont& f : fonts.made) {
     EXPECT_EQ(f.height, -13);
@@ -69,26 +70,27 @@ TEST_F(PlanFontsTest, APlanWithoutFontRecordGetsTenPointArial) {
     EXPECT_EQ(f.quality, 0);
     EXPECT_EQ(f.weight, 0);
   }
-  EXPECT_NE(plan->fonts[0], nullptr);
-  EXPECT_NE(plan->fonts[1], nullptr);
-  for (std::size_t i = 2; i < plan->fonts.size(); ++i) EXPECT_EQ(plan->fonts[i], nullptr);
+  EXPECT_NE(made[0], nullptr);
+  EXPECT_NE(made[1], nullptr);
+  for (std::size_t i = 2; i < made.size(); ++i) EXPECT_EQ(made[i], nullptr);
   EXPECT_FALSE(plan->fontRecordKept);
   // Nothing kept: nothing to save.
   EXPECT_EQ(PlanSaveFonts(plan.get()), 0);
   EXPECT_EQ(RecFind(plan->slot, kPlanFontKey, kRecEqual, nullptr), 0);
 
   // Loading again deletes the fonts made before; deleting clears them.
-  EXPECT_EQ(PlanLoadFonts(fonts, 0, plan.get()), 2);
+  EXPECT_EQ(PlanLoadFonts(fonts, 0, plan.get(), &made), 2);
   EXPECT_EQ(fonts.deleted, 2);
-  EXPECT_EQ(PlanDeleteFonts(fonts, plan.get()), 2);
-  EXPECT_EQ(PlanDeleteFonts(fonts, plan.get()), 0);
-  EXPECT_EQ(plan->fonts[0], nullptr);
+  EXPECT_EQ(PlanDeleteFonts(fonts, &made), 2);
+  EXPECT_EQ(PlanDeleteFonts(fonts, &made), 0);
+  EXPECT_EQ(made[0], nullptr);
 }
 
 TEST_F(PlanFontsTest, AKeptRecordIsSavedAndMadeAgainFromTheFile) {
   auto plan = NewPlan();
+  PlanFonts made{};
   FakeFonts fonts(120);
-  ASSERT_EQ(PlanLoadFonts(fonts, 1, plan.get()), 2);
+  ASSERT_EQ(PlanLoadFonts(fonts, 1, plan.get(), &made), 2);
   ASSERT_TRUE(plan->fontRecordKept);
   // The dialog changes the event font and uses a third slot; the record's
   // key is lost on the way.
@@ -106,14 +108,14 @@ TEST_F(PlanFontsTest, AKeptRecordIsSavedAndMadeAgainFromTheFile) {
 
   // Cancelling the dialog: the fonts come back from the file.
   fonts.made.clear();
-  EXPECT_EQ(PlanLoadFonts(fonts, 0, plan.get()), 3);
+  EXPECT_EQ(PlanLoadFonts(fonts, 0, plan.get(), &made), 3);
   EXPECT_FALSE(plan->fontRecordKept);
   ASSERT_EQ(fonts.made.size(), 3u);
   EXPECT_EQ(fonts.made[1].height, -30);  // 120 * 180 / 720
   EXPECT_EQ(Face(fonts.made[1]), "Courier New");
   EXPECT_EQ(fonts.made[1].weight, 700);
   EXPECT_EQ(fonts.made[2].height, -16);
-  EXPECT_NE(plan->fonts[5], nullptr);
+  EXPECT_NE(made[5], nullptr);
   // The plan load reads no font record as an event.
   ASSERT_EQ(PlanLoad(plan.get(), true), 1);
   EXPECT_EQ(plan->skippedRecords, 0);
@@ -126,8 +128,9 @@ TEST_F(PlanFontsTest, AFontThatCannotBeMadeLeavesItsSlotEmpty) {
     platform::Font* CreateFont(const platform::LogFont&) override { return nullptr; }
   } fonts;
   auto plan = NewPlan();
-  EXPECT_EQ(PlanLoadFonts(fonts, 0, plan.get()), 0);
-  EXPECT_EQ(plan->fonts[0], nullptr);
+  PlanFonts made{};
+  EXPECT_EQ(PlanLoadFonts(fonts, 0, plan.get(), &made), 0);
+  EXPECT_EQ(made[0], nullptr);
 }
 
 // --- Colors ---------------------------------------------------------------

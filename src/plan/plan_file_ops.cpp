@@ -150,12 +150,8 @@ struct ChangeScope {
   bool wasModified;
 };
 
-void EndLineCommand(PlanView& view, PlanState* state) {
-  state->selectedLine = 0;
-  std::memset(state->selectedName, 0, sizeof state->selectedName);
-  std::memset(state->previousName, 0, sizeof state->previousName);
-  state->selectedEntry = 0;
-  state->previousEntry = 0;
+void EndLineCommand(PlanView& view, PlanSelection* selection) {
+  *selection = PlanSelection{};
   view.Invalidate();
   view.RequestReload(false);
 }
@@ -445,21 +441,21 @@ int PlanRenameReferencesIn(PlanState* state, const char oldName[16], const char 
   return 1;
 }
 
-int PlanClearLine(PlanView& view, PlanState* state) {
+int PlanClearLine(PlanView& view, PlanState* state, PlanSelection* selection) {
   int result = 0;
-  const int line = state->selectedLine;
+  const int line = selection->line;
   if (line >= 1 && line <= kPlanMaxLine) {
     ChangeScope scope(state);
     result = scope.Finish(DeleteLineEvents(view, state, line, &scope.change));
   }
-  EndLineCommand(view, state);
+  EndLineCommand(view, selection);
   return result;
 }
 
-int PlanDeleteLine(PlanView& view, PlanState* state) {
+int PlanDeleteLine(PlanView& view, PlanState* state, PlanSelection* selection) {
   int result = 0;
-  const int line = state->selectedLine;
-  const Key selected = KeyOf(NameText(state->selectedName));
+  const int line = selection->line;
+  const Key selected = KeyOf(NameText(selection->name));
   if (line >= 1 && line <= kPlanMaxLine) {
     // The deletions and the shift are one change.
     ChangeScope scope(state);
@@ -469,13 +465,13 @@ int PlanDeleteLine(PlanView& view, PlanState* state) {
   } else if (!IsEmptyKey(selected)) {
     result = PlanDeleteEvent(view, state, selected.data());
   }
-  EndLineCommand(view, state);
+  EndLineCommand(view, selection);
   return result;
 }
 
-int PlanInsertLine(PlanView& view, PlanState* state) {
+int PlanInsertLine(PlanView& view, PlanState* state, PlanSelection* selection) {
   int result = 0;
-  const int line = state->selectedLine;
+  const int line = selection->line;
   if (line >= 1 && line < kPlanMaxLine) {
     if (!LineEventNames(*state, kPlanMaxLine).empty()) {
       NotifyUser_(view.Window(), kWarning, kStrError, kStrLastLineUsed);
@@ -484,12 +480,12 @@ int PlanInsertLine(PlanView& view, PlanState* state) {
       result = PlanShiftLines(state, line, kPlanMaxLine - 1, 1);
     }
   }
-  EndLineCommand(view, state);
+  EndLineCommand(view, selection);
   return result;
 }
 
-int PlanDuplicate(PlanView& view, PlanState* state) {
-  const Key chosen = KeyOf(NameText(state->selectedName));
+int PlanDuplicate(PlanView& view, PlanState* state, PlanSelection* selection) {
+  const Key chosen = KeyOf(NameText(selection->name));
   if (IsEmptyKey(chosen)) return 0;
   std::vector<std::uint8_t> record = ReadRecord(state->slot, chosen);
   if (record.size() < kEventFixedSize) return 0;
@@ -513,18 +509,18 @@ int PlanDuplicate(PlanView& view, PlanState* state) {
   }
   const bool wasModified = state->modified;
   state->modified = true;
-  std::memcpy(state->selectedName, copy.data(), copy.size());
+  std::memcpy(selection->name, copy.data(), copy.size());
 
   if (view.EditEvent(*state)) {
-    state->selectedLine = 0;
-    std::memset(state->selectedName, 0, sizeof state->selectedName);
-    std::memset(state->previousName, 0, sizeof state->previousName);
+    selection->line = 0;
+    std::memset(selection->name, 0, sizeof selection->name);
+    std::memset(selection->previousName, 0, sizeof selection->previousName);
     return 1;
   }
   // The file holds again exactly what it held before.
   PlanRecordChange change(state->slot);
   if (change.Delete(copy.data()) == 1) state->modified = wasModified;
-  std::memcpy(state->selectedName, chosen.data(), chosen.size());
+  std::memcpy(selection->name, chosen.data(), chosen.size());
   return 0;
 }
 

@@ -88,33 +88,33 @@ int PlanRenameReferences(PlanState* state, const char oldName[16], const char ne
 int PlanRenameReferencesIn(PlanState* state, const char oldName[16], const char newName[16],
                            PlanRecordChange* change);
 
-// The line commands, on the selected line (`selectedLine`) after the line
-// dialogs. Each ends by clearing the selected line, the selected and the
-// previously selected name, repainting and asking for a reload.
+// The line commands, on the selected line (`selection->line`) after the
+// line dialogs. Each ends by clearing the selection, repainting and asking
+// for a reload.
 //
 // Clear Line: deletes the line's events in list order, stopping at the
 // first refusal. Returns the number deleted, or the refusal or failure.
-int PlanClearLine(PlanView& view, PlanState* state);
+int PlanClearLine(PlanView& view, PlanState* state, PlanSelection* selection);
 // Delete Line: as Clear Line, and when every event of the line is gone the
 // lines below move up one. With no line selected but an event selected,
 // deletes that event. Returns 1 done, 0 nothing selected, or the refusal
 // or failure (the lines then stay where they are).
-int PlanDeleteLine(PlanView& view, PlanState* state);
+int PlanDeleteLine(PlanView& view, PlanState* state, PlanSelection* selection);
 // Insert Line: for a selected line 1-254, moves it and the lines below
 // down one; refused with "Cannot Insert if last line is used." when line
 // 255 holds an event. Returns 1 done, 0 nothing to do, kPlanOpRefused, or
 // kPlanOpFileError.
-int PlanInsertLine(PlanView& view, PlanState* state);
+int PlanInsertLine(PlanView& view, PlanState* state, PlanSelection* selection);
 
 // Duplicate, once the Duplicate dialog has put the chosen event's name into
-// `selectedName`: writes a copy of its record under a new four-digit name,
+// `selection->name`: writes a copy of its record under a new four-digit name,
 // selects the copy and runs the event dialog on it (`view.EditEvent`). OK
 // clears the selected line and names; otherwise the copy is deleted again
 // and the chosen event is selected as before. Returns 1 after OK, 0 when
 // cancelled or nothing is chosen, kPlanOpRefused when the new name has a
 // record already (after "Event \"%s\" already exists.  Try another name."),
 // kPlanOpFileError.
-int PlanDuplicate(PlanView& view, PlanState* state);
+int PlanDuplicate(PlanView& view, PlanState* state, PlanSelection* selection);
 
 // Save: commits the working copy over the plan file and opens a new
 // working copy; clears `modified`. Returns 1 saved, 0 the plan is untitled

@@ -23,6 +23,12 @@
 namespace tavlin {
 namespace {
 
+// The selection of the window the tests stand in for.
+PlanSelection& Sel() {
+  static PlanSelection selection;
+  return selection;
+}
+
 using namespace plantest;
 
 const TimeValue kMonday = At(2026, 3, 2);
@@ -34,8 +40,8 @@ class TestView : public PlanView {
   void Invalidate() override { ++invalidated; }
   void RequestReload(bool reset) override { reloads.push_back(reset); }
   void NameChanged(std::string_view text) override { name = std::string(text); }
-  bool EditEvent(PlanState& state) override {
-    edited = std::string(TextOf(state.selectedName));
+  bool EditEvent(PlanState&) override {
+    edited = std::string(TextOf(Sel().name));
     return editAnswer;
   }
 
@@ -155,10 +161,10 @@ class FileOpsTest : public PlanFixture {
     }
   }
 
-  static void Select(PlanState& plan, int line, const std::string& name = "") {
-    plan.selectedLine = static_cast<std::uint16_t>(line);
-    SetText(plan.selectedName, name);
-    SetText(plan.previousName, "Prev");
+  static void Select(PlanState&, int line, const std::string& name = "") {
+    Sel().line = static_cast<std::uint16_t>(line);
+    SetText(Sel().name, name);
+    SetText(Sel().previousName, "Prev");
   }
 };
 
@@ -222,7 +228,7 @@ TEST_F(FileOpsTest, RenamingReferencesRewritesEveryPredecessorList) {
 TEST_F(FileOpsTest, LineCommandsMoveAndDeleteWholeLines) {
   struct Case {
     const char* what;
-    int (*command)(PlanView&, PlanState*);
+    int (*command)(PlanView&, PlanState*, PlanSelection*);
     int selectedLine;
     int result;
     // Lines of A (line 2), B and C (line 3), D (line 5) afterwards; 0 = deleted.
@@ -242,15 +248,15 @@ TEST_F(FileOpsTest, LineCommandsMoveAndDeleteWholeLines) {
     auto plan = Plan({EventOn("A", 2), EventOn("B", 3), EventOn("C", 3), EventOn("D", 5)});
     Select(*plan, c.selectedLine, "A");
     TestView view;
-    EXPECT_EQ(c.command(view, plan.get()), c.result);
+    EXPECT_EQ(c.command(view, plan.get(), &Sel()), c.result);
     EXPECT_EQ(LineOf(*plan, "A"), c.a);
     EXPECT_EQ(LineOf(*plan, "B"), c.b);
     EXPECT_EQ(LineOf(*plan, "C"), c.c);
     EXPECT_EQ(LineOf(*plan, "D"), c.d);
     // Every command ends with the selection cleared and a reload asked for.
-    EXPECT_EQ(plan->selectedLine, 0);
-    EXPECT_EQ(TextOf(plan->selectedName), "");
-    EXPECT_EQ(TextOf(plan->previousName), "");
+    EXPECT_EQ(Sel().line, 0);
+    EXPECT_EQ(TextOf(Sel().name), "");
+    EXPECT_EQ(TextOf(Sel().previousName), "");
     EXPECT_EQ(view.invalidated, 1);
     EXPECT_EQ(view.reloads, std::vector<bool>({false}));
     ASSERT_EQ(PlanLoad(plan.get(), false), 1);
@@ -289,17 +295,17 @@ TEST_F(FileOpsTest, ChangesOfManyRecordsAreAllOrNothing) {
       {"insert line", [](PlanState* plan) {
          Select(*plan, 2, "");
          TestView view;
-         return PlanInsertLine(view, plan);
+         return PlanInsertLine(view, plan, &Sel());
        }},
       {"delete line", [](PlanState* plan) {
          Select(*plan, 4, "");
          TestView view;
-         return PlanDeleteLine(view, plan);
+         return PlanDeleteLine(view, plan, &Sel());
        }},
       {"clear line", [](PlanState* plan) {
          Select(*plan, 4, "");
          TestView view;
-         return PlanClearLine(view, plan);
+         return PlanClearLine(view, plan, &Sel());
        }},
   };
   for (const Case& c : cases) {
@@ -336,7 +342,7 @@ TEST_F(FileOpsTest, InsertIsRefusedWhenTheLastLineIsUsed) {
   platform::ScriptedMessageBoxes boxes;
   TestView view;
   Select(*plan, 1);
-  EXPECT_EQ(PlanInsertLine(view, plan.get()), kPlanOpRefused);
+  EXPECT_EQ(PlanInsertLine(view, plan.get(), &Sel()), kPlanOpRefused);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "Cannot Insert if last line is used.");
   EXPECT_EQ(boxes.shown()[0].caption, "Error");
@@ -353,7 +359,7 @@ TEST_F(FileOpsTest, DeleteLineStopsAtAPredecessorAndMovesNothing) {
   platform::ScriptedMessageBoxes boxes;
   TestView view;
   Select(*plan, 3);
-  EXPECT_EQ(PlanDeleteLine(view, plan.get()), kPlanOpRefused);
+  EXPECT_EQ(PlanDeleteLine(view, plan.get(), &Sel()), kPlanOpRefused);
   ASSERT_EQ(boxes.shown().size(), 1u);
   EXPECT_EQ(boxes.shown()[0].text, "\"Q\" cannot be deleted.  It is a predecessor for \"R\".");
   EXPECT_FALSE(Exists(*plan, "P1"));
@@ -367,7 +373,7 @@ TEST_F(FileOpsTest, DeleteWithoutALineDeletesTheSelectedEvent) {
   auto plan = Plan({EventOn("A", 2), EventOn("B", 2)});
   TestView view;
   Select(*plan, 0, "B");
-  EXPECT_EQ(PlanDeleteLine(view, plan.get()), 1);
+  EXPECT_EQ(PlanDeleteLine(view, plan.get(), &Sel()), 1);
   EXPECT_TRUE(Exists(*plan, "A"));
   EXPECT_FALSE(Exists(*plan, "B"));
   EXPECT_EQ(LineOf(*plan, "A"), 2);
@@ -383,18 +389,18 @@ TEST_F(FileOpsTest, DuplicateKeepsTheCopyOnlyAfterOk) {
     view.editAnswer = ok;
     Select(*plan, 7, "Orig");
     plan->modified = false;
-    EXPECT_EQ(PlanDuplicate(view, plan.get()), ok ? 1 : 0);
+    EXPECT_EQ(PlanDuplicate(view, plan.get(), &Sel()), ok ? 1 : 0);
     // Two events: the first free four-digit name after the count is 0003.
     EXPECT_EQ(view.edited, "0003");
     EXPECT_EQ(Exists(*plan, "0003"), ok);
     EXPECT_EQ(plan->modified, ok);
     if (ok) {
       EXPECT_EQ(LineOf(*plan, "0003"), 7);
-      EXPECT_EQ(TextOf(plan->selectedName), "");
-      EXPECT_EQ(TextOf(plan->previousName), "");
-      EXPECT_EQ(plan->selectedLine, 0);
+      EXPECT_EQ(TextOf(Sel().name), "");
+      EXPECT_EQ(TextOf(Sel().previousName), "");
+      EXPECT_EQ(Sel().line, 0);
     } else {
-      EXPECT_EQ(TextOf(plan->selectedName), "Orig");
+      EXPECT_EQ(TextOf(Sel().name), "Orig");
     }
   }
 }

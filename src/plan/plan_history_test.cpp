@@ -19,6 +19,12 @@
 namespace tavlin {
 namespace {
 
+// The selection of the window the tests stand in for.
+PlanSelection& Sel() {
+  static PlanSelection selection;
+  return selection;
+}
+
 using namespace plantest;
 
 const TimeValue kMonday = At(2026, 3, 2);
@@ -81,9 +87,9 @@ class PlanHistoryTest : public PlanFixture {
     return plan;
   }
 
-  static void Select(PlanState& plan, int line, const std::string& name = "") {
-    plan.selectedLine = static_cast<std::uint16_t>(line);
-    SetText(plan.selectedName, name);
+  static void Select(PlanState&, int line, const std::string& name = "") {
+    Sel().line = static_cast<std::uint16_t>(line);
+    SetText(Sel().name, name);
   }
 
   // Writes event `name` with its line changed, as one change.
@@ -128,19 +134,19 @@ TEST_F(PlanHistoryTest, UndoGivesTheRecordsBeforeAndRedoTheRecordsAfter) {
        [](PlanState* plan) {
          OkView view;
          Select(*plan, 3);
-         return PlanInsertLine(view, plan);
+         return PlanInsertLine(view, plan, &Sel());
        }},
       {"clear line",
        [](PlanState* plan) {
          OkView view;
          Select(*plan, 4);
-         return PlanClearLine(view, plan);
+         return PlanClearLine(view, plan, &Sel());
        }},
       {"delete line",
        [](PlanState* plan) {
          OkView view;
          Select(*plan, 4);
-         return PlanDeleteLine(view, plan);
+         return PlanDeleteLine(view, plan, &Sel());
        }},
       {"rename references",
        [](PlanState* plan) {
@@ -153,7 +159,7 @@ TEST_F(PlanHistoryTest, UndoGivesTheRecordsBeforeAndRedoTheRecordsAfter) {
        [](PlanState* plan) {
          OkView view;
          Select(*plan, 0, "C");
-         return PlanDuplicate(view, plan);
+         return PlanDuplicate(view, plan, &Sel());
        }},
       {"event written", [](PlanState* plan) { return MoveEvent(*plan, "C", 9) ? 1 : 0; }},
   };
@@ -211,11 +217,11 @@ TEST_F(PlanHistoryTest, FiftyRandomEditsUndoneToTheStartAndRedoneToTheEnd) {
       }
       case 2:
         Select(*plan, static_cast<int>(random() % 8) + 1);
-        PlanInsertLine(view, plan.get());
+        PlanInsertLine(view, plan.get(), &Sel());
         break;
       case 3:
         Select(*plan, static_cast<int>(random() % 8) + 1);
-        PlanDeleteLine(view, plan.get());
+        PlanDeleteLine(view, plan.get(), &Sel());
         break;
       case 4: MoveEvent(*plan, name, static_cast<int>(random() % 20) + 1); break;
       default: AddEvent(*plan, name + std::to_string(i), static_cast<int>(random() % 20) + 1); break;
@@ -316,7 +322,7 @@ TEST_F(PlanHistoryTest, AFailedWriteDuringUndoOrRedoLeavesThePlanAndTheHistory) 
         PlanUndoStep step(*plan, "Delete Line");
         OkView view;
         Select(*plan, 4);
-        ASSERT_EQ(PlanDeleteLine(view, plan.get()), 1);
+        ASSERT_EQ(PlanDeleteLine(view, plan.get(), &Sel()), 1);
       }
       const Records after = AllRecords(plan->slot);
       if (redo) {
@@ -359,7 +365,7 @@ TEST_F(PlanHistoryTest, AnUndoThatCannotBePutBackEitherSaysSoAndKeepsItsStep) {
     PlanUndoStep step(*plan, "Delete Line");
     OkView view;
     Select(*plan, 4);
-    ASSERT_EQ(PlanDeleteLine(view, plan.get()), 1);
+    ASSERT_EQ(PlanDeleteLine(view, plan.get(), &Sel()), 1);
   }
   {
     FaultGuard faults({[](std::int64_t, std::int64_t) { return std::optional<std::int64_t>(-1); },

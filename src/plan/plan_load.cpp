@@ -320,15 +320,17 @@ int PlanLoad(PlanState* state, bool reset, PlanOwner* owner) {
   state->defaultCalendarEntry = 0;
   PlanReadEvents(state);
 
-  state->selectedEntry = static_cast<std::uint16_t>(PlanFindEntry(*state, state->selectedName));
-  if (state->selectedEntry != 0) {
-    EventEntry entry;
-    if (PlanReadEntry(*state, state->selectedEntry, &entry)) {
-      entry.selectedMark = 1;
-      PlanWriteEntry(*state, state->selectedEntry, entry);
+  if (PlanSelection* selection = owner->PlanLoadSelection()) {
+    selection->entry = static_cast<std::uint16_t>(PlanFindEntry(*state, selection->name));
+    if (selection->entry != 0) {
+      EventEntry entry;
+      if (PlanReadEntry(*state, selection->entry, &entry)) {
+        entry.selectedMark = 1;
+        PlanWriteEntry(*state, selection->entry, entry);
+      }
     }
+    selection->previousEntry = static_cast<std::uint16_t>(PlanFindEntry(*state, selection->previousName));
   }
-  state->previousEntry = static_cast<std::uint16_t>(PlanFindEntry(*state, state->previousName));
 
   PlanLoadSchedules(state, nullptr);
 
@@ -363,10 +365,7 @@ int PlanLoad(PlanState* state, bool reset, PlanOwner* owner) {
     state->planStart = today;
   }
 
-  if (reset) {
-    state->viewOrigin = 0;
-    state->horizontalPosition = 0;
-  }
+  if (reset) owner->PlanResetView(*state);
   owner->PlanScrollRange(*state);
   owner->PlanLoadEnd(*state);
   return 1;

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "plan/plan_state.h"
+#include "recfile/rec_file.h"
 
 namespace tavlin {
 

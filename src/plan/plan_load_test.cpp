@@ -305,11 +305,16 @@ TEST_F(LoadTest, TheSelectedEventIsMarked) {
   auto plan = NewPlan();
   Write(*plan, Simple("A"));
   Write(*plan, Simple("B"));
-  SetText(plan->selectedName, "B");
-  SetText(plan->previousName, "A");
-  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
-  EXPECT_EQ(plan->selectedEntry, Find(*plan, "B"));
-  EXPECT_EQ(plan->previousEntry, Find(*plan, "A"));
+  // The window's selection, found again by the load.
+  struct SelectingOwner : PlanOwner {
+    PlanSelection selection;
+    PlanSelection* PlanLoadSelection() override { return &selection; }
+  } owner;
+  SetText(owner.selection.name, "B");
+  SetText(owner.selection.previousName, "A");
+  ASSERT_EQ(PlanLoad(plan.get(), true, &owner), 1);
+  EXPECT_EQ(owner.selection.entry, Find(*plan, "B"));
+  EXPECT_EQ(owner.selection.previousEntry, Find(*plan, "A"));
   const EventEntry b = EntryOf(*plan, "B");
   const EventEntry a = EntryOf(*plan, "A");
   EXPECT_EQ(b.selectedMark, 1);

@@ -4,6 +4,7 @@
 
 #include "catalog/catalog.h"
 #include "containers/keyed_table.h"
+#include "recfile/rec_file.h"
 #include "containers/list_table.h"
 
 namespace tavlin {
@@ -12,6 +13,8 @@ void PlanOwner::PlanLoadBegin(PlanState&) {}
 void PlanOwner::PlanLoadEnd(PlanState&) {}
 void PlanOwner::PlanLoadFonts(PlanState&) {}
 void PlanOwner::PlanScrollRange(PlanState&) {}
+PlanSelection* PlanOwner::PlanLoadSelection() { return nullptr; }
+void PlanOwner::PlanResetView(PlanState&) {}
 
 bool PlanIsPlaceholder(const EventEntry& entry) {
   EventEntry blank;

@@ -1,7 +1,8 @@
 // The working state of one open plan: its file, its header, the six
-// in-memory tables its records are loaded into, the calculation block in
-// which one event at a time is timed, and the selection. A plan window owns
-// one; the tools and the tests own one directly.
+// in-memory tables its records are loaded into and the calculation block in
+// which one event at a time is timed. A plan window owns one, beside its
+// own view of it (selection, scroll position, fonts); the tools and the
+// tests own one directly.
 //
 // THE TABLES (numbers of the program-wide keyed and list tables)
 //
@@ -36,10 +37,11 @@
 #include "catalog/records.h"
 #include "plan/plan_records.h"
 #include "platform/types.h"
-#include "recfile/rec_file.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {
+
+class RecFileOwner;
 
 #pragma pack(push, 1)
 
@@ -191,6 +193,17 @@ using PlanDayObserver = std::function<void(const PlanDayStep&)>;
 struct PlanState;
 class PlanHistory;
 
+// The selection of a window that shows a plan: the selected line (0: none)
+// or event (by name, and its events-table entry as of the last load), and
+// the event selected before it.
+struct PlanSelection {
+  std::uint16_t line = 0;
+  char name[16] = {};
+  std::uint16_t entry = 0;
+  char previousName[16] = {};
+  std::uint16_t previousEntry = 0;
+};
+
 // What a plan load asks of the window that owns the state. Every hook has
 // a default that does nothing, so a plain owner (a tool, a test) passes
 // none.
@@ -202,6 +215,11 @@ class PlanOwner {
   virtual void PlanLoadEnd(PlanState& state);
   // Create the window's fonts from the plan's font record.
   virtual void PlanLoadFonts(PlanState& state);
+  // The selection to find again in the new tables (its entries are looked
+  // up by name and the selected event marked); nullptr for none.
+  virtual PlanSelection* PlanLoadSelection();
+  // A load with reset: the view goes back to the plan's start.
+  virtual void PlanResetView(PlanState& state);
   // Recompute the horizontal scroll range after a load.
   virtual void PlanScrollRange(PlanState& state);
 };
@@ -288,24 +306,12 @@ struct PlanState {
   // the order met, each once.
   std::vector<PlanUnreadRecord> unreadRecords;
 
-  // --- Selection.
-  std::uint16_t selectedLine = 0;
-  char selectedName[16] = {};
-  std::uint16_t selectedEntry = 0;
-  char previousName[16] = {};
-  std::uint16_t previousEntry = 0;
-
-  // --- View (a load with reset puts both to 0).
-  TimeValue viewOrigin = 0;
-  int horizontalPosition = 0;
-
-  // --- Display copies of the header and the fonts made from the plan's
-  // font record. The fonts belong to the window that made them and are
-  // deleted by it; the record is kept here while the fonts dialog is open.
+  // --- The header's colors and scale as the plan is drawn, and the font
+  // record while the colors and fonts dialog is open (the fonts made of
+  // it belong to whoever draws the plan).
   std::uint8_t colorFlags = 0;
   std::uint8_t colors[6][3] = {};  // the six header triples, in header order
   PlanScaleCopy scale;
-  std::array<platform::Font*, kPlanFontSlots> fonts{};
   bool fontRecordKept = false;
   PlanFontRecord fontRecord{};
 

@@ -12,6 +12,7 @@
 #include "childwin/money_dialog.h"
 #include "messages/format_text.h"
 #include "messages/notify.h"
+#include "plan/plan_edit.h"
 #include "plan/plan_event_edit.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_records.h"
@@ -21,7 +22,6 @@
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
-#include "recfile/rec_file.h"
 #include "resources/event_dialogs.h"
 #include "resources/string_table.h"
 #include "timefmt/time_service.h"
@@ -52,7 +52,6 @@ constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
 
 constexpr const char* kDateFormat = "m/d/y h:i";
 constexpr const char* kWordsFormat = "1";
-constexpr std::size_t kNewRecordLength = kEventFixedSize + kAssignmentSize;  // 186
 constexpr int kNameChars = 15;
 constexpr int kDescriptionChars = 59;
 constexpr int kStartChars = 19;
@@ -220,73 +219,6 @@ TimeValue ParseStart(WindowHandle dialog) {
   return start;
 }
 
-bool LoadEdited(PlanState* plan, LParam param, EventDialogSession* s) {
-  EventEntry entry;
-  if (PlanReadEntry(*plan, plan->selectedEntry, &entry) != 1 || PlanIsPlaceholder(entry)) return false;
-  char key[16] = {};
-  if (platform::HiWord(static_cast<std::uintptr_t>(param)) == 1) {
-    std::memcpy(key, plan->selectedName, sizeof key);
-  } else {
-    std::memcpy(key, entry.name, sizeof key);
-  }
-  const std::int32_t length = RecFind(plan->slot, key, kRecEqual, nullptr);
-  if (length < static_cast<std::int32_t>(kEventFixedSize)) return false;
-  s->record.assign(static_cast<std::size_t>(length), 0);
-  if (RecRead(plan->slot, key, s->record.data(), static_cast<std::uint16_t>(length), kRecEqual) != length ||
-      EventRecordCheck(s->record.data(), s->record.size()) != EventRecordFault::kNone) {
-    return false;
-  }
-  std::memcpy(s->oldKey, key, sizeof key);
-  s->edited = plan->selectedEntry;
-
-  EventRecord fixed;
-  std::memcpy(&fixed, s->record.data(), sizeof fixed);
-  PlanCalc& c = plan->calc;
-  c.createStamp = fixed.createStamp;
-  c.calcMethod = entry.calcMethod;
-  c.calcFlags = entry.calcFlags & ~kCalcFlagDependent;
-  c.start = entry.start;
-  c.duration = entry.duration;
-  c.end = entry.start == 0 ? 0 : entry.start + entry.duration;
-  c.quantityAll = entry.quantityAll;
-  c.quantityPerResource = entry.quantityPerResource;
-  c.createStamp2 = entry.createStamp2;
-  c.resourceCount = std::min<std::uint16_t>(entry.resourceCount, kPlanMaxAssignments);
-  for (int i = 0; i < c.resourceCount; ++i) {
-    c.resources[i] = entry.resources[i];
-    c.calendars[i] = entry.calendars[i];
-    c.usages[i] = entry.usages[i];
-  }
-  c.predecessorCount = std::min<std::uint16_t>(entry.predecessorCount, kPlanMaxPredecessors);
-  std::memcpy(c.predecessors, entry.predecessors, sizeof c.predecessors);
-  return true;
-}
-
-void LoadNew(PlanState* plan, EventDialogSession* s) {
-  s->record.assign(kNewRecordLength, 0);
-  EventRecord fixed;
-  std::memset(&fixed, 0, sizeof fixed);
-  fixed.createStamp = kEventCreateStamp;
-  fixed.calcMethod = kCalcDuration;
-  fixed.createStamp2 = kEventCreateStamp2Dialog;
-  fixed.creationByte = 1;
-  fixed.resourceCount = 1;
-  std::memcpy(s->record.data(), &fixed, sizeof fixed);
-  ResourceAssignment assignment;
-  std::memset(&assignment, 0, sizeof assignment);
-  assignment.usage = plan->defaultUsage;
-  std::memcpy(s->record.data() + kEventFixedSize, &assignment, sizeof assignment);
-
-  PlanCalc& c = plan->calc;
-  c.createStamp = kEventCreateStamp;
-  c.calcMethod = kCalcDuration;
-  c.createStamp2 = kEventCreateStamp2Dialog;
-  c.resourceCount = 1;
-  c.resources[0] = plan->defaultResourceEntry;
-  c.calendars[0] = plan->defaultCalendarEntry;
-  c.usages[0] = plan->defaultUsage;
-}
-
 void Init(WindowHandle dialog, LParam param) {
   EventDialogSession* s = g_session;
   if (!s) {
@@ -305,15 +237,19 @@ void Init(WindowHandle dialog, LParam param) {
 
   PlanCalcClear(plan);
   if (platform::LoWord(static_cast<std::uintptr_t>(param)) != 0) {
-    if (!LoadEdited(plan, param, s)) {
+    const PlanSelection none;
+    const PlanSelection& selection = s->window ? s->window->selection : none;
+    // High word 1: the event named by the selected name (Duplicate's copy).
+    const bool byName = platform::HiWord(static_cast<std::uintptr_t>(param)) == 1;
+    if (!PlanEditOpenEvent(plan, selection.entry, byName ? selection.name : nullptr, &s->draft)) {
       s->ending = true;
       platform::EndDialog(dialog, platform::kIdDialogCancel);
       return;
     }
   } else {
-    LoadNew(plan, s);
+    PlanEditOpenNewEvent(plan, &s->draft);
   }
-  PlanEventFill(dialog, plan, s->record);
+  PlanEventFill(dialog, plan, s->draft.record);
 
   const PlanCalc& c = plan->calc;
   platform::CheckDlgButton(dialog, kIdEventShowDays, (c.calcFlags & kCalcFlagShowDays) ? 1 : 0);
@@ -337,94 +273,64 @@ bool ReadFixedAmount(WindowHandle dialog, int id, const char* what, std::int32_t
   }
 }
 
-// The predecessor names and the assignments of the calculation block.
-void AddLists(const PlanState& plan, EventRecordParts* parts) {
-  const PlanCalc& c = plan.calc;
-  for (int i = 0; i < c.predecessorCount && i < kPlanMaxPredecessors; ++i) {
-    parts->predecessors.push_back(EntryName(plan, c.predecessors[i]));
-  }
-  for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {
-    ResourceAssignment a;
-    std::memset(&a, 0, sizeof a);
-    SetText(a.resourceName, ResourceName(plan, c.resources[i]));
-    SetText(a.calendarName, PlanCalendarName(plan, c.calendars[i]));
-    a.usage = c.usages[i];
-    parts->assignments.push_back(a);
-  }
-}
-
-// Builds the record OK writes, from the kept record, the calculation block
-// and the fields; empty after a refusal.
-std::vector<std::uint8_t> BuildRecord(WindowHandle dialog, EventDialogSession* s) {
+// The fields OK stores, after the calculation block is read from them;
+// false after a refusal.
+bool ReadFields(WindowHandle dialog, EventDialogSession* s, PlanEventFields* f) {
   PlanState* plan = s->plan;
   const int read = PlanEventRead(dialog, plan);
   if (read != kEventReadOk) {
     ShowReadError(dialog, read);
-    return {};
+    return false;
   }
-  const PlanCalc& c = plan->calc;
-  EventRecordParts parts;
-  std::memcpy(&parts.fixed, s->record.data(), sizeof parts.fixed);
-  EventRecord& f = parts.fixed;
-  f.calcMethod = c.calcMethod;
-  f.calcFlags = c.calcFlags & ~kCalcFlagDependent;
-  f.startTime = c.start;
-  f.duration = c.duration;
-  f.quantityAll = c.quantityAll;
-  f.quantityPerResource = c.quantityPerResource;
-  SetText(f.description, platform::GetDlgItemText(dialog, kIdEventDescription, kDescriptionChars));
-  SetText(f.eventClass, platform::GetDlgItemText(dialog, kIdEventClass, kNameChars));
-  if (!ReadFixedAmount(dialog, kIdEventFixedIncome, "Income", &f.fixedIncome)) return {};
-  if (!ReadFixedAmount(dialog, kIdEventFixedCost, "Expense", &f.fixedCost)) return {};
+  f->description = platform::GetDlgItemText(dialog, kIdEventDescription, kDescriptionChars);
+  f->eventClass = platform::GetDlgItemText(dialog, kIdEventClass, kNameChars);
+  if (!ReadFixedAmount(dialog, kIdEventFixedIncome, "Income", &f->fixedIncome)) return false;
+  if (!ReadFixedAmount(dialog, kIdEventFixedCost, "Expense", &f->fixedCost)) return false;
   bool ok = false;
   const long line = platform::GetDlgItemInt(dialog, kIdEventLine, &ok, true);
   if (!ok || line < 1 || line > kPlanMaxLine) {
     RefuseWith(dialog, kIdEventLine, kStrError, kStrLineRange, kPlanMaxLine);
-    return {};
+    return false;
   }
-  f.line = static_cast<std::uint16_t>(line);
-  AddLists(*plan, &parts);
-  parts.notes = platform::GetDlgItemText(dialog, kIdEventNotes, kNotesChars);
-  const std::string name = platform::GetDlgItemText(dialog, kIdEventName, kNameChars);
-  if (name.empty()) {
+  f->line = static_cast<int>(line);
+  f->notes = platform::GetDlgItemText(dialog, kIdEventNotes, kNotesChars);
+  f->name = platform::GetDlgItemText(dialog, kIdEventName, kNameChars);
+  if (f->name.empty()) {
     RefuseWith(dialog, kIdEventName, kStrError, kStrNameMissing);
-    return {};
+    return false;
   }
-  std::memset(f.name, 0, sizeof f.name);
-  SetText(f.name, name);
-  if (!SameName(f.name, s->oldKey) && PlanNameClosesCycle(plan, f.name)) {
-    RefuseText(dialog, kIdEventName, Formatted(kTextNameClosesCycle, {FormatArg(name.c_str())}));
-    return {};
+  const NameKey key(f->name);
+  if (!SameName(key, s->draft.oldKey) && PlanNameClosesCycle(plan, key)) {
+    RefuseText(dialog, kIdEventName, Formatted(kTextNameClosesCycle, {FormatArg(f->name.c_str())}));
+    return false;
   }
-  return EventRecordBuild(parts);
+  return true;
 }
 
 void OnOk(WindowHandle dialog) {
   EventDialogSession* s = g_session;
   if (!s) return;
-  const std::vector<std::uint8_t> record = BuildRecord(dialog, s);
-  if (record.empty()) return;
+  PlanEventFields fields;
+  if (!ReadFields(dialog, s, &fields)) return;
   PlanState* plan = s->plan;
-  PlanRecordChange change(plan->slot);
-  const int written = PlanEventCommit(plan, s->oldKey, record, &change);
-  if (written == 0) {
+  const PlanEditResult written = PlanEditStoreEvent(plan, s->draft, fields);
+  if (written == PlanEditResult::kNameTaken) {
     RefuseWith(dialog, kIdEventName, kStrEventExistsCaption, kStrEventExists,
                platform::GetDlgItemText(dialog, kIdEventName, kNameChars));
     return;
   }
-  if (written != 1) {
-    RefuseText(dialog, kIdEventName, written == kPlanEventNotRestored ? kTextNotRestored : kTextNotWritten);
+  if (written != PlanEditResult::kDone) {
+    RefuseText(dialog, kIdEventName,
+               written == PlanEditResult::kFailedNotRestored ? kTextNotRestored : kTextNotWritten);
     return;
   }
   // The selection follows the edited event when it was renamed.
-  if (s->oldKey[0] != '\0' && SameName(plan->selectedName, s->oldKey)) {
-    std::memcpy(plan->selectedName, record.data(), sizeof plan->selectedName);
+  if (s->window && s->draft.oldKey[0] != '\0' && SameName(s->window->selection.name, s->draft.oldKey)) {
+    std::memset(s->window->selection.name, 0, sizeof s->window->selection.name);
+    SetText(s->window->selection.name, fields.name);
   }
-  if (s->window) {
-    s->window->modified = plan->modified;
-    // The reload redraws what changed.
-    s->window->RequestReload(false);
-  }
+  // The reload redraws what changed.
+  if (s->window) s->window->RequestReload(false);
   s->ending = true;
   platform::EndDialog(dialog, platform::kIdDialogOk);
 }
@@ -513,11 +419,6 @@ int PlanEventDialog(PlanWindowState* st, LParam param) {
   const int result = platform::DialogBox(kDlgEvent, st->window, PLANDLGEVENT, param);
   g_session = previous;
   return result == platform::kIdDialogOk ? platform::kIdDialogOk : platform::kIdDialogCancel;
-}
-
-int PlanEventCommit(PlanState* state, const char oldKey[16], const std::vector<std::uint8_t>& record,
-                    PlanRecordChange* change) {
-  return PlanWriteEvent(state, oldKey, record, change);
 }
 
 void PlanEventFill(WindowHandle dialog, PlanState* state, const std::vector<std::uint8_t>& record) {

@@ -9,7 +9,7 @@
 // calculation block: it recalculates as fields change and writes nothing
 // before OK. OK writes every record it changes (the event, and the
 // predecessor lists of other events when the event is renamed) as one
-// change (`PlanEventCommit`): when a write fails, the plan is put back as
+// change (`PlanEditStoreEvent`): when a write fails, the plan is put back as
 // it was before the dialog opened and the user is told.
 //
 // Where the dialogs are stricter than a literal reading, on purpose:
@@ -86,13 +86,6 @@ void PlanEventFill(platform::WindowHandle dialog, PlanState* state,
                    const std::vector<std::uint8_t>& record);
 int PlanEventRead(platform::WindowHandle dialog, PlanState* state);
 void PlanEventShow(platform::WindowHandle dialog, PlanState* state);
-
-// The OK's writes: `record` replaces the event stored as `oldKey`, renaming
-// references when the name changed, all through `change` (which an undo
-// step may keep). 1 written; 0 the name is taken; kPlanOpFileError after
-// the plan was put back; kPlanEventNotRestored when it could not be.
-int PlanEventCommit(PlanState* state, const char oldKey[16], const std::vector<std::uint8_t>& record,
-                    PlanRecordChange* change);
 
 // The Print button: what the event detail report prints besides the
 // calculation block. The program sets the hook at start-up.

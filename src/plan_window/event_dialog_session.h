@@ -1,5 +1,5 @@
 // What the event dialog and the two list dialogs it opens share while it
-// is open: the window and plan, the event's record as read, and whether a
+// is open: the window and plan, the event as read, and whether a
 // refusal is being shown (leaving a field then recalculates nothing, so
 // that one wrong field gives one message).
 #pragma once
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plan/plan_edit.h"
 #include "plan/plan_state.h"
 #include "platform/types.h"
 
@@ -18,9 +19,7 @@ struct EventDialogSession {
   PlanWindowState* window = nullptr;
   PlanState* plan = nullptr;
   platform::WindowHandle dialog = nullptr;
-  std::vector<std::uint8_t> record;  // the event's record as read (a new one: 186 bytes)
-  char oldKey[16] = {};              // its key; empty for a new event
-  int edited = 0;                    // its events-table entry; 0 for a new event
+  PlanEventDraft draft;  // the event as read (a new one: the plan's defaults)
   bool refusing = false;
   bool ending = false;
 };

@@ -79,8 +79,8 @@ class EventDialogTest : public planwintest::PlanWindowFixture {
 
   static PlanState& Plan(WindowHandle w) { return St(w).plan; }
   static void Select(WindowHandle w, const std::string& name) {
-    SetText(Plan(w).selectedName, name);
-    Plan(w).selectedEntry = static_cast<std::uint16_t>(PlanFindEntry(Plan(w), Plan(w).selectedName));
+    SetText(St(w).selection.name, name);
+    St(w).selection.entry = static_cast<std::uint16_t>(PlanFindEntry(Plan(w), St(w).selection.name));
   }
   static std::map<std::string, std::vector<std::uint8_t>> Records(WindowHandle w) {
     return AllRecords(Plan(w).slot);
@@ -217,7 +217,7 @@ TEST_F(EventDialogTest, EightHourDaysGiveSixteenHoursShownBackAsTwoDays) {
   EXPECT_EQ(+e.start, At(2026, 3, 2, 8));
   EXPECT_EQ(e.calcFlags, kCalcFlagDayIs8Hours | kCalcFlagShowDays);
   EXPECT_TRUE(Plan(w).modified);
-  EXPECT_TRUE(St(w).modified);
+  EXPECT_TRUE(St(w).Modified());
   // Opened again: 2 days, 0 hours.
   EventDialog(w, "Work", [](WindowHandle d) {
     EXPECT_EQ(GetDlgItemText(d, kIdEventDays), "2");
@@ -242,8 +242,8 @@ TEST_F(EventDialogTest, RenamingAPredecessorRenamesItsReferences) {
   EXPECT_EQ(+Event(w, "B").start, At(2026, 3, 3));
   EXPECT_EQ(+Event(w, "C").start, At(2026, 3, 4));
   // The selection follows the renamed event.
-  EXPECT_EQ(TextOf(Plan(w).selectedName), "First");
-  EXPECT_NE(Plan(w).selectedEntry, 0);
+  EXPECT_EQ(TextOf(St(w).selection.name), "First");
+  EXPECT_NE(St(w).selection.entry, 0);
 }
 
 TEST_F(EventDialogTest, AMissingPredecessorsNameIsRefusedWhereItWouldCloseACycle) {

@@ -16,7 +16,7 @@
 #include "plan_window/event_dialog_session.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
-#include "recfile/rec_file.h"
+#include "plan/plan_edit.h"
 #include "resources/event_dialogs.h"
 #include "resources/string_table.h"
 
@@ -33,7 +33,6 @@ namespace {
 constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
 constexpr int kMinUsage = 1;
 constexpr int kMaxUsage = 100;
-constexpr std::size_t kCatalogNameBytes = 32;  // a catalog record's name and what follows it
 
 // The session of the dialog open on top (one at a time).
 EventDialogSession* g_session = nullptr;
@@ -55,7 +54,7 @@ bool Ended(WindowHandle dialog, int id) {
 
 void PriorInit(WindowHandle dialog) {
   PlanState* plan = g_session->plan;
-  PlanMarkDependents(plan, g_session->edited);
+  PlanMarkDependents(plan, g_session->draft.entry);
   WindowHandle existing = Item(dialog, kIdPriorExisting);
   for (const PlanEventName& e : PlanEventNames(*plan)) {
     if (!PlanIsMarked(*plan, e.entry)) platform::ListAddString(existing, e.name);
@@ -126,20 +125,6 @@ std::string ResourceName(const PlanState& plan, int entry) {
   return PlanReadResource(plan, entry, &r) == 1 ? std::string(TextOf(r.name)) : std::string();
 }
 
-// Every record name of a catalog file, in the order of its entries.
-std::vector<std::string> CatalogNames(int slot) {
-  std::vector<std::string> names;
-  RecForEach(slot, kRecByEntry, [&](const RecVisit& v) {
-    if (v.read >= 16 && v.bytes != nullptr) {
-      char name[17] = {};
-      std::memcpy(name, v.bytes, std::min<std::size_t>(16, kCatalogNameBytes));
-      names.emplace_back(name);
-    }
-    return true;
-  });
-  return names;
-}
-
 void RefreshWorking(WindowHandle dialog, int select) {
   const PlanState& plan = *g_session->plan;
   WindowHandle list = Item(dialog, kIdAssignSelected);
@@ -161,14 +146,8 @@ void ResourceChosen(WindowHandle dialog) {
   WindowHandle resources = Item(dialog, kIdAssignResources);
   const int chosen = platform::ListGetCurSel(resources);
   if (chosen < 0) return;
-  char key[16] = {};
-  SetText(key, platform::ListGetText(resources, chosen));
   ResourceRecord record;
-  std::memset(&record, 0, sizeof record);
-  if (RecRead(PlanResourceSlot(*g_session->plan), key, &record, sizeof record, kRecEqual) <
-      static_cast<std::int32_t>(sizeof record)) {
-    return;
-  }
+  if (!PlanEditReadResource(*g_session->plan, platform::ListGetText(resources, chosen), &record)) return;
   platform::SetDlgItemInt(dialog, kIdAssignUsage, record.rscUsage, false);
   WindowHandle calendars = Item(dialog, kIdAssignCalendars);
   platform::ListSetCurSel(calendars, platform::ListFindString(calendars, -1, TextOf(record.rscCalendar)));
@@ -178,8 +157,12 @@ void ResrcInit(WindowHandle dialog) {
   PlanState* plan = g_session->plan;
   WindowHandle resources = Item(dialog, kIdAssignResources);
   WindowHandle calendars = Item(dialog, kIdAssignCalendars);
-  for (const std::string& name : CatalogNames(PlanResourceSlot(*plan))) platform::ListAddString(resources, name);
-  for (const std::string& name : CatalogNames(PlanCalendarSlot(*plan))) platform::ListAddString(calendars, name);
+  for (const std::string& name : PlanEditCatalogNamesByEntry(PlanResourceSlot(*plan))) {
+    platform::ListAddString(resources, name);
+  }
+  for (const std::string& name : PlanEditCatalogNamesByEntry(PlanCalendarSlot(*plan))) {
+    platform::ListAddString(calendars, name);
+  }
   platform::EditLimitText(Item(dialog, kIdAssignUsage), 3);
   platform::SetDlgItemInt(dialog, kIdAssignUsage, plan->defaultUsage, false);
   const PlanCalc& c = plan->calc;

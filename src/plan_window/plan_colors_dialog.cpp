@@ -22,7 +22,6 @@
 #include "platform/dialog.h"
 #include "platform/printer.h"
 #include "platform/window.h"
-#include "recfile/rec_file.h"
 #include "resources/plan_dialogs.h"
 
 namespace tavlin {
@@ -85,7 +84,7 @@ ColorRef FromTriple(const std::uint8_t (&triple)[3]) {
 
 // The selected event's entry; false when no event is selected.
 bool SelectedEvent(const PlanWindowState& st, EventEntry* entry) {
-  return st.plan.selectedEntry != 0 && PlanReadEntry(st.plan, st.plan.selectedEntry, entry) == 1;
+  return st.selection.entry != 0 && PlanReadEntry(st.plan, st.selection.entry, entry) == 1;
 }
 
 void EnableButtons(WindowHandle dialog, int first, bool enable) {
@@ -140,7 +139,7 @@ void RepaintSample(WindowHandle dialog) { platform::InvalidateRect(dialog, nullp
 void Init(WindowHandle dialog, PlanWindowState* st) {
   g_session.fontsChanged = false;
   PlanWindowFonts fonts(st->window);
-  PlanLoadFonts(fonts, 1, &st->plan);
+  PlanLoadFonts(fonts, 1, &st->plan, &st->fonts);
   const WindowHandle grid = platform::GetDlgItem(dialog, kIdColorsGridChoice);
   for (const char* text : kGridTexts) platform::ComboAddString(grid, text);
   plandlg::SelectExact(dialog, kIdColorsGridChoice, kGridTexts[PlanGridChoice(st->plan.colorFlags)]);
@@ -189,7 +188,7 @@ void ChooseSlotFont(WindowHandle dialog, int id, PlanWindowState* st) {
     // plan load makes it; the height the dialog gave is the printer's.
     PlanWindowFonts fonts(st->window);
     slot.font.height = PlanFontHeight(fonts.PixelsPerInchY(), slot.pointSize);
-    platform::Font*& windowFont = st->plan.fonts[static_cast<std::size_t>(slotIndex)];
+    platform::Font*& windowFont = st->fonts[static_cast<std::size_t>(slotIndex)];
     if (windowFont != nullptr) fonts.DeleteFont(windowFont);
     windowFont = fonts.CreateFont(PlanSlotLogFont(slot));
     g_session.fontsChanged = true;
@@ -258,14 +257,14 @@ void DrawSample(WindowHandle dialog, PlanWindowState* st) {
   const ColorRef oldText = dc->GetTextColor();
   const int oldMode = dc->GetBkMode();
   {
-    ScopedSelection gridFont(dc, st->plan.fonts[0]);
+    ScopedSelection gridFont(dc, st->fonts[0]);
     DrawGrid(dc, r, g, g_session.working);
   }
   {
     EventEntry entry;
     const std::string name =
         SelectedEvent(*st, &entry) ? std::string(TextOf(entry.name)) : kSampleEvent;
-    ScopedSelection eventFont(dc, st->plan.fonts[1]);
+    ScopedSelection eventFont(dc, st->fonts[1]);
     DrawEventBox(dc, r, g, g_session.working, name);
   }
   dc->SetTextColor(oldText);
@@ -297,101 +296,21 @@ PlanColorsChoice ChoiceOf(WindowHandle dialog) {
   return c;
 }
 
-void Ok(WindowHandle dialog) {
-  PlanWindowState* st = State();
-  if (st == nullptr || !PlanColorsStore(st, ChoiceOf(dialog))) return;
-  platform::EndDialog(dialog, platform::kIdDialogOk);
-}
-
-// The record of event `name`; empty when it cannot be read.
-std::vector<std::uint8_t> ReadEvent(int slot, const char name[16]) {
-  const std::int32_t length = RecFind(slot, name, kRecEqual, nullptr);
-  if (length < static_cast<std::int32_t>(kEventFixedSize)) return {};
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  if (RecRead(slot, name, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual) != length) {
-    return {};
-  }
-  return bytes;
-}
-
-void StoreEventTriples(const ColorRef* w, std::uint8_t (&fill)[3], std::uint8_t (&text)[3],
-                       std::uint8_t (&border)[3]) {
-  PlanColorToTriple(w[kEventBackground], fill);
-  PlanColorToTriple(w[kEventText], text);
-  PlanColorToTriple(w[kEventBorder], border);
-}
-
-// The selected event's choice (and, for 2, its own colors) through
-// `change`; false when its record could not be read or written.
-bool StoreSelectedEvent(PlanWindowState* st, const PlanColorsChoice& c, PlanRecordChange* change) {
-  std::vector<std::uint8_t> bytes = ReadEvent(st->plan.slot, st->plan.selectedName);
-  if (bytes.empty()) return false;
-  EventRecord e;
-  std::memcpy(&e, bytes.data(), sizeof e);
-  e.colorChoice = static_cast<std::uint8_t>(c.eventChoice);
-  if (c.eventChoice == 2) StoreEventTriples(c.working, e.eventFillColor, e.eventTextColor, e.eventBorderColor);
-  if (std::memcmp(&e, bytes.data(), sizeof e) == 0) return true;
-  std::memcpy(bytes.data(), &e, sizeof e);
-  return change->Write(bytes.data(), bytes.size());
-}
-
-// The header as the choice makes it.
-void ApplyToHeader(const PlanColorsChoice& c, bool eventSelected, PlanHeader* h) {
-  h->colorFlags = static_cast<std::uint8_t>((h->colorFlags & ~kColorFlagsChoiceMask) | c.gridChoice);
-  if (c.gridChoice == 1) {
-    PlanColorToTriple(c.working[kGridBackground], h->backgroundColor);
-    PlanColorToTriple(c.working[kGridLabels], h->labelColor);
-    PlanColorToTriple(c.working[kGridLines], h->gridColor);
-  }
-  if (!eventSelected) h->colorFlags &= static_cast<std::uint8_t>(~kColorFlagsNewEventsPlanColors);
-  if (c.eventChoice == 1) {
-    if (!eventSelected) h->colorFlags |= kColorFlagsNewEventsPlanColors;
-    StoreEventTriples(c.working, h->eventFillColor, h->eventTextColor, h->eventBorderColor);
-  }
-}
-
-bool HasFontRecord(const PlanState& plan) {
-  return RecFind(plan.slot, kPlanFontKey, kRecEqual, nullptr) > 0;
-}
-
-}  // namespace
-
-bool PlanColorsStore(PlanWindowState* st, const PlanColorsChoice& c) {
-  PlanRecordChange change(st->plan.slot);
-  EventEntry entry;
-  const bool eventSelected = SelectedEvent(*st, &entry);
-  PlanHeader header;
-  std::memcpy(&header, &st->plan.header, sizeof header);
-  ApplyToHeader(c, eventSelected, &header);
-  const bool wasModified = st->plan.modified;
-  bool ok = true;
-  if (eventSelected && c.eventChoice >= 0) ok = StoreSelectedEvent(st, c, &change);
-  if (ok && c.applyToAll && c.eventChoice >= 0) {
-    ok = PlanApplyEventColors(&st->plan, &change, c.eventChoice, c.working[kEventBackground],
-                              c.working[kEventText], c.working[kEventBorder]) >= 0;
-  }
-  // A plan without a font record gets one, with the default slots.
-  if (ok && (c.fontsChanged || !HasFontRecord(st->plan))) ok = PlanSaveFonts(&st->plan, &change) == 1;
-  const std::uint16_t length = PlanHeaderLength(header);
-  if (ok && std::memcmp(&header, &st->plan.header, length) != 0) {
-    ok = change.Write(reinterpret_cast<const std::uint8_t*>(&header), length);
-  }
-  if (!PlanFinishChange(st, &change, ok)) {
-    st->plan.modified = wasModified;
-    return false;
-  }
-  const bool wrote = !change.images().empty();
-  std::memcpy(&st->plan.header, &header, sizeof header);
-  PlanCopyHeader(&st->plan, header);
-  st->plan.fontRecordKept = false;
-  if (wrote) {
-    st->plan.modified = true;
-    st->modified = true;
-  }
+// The choice stored; the window repaints with it.
+bool ColorsStore(PlanWindowState* st, const PlanColorsChoice& choice) {
+  if (!PlanWndEdited(st, PlanEditColors(&st->plan, st->selection.entry, choice))) return false;
   st->Invalidate();
   st->RequestReload(false);
   return true;
 }
+
+void Ok(WindowHandle dialog) {
+  PlanWindowState* st = State();
+  if (st == nullptr || !ColorsStore(st, ChoiceOf(dialog))) return;
+  platform::EndDialog(dialog, platform::kIdDialogOk);
+}
+
+}  // namespace
 
 platform::LResult PLANDLGCOLORS(WindowHandle dialog, unsigned message, platform::WParam wparam,
                                 platform::LParam lparam) {
@@ -442,7 +361,7 @@ int PlanColorsDialog(PlanWindowState* st) {
   if (result != platform::kIdDialogOk) {
     // Cancel: the window's fonts return to what the file holds.
     PlanWindowFonts fonts(st->window);
-    PlanLoadFonts(fonts, 0, &st->plan);
+    PlanLoadFonts(fonts, 0, &st->plan, &st->fonts);
     st->Invalidate();
   }
   return result;

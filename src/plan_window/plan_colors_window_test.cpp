@@ -28,14 +28,15 @@ TEST_F(PlanWindowFontsTest, DefaultSlotsBecomeWindowFonts) {
   PlanWindowFonts fonts(window);
   const int dpi = fonts.PixelsPerInchY();
   ASSERT_GT(dpi, 0);
-  ASSERT_EQ(PlanLoadFonts(fonts, 0, plan.get()), 2);
+  PlanFonts made{};
+  ASSERT_EQ(PlanLoadFonts(fonts, 0, plan.get(), &made), 2);
   for (int slot = 0; slot < 2; ++slot) {
     platform::LogFont font{};
-    ASSERT_TRUE(platform::GetLogFont(plan->fonts[slot], &font)) << slot;
+    ASSERT_TRUE(platform::GetLogFont(made[slot], &font)) << slot;
     EXPECT_EQ(font.height, PlanFontHeight(dpi, 100));
     EXPECT_EQ(platform::FaceName(font), "Arial");
   }
-  EXPECT_EQ(PlanDeleteFonts(fonts, plan.get()), 2);
+  EXPECT_EQ(PlanDeleteFonts(fonts, &made), 2);
 
   PlanDesktopColors colors = PlanQueryDesktopColors(window);
   EXPECT_EQ(colors.workspace, platform::GetSysColor(platform::kColorAppWorkspace));

@@ -17,17 +17,24 @@ void RegisterPlanDialogs() {
   }
 }
 
-bool PlanFinishChange(PlanWindowState* st, PlanRecordChange* change, bool ok) {
-  if (ok) return true;
-  const bool restored = change->Rollback();
-  platform::ShowMessageBox(st->window,
-                           restored ? "The plan file could not be written.  The plan is unchanged."
-                                    : "The plan file could not be written, nor put back as it "
-                                      "was.  The plan shows what the file now holds.",
-                           "Plan", platform::kMbOk | platform::kMbIconExclamation);
-  // What the file holds is what the window must show.
-  if (!restored) st->RequestReload(false);
-  return false;
+bool PlanWndEdited(PlanWindowState* st, PlanEditResult result) {
+  switch (result) {
+    case PlanEditResult::kDone:
+    case PlanEditResult::kUnchanged: return true;
+    case PlanEditResult::kFailed:
+    case PlanEditResult::kFailedNotRestored: {
+      const bool restored = result == PlanEditResult::kFailed;
+      platform::ShowMessageBox(st->window,
+                               restored ? "The plan file could not be written.  The plan is unchanged."
+                                        : "The plan file could not be written, nor put back as it "
+                                          "was.  The plan shows what the file now holds.",
+                               "Plan", platform::kMbOk | platform::kMbIconExclamation);
+      // What the file holds is what the window must show.
+      if (!restored) st->RequestReload(false);
+      return false;
+    }
+    default: return false;
+  }
 }
 
 namespace plandlg {

@@ -118,9 +118,9 @@ class PlanDialogsTest : public planwintest::PlanWindowFixture {
   }
 
   static void Select(WindowHandle w, const std::string& name) {
-    PlanState& plan = St(w).plan;
-    SetText(plan.selectedName, name);
-    plan.selectedEntry = static_cast<std::uint16_t>(PlanFindEntry(plan, plan.selectedName));
+    PlanSelection& selection = St(w).selection;
+    SetText(selection.name, name);
+    selection.entry = static_cast<std::uint16_t>(PlanFindEntry(St(w).plan, selection.name));
   }
 
   StandInDialogs dialogs_;
@@ -402,7 +402,7 @@ TEST_F(PlanDialogsTest, AFontChosenShowsAtOnceIsStoredOnOkAndCancelRestoresTheFi
   ImagePrinter printer;
   auto face = [&](int slot) {
     LogFont font;
-    GetLogFont(St(w).plan.fonts[static_cast<std::size_t>(slot)], &font);
+    GetLogFont(St(w).fonts[static_cast<std::size_t>(slot)], &font);
     return std::string(font.face_name);
   };
   Command(w, childwin::kCmdColorsFonts, kDlgPlanColors, [&](WindowHandle d) {

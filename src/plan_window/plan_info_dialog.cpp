@@ -6,13 +6,12 @@
 #include <string>
 
 #include "catalog/records.h"
-#include "plan/plan_load.h"
+#include "plan/plan_edit.h"
 #include "plan/plan_summary.h"
 #include "plan_window/plan_dialogs.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "recfile/rec_file.h"
 #include "resources/plan_dialogs.h"
 #include "timefmt/money_text.h"
 #include "timefmt/time_service.h"
@@ -48,13 +47,7 @@ std::string DurationText(std::int64_t seconds, const char* format) {
 // Every key of catalog `slot`, in key order, into combo box `id`.
 void FillNames(WindowHandle dialog, int id, int slot) {
   const WindowHandle combo = platform::GetDlgItem(dialog, id);
-  if (slot <= 0) return;
-  char key[16] = {};
-  char next[16] = {};
-  while (RecFind(slot, key, kRecNext, next) > 0) {
-    std::memcpy(key, next, sizeof key);
-    platform::ComboAddString(combo, TextOf(key));
-  }
+  for (const std::string& name : PlanEditCatalogNames(slot)) platform::ComboAddString(combo, name);
 }
 
 void ShowFigures(WindowHandle dialog, const PlanState& plan, const PlanSummary& s) {
@@ -93,27 +86,20 @@ void Init(WindowHandle dialog, PlanWindowState* st) {
   ShowFigures(dialog, plan, summary);
 }
 
-// The header as the dialog's fields make it; false after refusing a field.
-bool ReadFields(WindowHandle dialog, const PlanHeader& current, PlanHeader* out) {
+// The dialog's fields; false after refusing one.
+bool ReadFields(WindowHandle dialog, PlanInformationFields* out) {
   bool ok = false;
   const long usage = platform::GetDlgItemInt(dialog, kIdPlanDefaultUsage, &ok, false);
   if (!ok || usage < 1 || usage > kMaxUsage) {
     plandlg::Refuse(dialog, kIdPlanDefaultUsage, kStrUsageRange);
     return false;
   }
-  std::memcpy(out, &current, sizeof *out);
-  SetText(out->description, platform::GetDlgItemText(dialog, kIdPlanDescription, kDescriptionLimit));
-  SetText(out->defaultResource, plandlg::SelectedText(dialog, kIdPlanDefaultResource));
-  SetText(out->defaultCalendar, plandlg::SelectedText(dialog, kIdPlanDefaultCalendar));
+  out->description = platform::GetDlgItemText(dialog, kIdPlanDescription, kDescriptionLimit);
+  out->defaultResource = plandlg::SelectedText(dialog, kIdPlanDefaultResource);
+  out->defaultCalendar = plandlg::SelectedText(dialog, kIdPlanDefaultCalendar);
   out->defaultUsage = static_cast<std::uint16_t>(usage);
-  const std::string notes = platform::GetDlgItemText(dialog, kIdPlanNotes, kNotesLimit);
-  PlanSetHeaderNotes(out, std::string_view(notes).substr(0, Utf8CutLength(notes, kNotesLimit)));
+  out->notes = platform::GetDlgItemText(dialog, kIdPlanNotes, kNotesLimit);
   return true;
-}
-
-bool SameHeader(const PlanHeader& a, const PlanHeader& b) {
-  return PlanHeaderLength(a) == PlanHeaderLength(b) &&
-         std::memcmp(&a, &b, PlanHeaderLength(a)) == 0;
 }
 
 void Ok(WindowHandle dialog) {
@@ -122,26 +108,12 @@ void Ok(WindowHandle dialog) {
     platform::EndDialog(dialog, platform::kIdDialogCancel);
     return;
   }
-  PlanHeader header;
-  if (!ReadFields(dialog, st->plan.header, &header)) return;
-  if (!SameHeader(header, st->plan.header) && !PlanInfoStore(st, header)) return;
+  PlanInformationFields fields;
+  if (!ReadFields(dialog, &fields) || !PlanWndEdited(st, PlanEditInformation(&st->plan, fields))) return;
   platform::EndDialog(dialog, platform::kIdDialogOk);
 }
 
 }  // namespace
-
-bool PlanInfoStore(PlanWindowState* st, const PlanHeader& header) {
-  PlanRecordChange change(st->plan.slot);
-  const bool wrote =
-      change.Write(reinterpret_cast<const std::uint8_t*>(&header), PlanHeaderLength(header));
-  if (!PlanFinishChange(st, &change, wrote)) return false;
-  std::memcpy(&st->plan.header, &header, sizeof header);
-  st->plan.defaultUsage = header.defaultUsage;
-  PlanLoadDefaults(&st->plan, header.defaultResource, header.defaultCalendar, true);
-  st->plan.modified = true;
-  st->modified = true;
-  return true;
-}
 
 platform::LResult PLANDLGHDR(WindowHandle dialog, unsigned message, platform::WParam wparam,
                              platform::LParam lparam) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "catalog/records.h"
+#include "plan/plan_edit.h"
 #include "plan/plan_options.h"
 #include "plan_window/plan_dialogs.h"
 #include "plan_window/plan_window.h"
@@ -93,8 +94,8 @@ std::optional<double> ReadInches(WindowHandle dialog, int id, bool (*inRange)(do
   return inches;
 }
 
-// The header with the dialog's scale; false after refusing a field.
-bool ReadScale(WindowHandle dialog, const PlanHeader& current, PlanHeader* out) {
+// The dialog's scale; false after refusing a field.
+bool ReadScale(WindowHandle dialog, PlanScaleFields* out) {
   const std::optional<double> width = ReadInches(dialog, kIdScaleWidth, PlanWidthInRange);
   if (!width) {
     plandlg::Refuse(dialog, kIdScaleWidth, kStrWidthRange);
@@ -112,22 +113,32 @@ bool ReadScale(WindowHandle dialog, const PlanHeader& current, PlanHeader* out) 
     plandlg::Refuse(dialog, kIdScaleResolution, kStrNumberRange, kMinCount, kMaxCount);
     return false;
   }
-  const std::uint16_t unit = ValueOfText(kUnits, plandlg::SelectedText(dialog, kIdScaleUnit));
-  std::memcpy(out, &current, sizeof *out);
   out->columnWidth = PlanInchesToHundredths(*width);
   out->lineHeight = PlanInchesToHundredths(*height);
-  // A list without a selection keeps what the header has.
-  if (scale != 0) out->columnScale = scale;
-  if (unit != 0) out->resolutionUnit = unit;
+  out->columnScale = scale;
+  out->resolutionUnit = ValueOfText(kUnits, plandlg::SelectedText(dialog, kIdScaleUnit));
   out->resolutionCount = static_cast<std::int32_t>(count);
-  out->resolutionSeconds = PlanResolutionSeconds(out->resolutionCount, out->resolutionUnit);
   return true;
 }
 
-bool SameScale(const PlanHeader& a, const PlanHeader& b) {
-  return a.columnScale == b.columnScale && a.resolutionCount == b.resolutionCount &&
-         a.resolutionUnit == b.resolutionUnit && a.columnWidth == b.columnWidth &&
-         a.lineHeight == b.lineHeight;
+// The new scale stored; the view goes back to the scale origin.
+bool ScaleStore(PlanWindowState* st, const PlanScaleFields& fields) {
+  const PlanEditResult result = PlanEditScale(&st->plan, fields);
+  if (!PlanWndEdited(st, result)) return false;
+  if (result == PlanEditResult::kDone) {
+    st->viewOrigin = 0;
+    st->horizontalPosition = 0;
+    platform::PostMessage(st->window, kMsgPlanGeometry, 0, 0);
+  }
+  return true;
+}
+
+// Every event without predecessors moved; the plan reloads with its view reset.
+bool ShiftStore(PlanWindowState* st, std::int32_t shift) {
+  if (!PlanWndEdited(st, PlanEditShift(&st->plan, shift))) return false;
+  st->Invalidate();
+  st->RequestReload(true);
+  return true;
 }
 
 void ScaleOk(WindowHandle dialog) {
@@ -136,9 +147,8 @@ void ScaleOk(WindowHandle dialog) {
     platform::EndDialog(dialog, platform::kIdDialogCancel);
     return;
   }
-  PlanHeader header;
-  if (!ReadScale(dialog, st->plan.header, &header)) return;
-  if (!SameScale(header, st->plan.header) && !PlanScaleStore(st, header)) return;
+  PlanScaleFields fields;
+  if (!ReadScale(dialog, &fields) || !ScaleStore(st, fields)) return;
   platform::EndDialog(dialog, platform::kIdDialogOk);
 }
 
@@ -166,38 +176,11 @@ void ShiftOk(WindowHandle dialog) {
     return;
   }
   // A shift of nothing (0.5 days is 0) leaves the plan as it is.
-  if (*shift != 0 && !PlanShiftStore(st, *shift)) return;
+  if (*shift != 0 && !ShiftStore(st, *shift)) return;
   platform::EndDialog(dialog, platform::kIdDialogOk);
 }
 
 }  // namespace
-
-bool PlanScaleStore(PlanWindowState* st, const PlanHeader& header) {
-  PlanRecordChange change(st->plan.slot);
-  const bool wrote =
-      change.Write(reinterpret_cast<const std::uint8_t*>(&header), PlanHeaderLength(header));
-  if (!PlanFinishChange(st, &change, wrote)) return false;
-  std::memcpy(&st->plan.header, &header, sizeof header);
-  st->plan.modified = true;
-  st->modified = true;
-  st->plan.viewOrigin = 0;
-  st->plan.horizontalPosition = 0;
-  platform::PostMessage(st->window, kMsgPlanGeometry, 0, 0);
-  return true;
-}
-
-bool PlanShiftStore(PlanWindowState* st, std::int32_t shift) {
-  PlanRecordChange change(st->plan.slot);
-  const int written = PlanShiftStarts(&st->plan, &change, shift);
-  if (!PlanFinishChange(st, &change, written >= 0)) return false;
-  if (written > 0) {
-    st->plan.modified = true;
-    st->modified = true;
-  }
-  st->Invalidate();
-  st->RequestReload(true);
-  return true;
-}
 
 platform::LResult PLANDLGSCALE(WindowHandle dialog, unsigned message, platform::WParam wparam,
                                platform::LParam lparam) {

@@ -84,7 +84,7 @@ void OnCreate(WindowHandle window) {
   PlanCreateStatusBar(st);
   PlanWndGeometry(st);
   st->firstLine = 1;
-  st->plan.horizontalPosition = 0;
+  st->horizontalPosition = 0;
   if (PlanLoad(&st->plan, true, st) != 1) {
     st->unreadable = true;
     platform::PostMessage(window, platform::kWmClose, 0, 0);
@@ -92,7 +92,6 @@ void OnCreate(WindowHandle window) {
   }
   PlanWndGeometry(st);
   PlanWndHorizontalRange(st);
-  st->modified = st->plan.modified;
   PlanWndStartHistory(st);
   platform::SetScrollRange(window, platform::kSbVert, 1,
                            PlanTopLineLimit(st->client.bottom, st->linesTop, st->lineHeight), false);
@@ -106,7 +105,7 @@ void OnDestroy(WindowHandle window) {
   PlanCancelDrag(st);
   PlanWndExplainClose(st);
   PlanWindowFonts fonts(window);
-  PlanDeleteFonts(fonts, &st->plan);
+  PlanDeleteFonts(fonts, &st->fonts);
   // The state's destructor closes the slot without commit and destroys the
   // tables; an untitled plan that was never saved leaves no file behind.
   const bool drop_file = PlanIsUntitled(TextOf(st->plan.planName)) && st->plan.slot != 0;
@@ -127,8 +126,8 @@ void OnKey(PlanWindowState* st, unsigned key) {
     case platform::kVkLeft: PlanWndHScroll(st, platform::kSbLineLeft, 0); break;
     case platform::kVkRight: PlanWndHScroll(st, platform::kSbLineRight, 0); break;
     case platform::kVkReturn:
-      if (st->plan.selectedEntry != 0 && st->dragMode == kDragNone) {
-        platform::PostMessage(st->window, kMsgPlanEventDialog, 0, st->plan.selectedEntry);
+      if (st->selection.entry != 0 && st->dragMode == kDragNone) {
+        platform::PostMessage(st->window, kMsgPlanEventDialog, 0, st->selection.entry);
       }
       break;
     default: break;
@@ -208,8 +207,8 @@ struct View {
 View ViewOf(const PlanWindowState& st) {
   View v;
   std::memcpy(&v.header, &st.plan.header, sizeof v.header);
-  v.viewOrigin = st.plan.viewOrigin;
-  v.horizontalPosition = st.plan.horizontalPosition;
+  v.viewOrigin = st.viewOrigin;
+  v.horizontalPosition = st.horizontalPosition;
   v.firstLine = st.firstLine;
   v.lastVisibleLine = st.lastVisibleLine;
   return v;
@@ -262,8 +261,8 @@ PlanWindowState* PlanWndStateOf(WindowHandle window) {
 PlanWindowState* PlanWndState(WindowHandle window) { return PlanWndStateOf(window); }
 
 void PlanWindowState::PlanLoadFonts(PlanState& state) {
-  PlanWindowFonts fonts(window);
-  tavlin::PlanLoadFonts(fonts, 0, &state);
+  PlanWindowFonts device(window);
+  tavlin::PlanLoadFonts(device, 0, &state, &fonts);
 }
 void PlanWindowState::PlanScrollRange(PlanState&) { PlanWndHorizontalRange(this); }
 void PlanWindowState::Invalidate() { platform::InvalidateRect(window, nullptr, true); }
@@ -275,7 +274,7 @@ void PlanWindowState::NameChanged(std::string_view) { SetCaption(this); }
 PlanAxis PlanWndAxis(const PlanWindowState& st) {
   PlanAxis axis;
   axis.columnScale = st.plan.scale.columnScale;
-  axis.viewOrigin = st.plan.viewOrigin;
+  axis.viewOrigin = st.viewOrigin;
   axis.columnWidth = st.columnWidth;
   axis.timeLeft = st.timeLeft;
   return axis;
@@ -310,7 +309,7 @@ void PlanWndGeometry(PlanWindowState* st) {
 
 void PlanWndHorizontalRange(PlanWindowState* st) {
   st->scaleOrigin = PlanScaleOrigin(st->plan.planStart, st->plan.scale.columnScale);
-  if (st->plan.viewOrigin == 0) st->plan.viewOrigin = st->scaleOrigin;
+  if (st->viewOrigin == 0) st->viewOrigin = st->scaleOrigin;
   st->client = platform::GetClientRect(st->window);
   st->rightEdgeTime = PlanXToTime(PlanWndAxis(*st), st->client.right);
   st->visibleColumns = std::max(0, (st->client.right - st->timeLeft) / st->columnWidth);
@@ -318,7 +317,7 @@ void PlanWndHorizontalRange(PlanWindowState* st) {
                                                 st->plan.planEnd, st->visibleColumns);
   platform::SetScrollRange(st->window, platform::kSbHorz, 0, st->horizontalMaximum, false);
   platform::SetScrollPos(st->window, platform::kSbHorz,
-                         std::clamp(st->plan.horizontalPosition, 0, st->horizontalMaximum));
+                         std::clamp(st->horizontalPosition, 0, st->horizontalMaximum));
 }
 
 int PlanWndSave(WindowHandle window) {
@@ -336,7 +335,6 @@ int PlanWndSave(WindowHandle window) {
     }
     return saved;
   });
-  st->modified = st->plan.modified;
   if (rc == kPlanOpNotReopened) platform::PostMessage(window, platform::kWmClose, 0, 0);
   return 1;
 }
@@ -345,7 +343,6 @@ int PlanWndSaveAs(WindowHandle window, std::string_view name) {
   PlanWindowState* st = PlanWndStateOf(window);
   if (!st || st->unreadable) return 0;
   const int rc = PlanSaveAs(*st, &st->plan, name);
-  st->modified = st->plan.modified;
   if (rc == 1) CatalogCommit();
   if (rc == kPlanOpNotReopened) platform::PostMessage(window, platform::kWmClose, 0, 0);
   return rc == 1 ? 1 : 0;
@@ -368,7 +365,6 @@ bool PlanWndClose(WindowHandle window) {
   if (!childwin::AskClose(window, q)) return false;
   // "No" and "Do Not Save" leave the working copy to be dropped.
   st->plan.modified = false;
-  st->modified = false;
   return true;
 }
 
@@ -395,8 +391,8 @@ bool PlanWndViewOf(WindowHandle window, PlanWndView* view) {
   view->lineHeight = st->lineHeight;
   view->columnWidth = st->columnWidth;
   view->firstLine = st->firstLine;
-  view->horizontalPosition = st->plan.horizontalPosition;
-  view->viewOrigin = st->plan.viewOrigin;
+  view->horizontalPosition = st->horizontalPosition;
+  view->viewOrigin = st->viewOrigin;
   view->modified = st->plan.modified;
   return true;
 }
@@ -517,7 +513,6 @@ LResult WNDPROCPLAN(WindowHandle window, unsigned message, WParam wparam, LParam
       return 1;
     case kMsgPlanReload:
       Reload(st, wparam != 0);
-      st->modified = st->plan.modified;
       PlanWndFollowState(st);
       return 1;
     case kMsgPlanGeometry:

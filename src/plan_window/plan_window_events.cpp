@@ -35,12 +35,12 @@ constexpr int kLastInsertableLine = kPlanMaxLine - 1;  // 254
 constexpr const char* kTextNotWritten =
     "The plan could not be written.  It is as it was before the command.";
 
-// The plan the open picker or line dialog works on (one at a time).
-PlanState* g_plan = nullptr;
+// The plan window the open picker or line dialog works on (one at a time).
+PlanWindowState* g_plan = nullptr;
 
 int RunOn(PlanWindowState* st, int templateId, platform::DialogProc procedure) {
-  PlanState* previous = g_plan;
-  g_plan = &st->plan;
+  PlanWindowState* previous = g_plan;
+  g_plan = st;
   const int result = platform::DialogBox(templateId, st->window, procedure, 0);
   g_plan = previous;
   return result;
@@ -54,7 +54,6 @@ void TellFileError(PlanWindowState* st, int result) {
 
 void AfterChange(PlanWindowState* st, int result) {
   TellFileError(st, result);
-  st->modified = st->plan.modified;
 }
 
 bool Ended(WindowHandle dialog, int id) {
@@ -66,8 +65,8 @@ bool Ended(WindowHandle dialog, int id) {
 void PickerInit(WindowHandle dialog) {
   WindowHandle combo = platform::GetDlgItem(dialog, kIdPickName);
   platform::ComboLimitText(combo, kNameChars);
-  for (const PlanEventName& e : PlanEventNames(*g_plan)) platform::ComboAddString(combo, e.name);
-  const std::string selected(TextOf(g_plan->selectedName));
+  for (const PlanEventName& e : PlanEventNames(g_plan->plan)) platform::ComboAddString(combo, e.name);
+  const std::string selected(TextOf(g_plan->selection.name));
   if (selected.empty()) return;
   int at = platform::ComboFindStringExact(combo, -1, selected);
   if (at < 0) at = platform::ComboFindString(combo, -1, selected);
@@ -82,22 +81,22 @@ void PickerInit(WindowHandle dialog) {
 void PickerOk(WindowHandle dialog) {
   char key[16] = {};
   SetText(key, platform::GetDlgItemText(dialog, kIdPickName, kNameChars));
-  const int entry = key[0] != '\0' ? PlanFindEntry(*g_plan, key) : 0;
+  const int entry = key[0] != '\0' ? PlanFindEntry(g_plan->plan, key) : 0;
   EventEntry e;
-  if (entry <= 0 || PlanReadEntry(*g_plan, entry, &e) != 1 || PlanIsPlaceholder(e)) {
+  if (entry <= 0 || PlanReadEntry(g_plan->plan, entry, &e) != 1 || PlanIsPlaceholder(e)) {
     NotifyUser_(dialog, kWarning, kStrError, kStrUniqueName);
     platform::SetDlgItemFocus(dialog, kIdPickName);
     return;
   }
-  std::memcpy(g_plan->selectedName, key, sizeof key);
-  g_plan->selectedEntry = static_cast<std::uint16_t>(entry);
-  g_plan->selectedLine = 0;
+  std::memcpy(g_plan->selection.name, key, sizeof key);
+  g_plan->selection.entry = static_cast<std::uint16_t>(entry);
+  g_plan->selection.line = 0;
   platform::EndDialog(dialog, platform::kIdDialogOk);
 }
 
 void LineInit(WindowHandle dialog) {
   platform::EditLimitText(platform::GetDlgItem(dialog, kIdLineNumber), kLineChars);
-  if (g_plan->selectedLine != 0) platform::SetDlgItemInt(dialog, kIdLineNumber, g_plan->selectedLine, false);
+  if (g_plan->selection.line != 0) platform::SetDlgItemInt(dialog, kIdLineNumber, g_plan->selection.line, false);
 }
 
 void LineOk(WindowHandle dialog) {
@@ -108,19 +107,19 @@ void LineOk(WindowHandle dialog) {
     platform::SetDlgItemFocus(dialog, kIdLineNumber);
     return;
   }
-  g_plan->selectedLine = static_cast<std::uint16_t>(line);
+  g_plan->selection.line = static_cast<std::uint16_t>(line);
   platform::EndDialog(dialog, platform::kIdDialogOk);
 }
 
 void Duplicate(PlanWindowState* st) {
   if (RunOn(st, kDlgDuplicateEvent, PLANDLGEDITEVENT) != platform::kIdDialogOk) return;
-  AfterChange(st, PlanDuplicate(*st, &st->plan));
+  AfterChange(st, PlanDuplicate(*st, &st->plan, &st->selection));
 }
 
 void DeleteEvent(PlanWindowState* st) {
   if (RunOn(st, kDlgDeleteEvent, PLANDLGEDITEVENT) != platform::kIdDialogOk) return;
   // The picker cleared the selected line: this deletes the chosen event.
-  AfterChange(st, PlanDeleteLine(*st, &st->plan));
+  AfterChange(st, PlanDeleteLine(*st, &st->plan, &st->selection));
 }
 
 void Modify(PlanWindowState* st) {
@@ -128,9 +127,9 @@ void Modify(PlanWindowState* st) {
   platform::PostMessage(st->window, kMsgPlanEventDialog, 0, kEventDialogSelected);
 }
 
-void LineCommand(PlanWindowState* st, int templateId, int (*operation)(PlanView&, PlanState*)) {
+void LineCommand(PlanWindowState* st, int templateId, int (*operation)(PlanView&, PlanState*, PlanSelection*)) {
   if (RunOn(st, templateId, PLANDLGEDITLINE) != platform::kIdDialogOk) return;
-  AfterChange(st, operation(*st, &st->plan));
+  AfterChange(st, operation(*st, &st->plan, &st->selection));
 }
 
 }  // namespace
@@ -156,7 +155,7 @@ void PlanWndEventCommand(PlanWindowState* st, int command) {
 
 void PlanWndEventDialogMessage(PlanWindowState* st, LParam lparam) {
   const bool edit = platform::LoWord(static_cast<std::uintptr_t>(lparam)) != 0;
-  if (edit && st->plan.selectedEntry == 0) return;
+  if (edit && st->selection.entry == 0) return;
   if (st->dragMode != kDragNone) return;
   PlanEventDialog(st, lparam);
 }

@@ -110,8 +110,8 @@ void PlanWndExplainOpen(PlanWindowState* st) {
 void PlanWndExplainRefresh(PlanWindowState* st) {
   if (st->explain == nullptr) return;
   std::string text;
-  if (st->plan.selectedEntry != 0) {
-    text = PlanExplainText(st->plan, TextOf(st->plan.planName), st->plan.selectedEntry);
+  if (st->selection.entry != 0) {
+    text = PlanExplainText(st->plan, TextOf(st->plan.planName), st->selection.entry);
   }
   if (text.empty()) text = kNoEvent;
   // Set again only when it changed: setting the text scrolls to the top.

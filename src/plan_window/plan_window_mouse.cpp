@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "catalog/records.h"
-#include "plan/plan_change.h"
-#include "plan/plan_colors.h"
+#include "plan/plan_edit.h"
 #include "plan/plan_history.h"
 #include "plan/plan_load.h"
 #include "plan/plan_timing.h"
@@ -21,19 +20,12 @@
 #include "plan_window/plan_window_state.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
-#include "recfile/rec_file.h"
 
 namespace tavlin {
 namespace {
 
 using platform::Point;
 using platform::Rect;
-
-constexpr std::uint16_t kNewEventStamp = 31;
-constexpr std::uint16_t kMethodFixedTime = 1;
-constexpr std::uint16_t kMethodTimeForAll = 2;
-constexpr std::uint16_t kMethodTimePerResource = 3;
-constexpr std::uint16_t kRecordBufferSize = 0xFFFF;
 
 bool InLineArea(const PlanWindowState& st, Point p) {
   return p.x >= 0 && p.x < st.client.right && p.y >= st.linesTop && p.y < st.client.bottom;
@@ -93,29 +85,6 @@ Hit HitTest(const PlanWindowState& st, Point p) {
 }
 bool InZone(const Rect& zone, Point p) { return zone.left < zone.right && zone.Contains(p); }
 
-std::vector<std::uint8_t> ReadRecord(const PlanState& plan, const char name[16]) {
-  std::vector<std::uint8_t> bytes(kRecordBufferSize);
-  const std::int32_t got = RecRead(plan.slot, name, bytes.data(), kRecordBufferSize, kRecEqual);
-  if (got < static_cast<std::int32_t>(kEventFixedSize)) return {};
-  bytes.resize(static_cast<std::size_t>(got));
-  return bytes;
-}
-
-// Writes `bytes` to the working copy as one change; a failure is told and
-// nothing of the plan changes.
-bool WriteRecord(PlanWindowState* st, const std::vector<std::uint8_t>& bytes) {
-  PlanRecordChange change(st->plan.slot);
-  if (!PlanFinishChange(st, &change, change.Write(bytes.data(), bytes.size()))) return false;
-  st->plan.modified = true;
-  st->modified = true;
-  return true;
-}
-
-// The name of the undo step of a drop: "Move of 0012".
-std::string StepName(std::string_view action, const char (&name)[16]) {
-  return std::string(action) + " of " + std::string(TextOf(name));
-}
-
 void EndDrag(PlanWindowState* st) {
   st->pressPoint = st->lastPoint = Point{};
   st->dragMode = kDragNone;
@@ -130,38 +99,16 @@ void DropCreate(PlanWindowState* st) {
   const std::int64_t end = PlanXToTime(axis, st->dragRect.right, true, st->plan.scale.resolution, start);
   const std::int64_t duration = end - start;
   if (duration < st->plan.scale.resolution || duration <= 0) return;
-  EventRecordParts parts;
   char name[16] = {};
-  PlanNewEventName(&st->plan, name);
-  std::memcpy(parts.fixed.name, name, sizeof name);
-  parts.fixed.createStamp = kNewEventStamp;
-  parts.fixed.calcMethod = kMethodFixedTime;
-  parts.fixed.startTime = start;
-  parts.fixed.duration = static_cast<std::int32_t>(duration);
-  parts.fixed.line = static_cast<std::uint16_t>(
-      LineAt(*st, st->dragRect.top + st->lineHeight / 2));
-  parts.fixed.creationByte = 1;
-  parts.fixed.colorChoice = PlanNewEventColorChoice(st->plan.colorFlags);
-  ResourceAssignment a{};
-  SetText(a.resourceName, TextOf(st->plan.header.defaultResource).empty()
-                              ? std::string_view("Time Only")
-                              : TextOf(st->plan.header.defaultResource));
-  SetText(a.calendarName, TextOf(st->plan.header.defaultCalendar).empty()
-                              ? std::string_view("Open")
-                              : TextOf(st->plan.header.defaultCalendar));
-  a.usage = st->plan.defaultUsage;
-  parts.assignments.push_back(a);
-  const std::vector<std::uint8_t> bytes = EventRecordBuild(parts);
-  PlanUndoStep step(st->plan, StepName("Creation", name));
-  if (!WriteRecord(st, bytes)) return;
-  PlanPutEvent(&st->plan, bytes.data(), bytes.size());
+  const int line = LineAt(*st, st->dragRect.top + st->lineHeight / 2);
+  if (!PlanWndEdited(st, PlanEditCreate(&st->plan, start, duration, line, name))) return;
   const Rect r = st->dragRect.Inflate(1, 1);
   platform::InvalidateRect(st->window, &r, false);
 }
 
 void DropMove(PlanWindowState* st, unsigned keys) {
   EventEntry entry;
-  if (PlanReadEntry(st->plan, st->plan.selectedEntry, &entry) != 1) return;
+  if (PlanReadEntry(st->plan, st->selection.entry, &entry) != 1) return;
   const TimeValue newStart =
       static_cast<TimeValue>(PlanSnapTimeAtX(*st, st->dragRect.left) - st->pressClipped);
   const int newLine = LineAt(*st, st->dragRect.top + st->lineHeight / 2);
@@ -170,68 +117,37 @@ void DropMove(PlanWindowState* st, unsigned keys) {
                           st->dragRect.left == st->pressBox.left);
   if (unchanged) {
     if (st->selectedBeforePress) {
-      platform::PostMessage(st->window, kMsgPlanEventDialog, 0, st->plan.selectedEntry);
+      platform::PostMessage(st->window, kMsgPlanEventDialog, 0, st->selection.entry);
     }
     return;
   }
-  std::vector<std::uint8_t> bytes = ReadRecord(st->plan, entry.name);
-  if (bytes.empty()) return;
-  EventRecord fixed;
-  std::memcpy(&fixed, bytes.data(), sizeof fixed);
-  // An event timed from its predecessors keeps its start: only its line moves.
-  if (entry.predecessorCount == 0) fixed.startTime = newStart;
-  fixed.line = static_cast<std::uint16_t>(newLine);
   const bool copy = (keys & platform::kMkControl) != 0;
-  PlanUndoStep step(st->plan, StepName(copy ? "Copy" : "Move", entry.name));
-  if (copy) {
-    char name[16] = {};
-    PlanNewEventName(&st->plan, name);
-    std::memcpy(fixed.name, name, sizeof name);
+  char name[16] = {};
+  if (!PlanWndEdited(st, PlanEditMove(&st->plan, st->selection.entry, newStart, newLine, copy, name))) {
+    return;
   }
-  std::memcpy(bytes.data(), &fixed, sizeof fixed);
-  if (!WriteRecord(st, bytes)) return;
-  if (copy) std::memcpy(st->plan.selectedName, fixed.name, sizeof fixed.name);
+  if (copy) std::memcpy(st->selection.name, name, sizeof name);
   // The reload repaints the whole window; painting before it would draw
   // the old tables once more.
   platform::PostMessage(st->window, kMsgPlanReload, 0, 0);
 }
 
 void DropStretch(PlanWindowState* st) {
-  KeyedTableLock events(st->plan.eventsTable);
   EventEntry entry;
-  if (PlanReadEntry(st->plan, st->plan.selectedEntry, &entry) != 1) return;
-  std::vector<std::uint8_t> bytes = ReadRecord(st->plan, entry.name);
-  if (bytes.empty()) return;
-  EventRecord fixed;
-  std::memcpy(&fixed, bytes.data(), sizeof fixed);
+  if (PlanReadEntry(st->plan, st->selection.entry, &entry) != 1) return;
   std::int64_t start = entry.start;
   std::int64_t end = static_cast<std::int64_t>(entry.start) + entry.duration;
-  if (st->dragMode == kDragStretchStart && start >= st->plan.viewOrigin) {
+  if (st->dragMode == kDragStretchStart && start >= st->viewOrigin) {
     start = PlanSnapTimeAtX(*st, st->dragRect.left);
   }
   if (st->dragMode == kDragStretchEnd && end < st->rightEdgeTime) {
     end = PlanSnapTimeAtX(*st, st->dragRect.right);
   }
   if (end <= start) return;  // an edge never passes the other
-  fixed.startTime = static_cast<TimeValue>(start);
-  fixed.duration = static_cast<std::int32_t>(end - start);
-  if (fixed.calcMethod == kMethodTimeForAll || fixed.calcMethod == kMethodTimePerResource) {
-    if (PlanCalcLoadEntry(&st->plan, st->plan.selectedEntry) >= 0) {
-      PlanCalc& calc = st->plan.calc;
-      calc.start = fixed.startTime;
-      calc.duration = fixed.duration;
-      calc.end = fixed.startTime + fixed.duration;
-      std::fill(std::begin(calc.resourceTime), std::end(calc.resourceTime), 0);
-      if (fixed.calcMethod == kMethodTimeForAll) {
-        fixed.quantityAll = PlanWorkInDuration(&st->plan, calc.resourceCount);
-      } else {
-        fixed.quantityPerResource = PlanWorkInDuration(&st->plan, 1);
-      }
-    }
+  if (!PlanWndEdited(st, PlanEditStretch(&st->plan, st->selection.entry, static_cast<TimeValue>(start),
+                                         static_cast<TimeValue>(end)))) {
+    return;
   }
-  std::memcpy(bytes.data(), &fixed, sizeof fixed);
-  PlanUndoStep step(st->plan, StepName("Stretch", entry.name));
-  if (!WriteRecord(st, bytes)) return;
   // The reload repaints the whole window; painting before it would draw
   // the old tables once more.
   platform::PostMessage(st->window, kMsgPlanReload, 0, 0);
@@ -248,9 +164,9 @@ TimeValue PlanSnapTimeAtX(const PlanWindowState& st, int x) {
 void PlanMouseDown(PlanWindowState* st, Point p) {
   if (st->dragMode != kDragNone) return;
   if (InLineArea(*st, p)) {
-    if (st->plan.selectedLine != 0) {
-      InvertLineCell(st, st->plan.selectedLine);
-      st->plan.selectedLine = 0;
+    if (st->selection.line != 0) {
+      InvertLineCell(st, st->selection.line);
+      st->selection.line = 0;
     }
     st->dragTime = 0;
     PlanShowTime(st, 0);
@@ -264,7 +180,7 @@ void PlanMouseDown(PlanWindowState* st, Point p) {
     st->pressInTime = true;
     st->pressPoint = st->lastPoint = p;
     const Hit hit = HitTest(*st, p);
-    st->selectedBeforePress = hit.entry != 0 && hit.entry == st->plan.selectedEntry;
+    st->selectedBeforePress = hit.entry != 0 && hit.entry == st->selection.entry;
     if (hit.entry != 0) {
       if (InZone(hit.rects.endZone, p)) {
         ShowCursor(st, kPlanCursorStretch);
@@ -290,17 +206,17 @@ void PlanMouseDown(PlanWindowState* st, Point p) {
       st->dragRect = Rect{x, top, x, top + st->lineHeight};
       st->pressClipped = 0;
     }
-    st->plan.previousEntry = st->plan.selectedEntry;
-    st->plan.selectedEntry = static_cast<std::uint16_t>(hit.entry);
-    if (hit.entry == 0) std::memset(st->plan.selectedName, 0, sizeof st->plan.selectedName);
+    st->selection.previousEntry = st->selection.entry;
+    st->selection.entry = static_cast<std::uint16_t>(hit.entry);
+    if (hit.entry == 0) std::memset(st->selection.name, 0, sizeof st->selection.name);
     PlanRedrawSelection(st);
     if (hit.entry != 0) PlanShowSelectedEvent(st);
     PlanShowFeedback(st);
     return;
   }
   if (InNumberStrip(*st, p)) {
-    st->plan.selectedLine = static_cast<std::uint16_t>(LineAt(*st, p.y));
-    InvertLineCell(st, st->plan.selectedLine);
+    st->selection.line = static_cast<std::uint16_t>(LineAt(*st, p.y));
+    InvertLineCell(st, st->selection.line);
   }
 }
 
@@ -348,7 +264,7 @@ void PlanMouseMove(PlanWindowState* st, unsigned keys, Point p) {
   }
   if (dragging) return;  // the button went up elsewhere; the release ends it
   st->lastPoint = p;
-  if (st->plan.selectedEntry == 0) {
+  if (st->selection.entry == 0) {
     st->dragTime = PlanSnapTimeAtX(*st, p.x);
     PlanShowTime(st, st->dragTime);
   }

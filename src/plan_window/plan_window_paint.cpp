@@ -73,7 +73,7 @@ void DrawEvent(DeviceContext* dc, const PlanWindowState& st, const EventEntry& e
 }
 
 void DrawEvents(DeviceContext* dc, PlanWindowState* st, const Rect* clip) {
-  ScopedSelection font(dc, st->plan.fonts[1]);
+  ScopedSelection font(dc, st->fonts[1]);
   KeyedTableLock events(st->plan.eventsTable);
   ListTableLock lines(st->plan.linesTable);
   const int last = std::min(st->lastVisibleLine, kPlanLastLine);
@@ -219,7 +219,7 @@ void PlanWndPaint(PlanWindowState* st) {
   const int choice = PlanGridChoice(st->plan.colorFlags);
   const PlanGridColors colors = GridColors(*st);
   {
-    ScopedSelection font(dc, st->plan.fonts[0]);
+    ScopedSelection font(dc, st->fonts[0]);
     std::unique_ptr<ScopedBrush> brush;
     std::unique_ptr<ScopedPen> pen;
     std::unique_ptr<ScopedSelection> brushSel, penSel;
@@ -257,16 +257,16 @@ void PlanWndPaint(PlanWindowState* st) {
       const Rect band{client.left, client.top, client.right, st->linesTop};
       st->labelWidth = PlanDrawTimeLabels(dc, st->plan.scale.columnScale, band,
                                           st->timeLeft - client.left, st->columnWidth,
-                                          st->plan.horizontalPosition, st->plan.viewOrigin);
+                                          st->horizontalPosition, st->viewOrigin);
     }
-    const int sel = st->plan.selectedLine;
+    const int sel = st->selection.line;
     if (sel >= st->firstLine && sel <= st->lastVisibleLine && sel <= kPlanLastLine) {
       const int top = PlanLineTop(sel, st->linesTop, st->lineHeight, st->firstLine);
       dc->InvertRect(Rect{0, top, st->timeLeft, top + st->lineHeight});
     }
     dc->SetTextColor(oldText);
   }
-  if (st->plan.selectedEntry != 0 && st->textBox) PlanShowSelectedEvent(st);
+  if (st->selection.entry != 0 && st->textBox) PlanShowSelectedEvent(st);
   if (st->repaintAfterScroll) {
     // A box may straddle the scrolled and the uncovered parts: after a
     // scroll every event is drawn again over the whole window.
@@ -287,19 +287,19 @@ void PlanRedrawSelection(PlanWindowState* st) {
   DeviceContext* dc = platform::GetDC(st->window);
   if (!dc) return;
   {
-    ScopedSelection font(dc, st->plan.fonts[1]);
+    ScopedSelection font(dc, st->fonts[1]);
     EventEntry entry;
-    if (st->plan.previousEntry != 0 && PlanReadEntry(st->plan, st->plan.previousEntry, &entry) == 1) {
-      std::memcpy(st->plan.previousName, entry.name, sizeof entry.name);
+    if (st->selection.previousEntry != 0 && PlanReadEntry(st->plan, st->selection.previousEntry, &entry) == 1) {
+      std::memcpy(st->selection.previousName, entry.name, sizeof entry.name);
       entry.selectedMark = 0;
-      PlanWriteEntry(st->plan, st->plan.previousEntry, entry);
+      PlanWriteEntry(st->plan, st->selection.previousEntry, entry);
       PlanEventRectsResult r;
       if (PlanEventRects(*st, entry, &r)) DrawEvent(dc, *st, entry, r.box);
     }
-    if (st->plan.selectedEntry != 0 && PlanReadEntry(st->plan, st->plan.selectedEntry, &entry) == 1) {
-      std::memcpy(st->plan.selectedName, entry.name, sizeof entry.name);
+    if (st->selection.entry != 0 && PlanReadEntry(st->plan, st->selection.entry, &entry) == 1) {
+      std::memcpy(st->selection.name, entry.name, sizeof entry.name);
       entry.selectedMark = 1;
-      PlanWriteEntry(st->plan, st->plan.selectedEntry, entry);
+      PlanWriteEntry(st->plan, st->selection.entry, entry);
       PlanEventRectsResult r;
       if (PlanEventRects(*st, entry, &r)) DrawEvent(dc, *st, entry, r.box);
     }

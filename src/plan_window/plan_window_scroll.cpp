@@ -11,7 +11,7 @@
 namespace tavlin {
 
 void PlanWndHScroll(PlanWindowState* st, unsigned code, int thumb) {
-  const int old = st->plan.horizontalPosition;
+  const int old = st->horizontalPosition;
   int pos = old;
   bool checkLeft = false, checkRight = false;
   switch (code) {
@@ -35,8 +35,8 @@ void PlanWndHScroll(PlanWindowState* st, unsigned code, int thumb) {
     return;
   }
   st->repaintAfterScroll = true;
-  st->plan.horizontalPosition = pos;
-  st->plan.viewOrigin = newOrigin;
+  st->horizontalPosition = pos;
+  st->viewOrigin = newOrigin;
   st->rightEdgeTime = newRight;
   if (d != 0) {
     const platform::Rect area{st->timeLeft, st->statusHeight, st->client.right, st->client.bottom};

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "childwin/child_window.h"
+#include "plan/plan_colors.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_geometry.h"
 #include "plan/plan_history.h"
@@ -37,10 +38,17 @@ inline constexpr int kPlanEndZoneWidth = 3;
 struct PlanWindowState : childwin::ChildState, PlanOwner, PlanView {
   explicit PlanWindowState(platform::WindowHandle w) : window(w) {}
   void* DataBlock() override { return &plan.header; }
+  // The plan's own flag is the one flag of a plan window.
+  bool Modified() const override { return plan.modified; }
 
   // PlanOwner
   void PlanLoadFonts(PlanState& state) override;
   void PlanScrollRange(PlanState& state) override;
+  PlanSelection* PlanLoadSelection() override { return &selection; }
+  void PlanResetView(PlanState&) override {
+    viewOrigin = 0;
+    horizontalPosition = 0;
+  }
   // PlanView
   platform::WindowHandle Window() override { return window; }
   void Invalidate() override;
@@ -57,6 +65,14 @@ struct PlanWindowState : childwin::ChildState, PlanOwner, PlanView {
   // The Explain Event window while it is open, and the text it shows.
   platform::WindowHandle explain = nullptr;
   std::string explainText;
+
+  // The window's view of the plan: what is selected, where the view
+  // starts (a load with reset puts both to 0) and the fonts it is drawn
+  // with, made from the plan's font record and deleted by the window.
+  PlanSelection selection;
+  TimeValue viewOrigin = 0;
+  int horizontalPosition = 0;
+  PlanFonts fonts{};
 
   // Geometry.
   int charWidth = 8;

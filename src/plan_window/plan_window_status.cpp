@@ -3,6 +3,7 @@
 // window ("kvEventSel"), a plain rectangle in the active caption color.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "plan/plan_records.h"
@@ -10,14 +11,13 @@
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/window.h"
-#include "recfile/rec_file.h"
+#include "plan/plan_edit.h"
 
 namespace tavlin {
 namespace {
 
 constexpr char kStatusClass[] = "kvPlanStatus";
 constexpr char kFeedbackClass[] = "kvEventSel";
-constexpr int kDescriptionRead = 152;
 
 platform::LResult PLANSTATUSWNDPROC(platform::WindowHandle w, unsigned message, platform::WParam wp,
                                     platform::LParam lp) {
@@ -132,16 +132,11 @@ void PlanShowTime(PlanWindowState* st, TimeValue time) {
 void PlanShowSelectedEvent(PlanWindowState* st) {
   if (!st->textBox || st->plan.slot == 0) return;
   EventEntry entry;
-  if (PlanReadEntry(st->plan, st->plan.selectedEntry, &entry) != 1) return;
-  std::uint8_t record[kDescriptionRead] = {};
-  const std::int32_t got =
-      RecRead(st->plan.slot, entry.name, record, kDescriptionRead, kRecEqual);
-  if (got <= 0) return;  // a record that cannot be read leaves the box as it was
-  EventRecord fixed{};
-  std::memcpy(&fixed, record, std::min<std::size_t>(sizeof fixed, kDescriptionRead));
+  if (PlanReadEntry(st->plan, st->selection.entry, &entry) != 1) return;
+  const std::optional<std::string> description = PlanEditEventDescription(st->plan, entry.name);
+  if (!description) return;  // a record that cannot be read leaves the box as it was
   std::string text(TextOf(entry.name));
-  const std::string description(TextOf(fixed.description));
-  if (!description.empty()) text += " - " + description;
+  if (!description->empty()) text += " - " + *description;
   if (platform::GetWindowText(st->textBox) != text) platform::SetWindowText(st->textBox, text);
 }
 

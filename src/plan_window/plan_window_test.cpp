@@ -90,7 +90,7 @@ TEST_F(PlanWindowTest, OpensWithCaptionCommandsAndTheScaleOriginOfEachScale) {
     MakePlan(c.scale, {Fixed("A", c.start, 86400)});
     WindowHandle w = Open();
     EXPECT_EQ(GetWindowText(w), "Plan: P1");
-    EXPECT_EQ(St(w).plan.viewOrigin, c.origin);
+    EXPECT_EQ(St(w).viewOrigin, c.origin);
     EXPECT_EQ(X(w, c.origin), St(w).timeLeft);
     const CommandBitmap& bits = St(w).commands;
     for (int off : {20, 33, 10, 11, 12, 13, 14, 15, 16, 21, 32, 34, 35}) EXPECT_FALSE(bits.Test(off)) << off;
@@ -179,7 +179,7 @@ TEST_F(PlanWindowTest, MoveCopyAndPredecessors) {
   EXPECT_EQ(+Event(w, "A").line, 4);
   ASSERT_TRUE(Has(w, "0003"));
   EXPECT_EQ(+Event(w, "0003").line, 9);
-  EXPECT_EQ(TextOf(St(w).plan.selectedName), "0003");
+  EXPECT_EQ(TextOf(St(w).selection.name), "0003");
 }
 
 TEST_F(PlanWindowTest, StretchingATimeForAllEventRecomputesItsWork) {
@@ -213,12 +213,12 @@ TEST_F(PlanWindowTest, WheelAndKeysScrollThroughTheSameLimits) {
   EXPECT_EQ(St(w).firstLine, PlanTopLineLimit(St(w).client.bottom, St(w).linesTop, St(w).lineHeight));
   PressKey(w, kVkLeft);
   RunPostedMessages();
-  EXPECT_EQ(St(w).plan.horizontalPosition, -1);
-  EXPECT_EQ(St(w).plan.viewOrigin, At(2026, 2, 22));
+  EXPECT_EQ(St(w).horizontalPosition, -1);
+  EXPECT_EQ(St(w).viewOrigin, At(2026, 2, 22));
   SendWheel(w, mid, -2, false, kMkShift);
-  EXPECT_EQ(St(w).plan.horizontalPosition, 1);
+  EXPECT_EQ(St(w).horizontalPosition, 1);
   SendWheel(w, mid, -1, true);
-  EXPECT_EQ(St(w).plan.horizontalPosition, 0);
+  EXPECT_EQ(St(w).horizontalPosition, 0);
 }
 
 TEST_F(PlanWindowTest, CloseAsksForAModifiedPlanAndSavesOnYes) {
@@ -258,7 +258,7 @@ TEST_F(PlanWindowTest, WeekLabelsSkipZeroLeftOfTheScaleOrigin) {
   PressKey(w, kVkLeft);
   PressKey(w, kVkLeft);
   RunPostedMessages();
-  ASSERT_EQ(St(w).plan.horizontalPosition, -2);
+  ASSERT_EQ(St(w).horizontalPosition, -2);
   DrawRecording recording;
   InvalidateRect(w, nullptr, true);
   UpdateWindow(w);
@@ -472,7 +472,7 @@ TEST_F(PlanUndoWindowTest, UndoAfterSaveModifiesAndAFailedUndoSaysSo) {
   EXPECT_EQ(AllRecords(St(w).plan.slot), before);
   EXPECT_EQ(+Event(w, "A").line, 1);
   EXPECT_TRUE(St(w).plan.modified);
-  EXPECT_TRUE(St(w).modified);
+  EXPECT_TRUE(St(w).Modified());
 }
 
 TEST_F(PlanUndoWindowTest, CommandsThatEditThePlanAreStepsNamedAfterThem) {
@@ -499,11 +499,11 @@ TEST_F(PlanUndoWindowTest, CommandsThatEditThePlanAreStepsNamedAfterThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);
-    St(w).plan.selectedLine = static_cast<std::uint16_t>(c.line);
-    SetText(St(w).plan.selectedName, c.selected);
+    St(w).selection.line = static_cast<std::uint16_t>(c.line);
+    SetText(St(w).selection.name, c.selected);
     // The event dialog edits the selected event when the message's low word
     // is not 0.
-    St(w).plan.selectedEntry = c.entry;
+    St(w).selection.entry = c.entry;
     {
       // What a dialog of the command writes, in as many changes as it likes.
       PlanWndEditStep step(&St(w), c.command, c.entry);

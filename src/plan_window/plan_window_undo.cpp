@@ -61,15 +61,15 @@ void SetItem(platform::MenuHandle menu, int id, bool enabled, const std::string&
 // The step name of a command that edits the plan; none for the others.
 std::optional<std::string> EditStepName(const PlanWindowState& st, int command,
                                         std::uint16_t entry) {
-  const std::string selected(TextOf(st.plan.selectedName));
+  const std::string selected(TextOf(st.selection.name));
   auto of = [&](const char* verb, const std::string& what) {
     return what.empty() ? std::string(verb) : std::string(verb) + " of " + what;
   };
   switch (command) {
     case childwin::kCmdEventDuplicate: return of("Duplicate", selected);
     case childwin::kCmdEventDelete:
-      return of("Delete", st.plan.selectedLine != 0
-                              ? "Line " + std::to_string(st.plan.selectedLine)
+      return of("Delete", st.selection.line != 0
+                              ? "Line " + std::to_string(st.selection.line)
                               : selected);
     case childwin::kCmdLineInsert: return "Insert Line";
     case childwin::kCmdLineClear: return "Clear Line";
@@ -81,7 +81,7 @@ std::optional<std::string> EditStepName(const PlanWindowState& st, int command,
     case static_cast<int>(kMsgPlanEventDialog): {
       // The message's low word: 0 a new event, else the selected one.
       EventEntry edited;
-      if (entry == 0 || PlanReadEntry(st.plan, st.plan.selectedEntry, &edited) != 1) return "New Event";
+      if (entry == 0 || PlanReadEntry(st.plan, st.selection.entry, &edited) != 1) return "New Event";
       return "Changes to " + std::string(TextOf(edited.name));
     }
     default: return std::nullopt;
@@ -110,10 +110,9 @@ void PlanWndUndo(PlanWindowState* st, bool redo) {
   }
   if (rc == kPlanUndoNotRestored) {
     // What the file holds now is shown, whatever it is.
-    st->modified = st->plan.modified = true;
+    st->plan.modified = true;
     platform::PostMessage(st->window, kMsgPlanReload, 0, 0);
   } else if (rc == 1) {
-    st->modified = st->plan.modified;
     // A step of the plan information, scale or colors changed the header:
     // the geometry follows it as well as the tables.
     platform::PostMessage(st->window, kMsgPlanReload, 0, 0);
@@ -127,7 +126,7 @@ void PlanWndFollowState(PlanWindowState* st) {
   const bool redo = st->history && st->history->CanRedo();
   st->commands.Set(childwin::kCmdUndo, undo);
   st->commands.Set(childwin::kCmdRedo, redo);
-  st->commands.Set(childwin::kCmdExplainEvent, st->plan.selectedEntry != 0);
+  st->commands.Set(childwin::kCmdExplainEvent, st->selection.entry != 0);
   if (IsActive(*st)) {
     if (platform::MenuHandle menu = platform::GetMenu(FrameOf(*st))) {
       SetItem(menu, childwin::kCmdUndo, undo,

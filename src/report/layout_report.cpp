@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "plan/plan_colors.h"
+#include "plan/plan_edit.h"
 #include "plan/plan_geometry.h"
 #include "plan/plan_records.h"
 #include "platform/window.h"
-#include "recfile/rec_file.h"
 #include "report/print_job.h"
 #include "report/report_common.h"
 
@@ -94,8 +94,7 @@ void SetUp(DeviceContext* dc, RptLayoutState* s) {
   const int y = dc->GetDeviceCaps(platform::kLogPixelsY);
   PlanFontRecord record;
   std::memset(&record, 0, sizeof record);
-  if (plan.slot <= 0 ||
-      RecRead(plan.slot, kPlanFontKey, &record, sizeof record, kRecEqual) != static_cast<std::int32_t>(sizeof record)) {
+  if (PlanEditReadFontRecord(plan, &record) != static_cast<std::int32_t>(sizeof record)) {
     std::memset(&record, 0, sizeof record);
     PlanMakeDefaultFonts(&record);
   }

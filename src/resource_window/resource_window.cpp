@@ -15,7 +15,6 @@
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
-#include "recfile/rec_file.h"
 #include "resource/resource_record.h"
 #include "resources/string_table.h"
 #include "settings/settings.h"
