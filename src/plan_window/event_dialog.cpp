@@ -95,9 +95,8 @@ std::string ResourceName(const PlanState& plan, int entry) {
   return PlanReadResource(plan, entry, &r) == 1 ? std::string(TextOf(r.name)) : std::string();
 }
 
-// Refuses field `field` in the style of `caption` (the warning icon).
-// While the box shows and the focus goes back, leaving a field
-// recalculates nothing.
+// A refusal of the dialog: while its box shows and the focus goes back to
+// the field, leaving a field recalculates nothing.
 template <class Show>
 void Refusing(EventDialogSession& s, Show show) {
   const bool was = s.refusing;
