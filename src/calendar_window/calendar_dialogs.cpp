@@ -9,8 +9,10 @@
 #include "calendar/calendar_store.h"
 #include "calendar_window/calendar_window.h"
 #include "catalog/catalog.h"
-#include "messages/notify.h"
+#include "catalog/records.h"
+#include "childwin/dialog_refuse.h"
 #include "platform/dialog.h"
+#include "platform/dialog_session.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "resources/calendar_dialogs.h"
@@ -26,7 +28,6 @@ using platform::WParam;
 
 namespace {
 
-
 // Controls.
 constexpr int kEditDescription = 106;
 constexpr int kEditClass = 107;
@@ -39,174 +40,160 @@ constexpr int kCheckSaveDefault = 148;
 
 constexpr int kResolutions[] = {5, 10, 15, 20, 30, 60};
 
-// The calendar window the open dialog works on (dialogs are modal, one at a
-// time).
-WindowHandle g_window = nullptr;
-CalNewScheduleChoice g_choice;
+constexpr int kDescriptionChars = FieldChars(&CalendarRecord::calDescription);
+constexpr int kClassChars = FieldChars(&CalendarRecord::calClass);
+constexpr int kNameChars = FieldChars(&ScheduleEntry::schedName);
+constexpr int kStartChars = 78;  // what the start time edit of 9032 takes
 
-int Run(int template_id, WindowHandle window, platform::DialogProc procedure) {
+constexpr platform::DialogField kHeaderFields[] = {{kEditDescription, kDescriptionChars},
+                                                   {kEditClass, kClassChars}};
+constexpr platform::DialogField kNameFields[] = {{kEditName, kNameChars}};
+
+// A name the calendar has already is refused with an information icon,
+// captioned by what the dialog does.
+constexpr childwin::RefuseStyle kRefuseNewName{kStrAddEntry, platform::kMbIconAsterisk};
+constexpr childwin::RefuseStyle kRefuseRename{kStrRename, platform::kMbIconAsterisk};
+
+// What a dialog works on: the calendar window it was opened for and, for
+// the new schedule, where its OK puts the choice.
+struct CalDialog {
+  WindowHandle window = nullptr;
+  CalNewScheduleChoice* choice = nullptr;
+};
+
+int Run(int template_id, WindowHandle window, const platform::DialogHandlers<CalDialog>& handlers,
+        CalNewScheduleChoice* choice = nullptr) {
   if (!CalWndState(window)) return platform::kIdDialogCancel;
-  WindowHandle previous = g_window;
-  const int result =
-      platform::DialogBox(template_id, window, procedure, platform::WindowParam(window));
-  g_window = previous;
-  return result;
+  CalDialog state{window, choice};
+  return platform::RunDialog(template_id, window, handlers, state);
 }
 
-bool Ended(WindowHandle dialog, WParam wparam) {
-  if (platform::CommandId(wparam) != platform::kIdDialogCancel) return false;
-  platform::EndDialog(dialog, platform::kIdDialogCancel);
-  return true;
+// --- Header ------------------------------------------------------------------
+
+void HeaderInit(WindowHandle dialog, CalDialog& d) {
+  const CalendarRecord* cal = CalWndRecord(d.window);
+  if (!cal) return;
+  platform::SetWindowText(dialog, "Calendar: " + std::string(TextOf(cal->calName)));
+  platform::SetDlgItemText(dialog, kEditDescription, TextOf(cal->calDescription));
+  platform::SetDlgItemText(dialog, kEditClass, TextOf(cal->calClass));
+  const int others =
+      cal->countPattern + cal->countEveryMonth + cal->countEveryYear + cal->countDoNotRepeat;
+  platform::SetDlgItemText(dialog, kTextCount,
+                           std::to_string(others) + " schedules (non-default) defined.");
 }
 
-}  // namespace
-
-const CalNewScheduleChoice& CalNewScheduleResult() { return g_choice; }
-
-LResult CALDLGHDR(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
-  if (message == platform::kWmInitDialog) {
-    g_window = platform::WindowFromParam(lparam);
-    const CalendarRecord* cal = CalWndRecord(g_window);
-    if (!cal) return 1;
-    platform::SetWindowText(dialog, "Calendar: " + std::string(TextOf(cal->calName)));
-    platform::EditLimitText(platform::GetDlgItem(dialog, kEditDescription), 179);
-    platform::SetDlgItemText(dialog, kEditDescription, TextOf(cal->calDescription));
-    platform::EditLimitText(platform::GetDlgItem(dialog, kEditClass), 15);
-    platform::SetDlgItemText(dialog, kEditClass, TextOf(cal->calClass));
-    const int others =
-        cal->countPattern + cal->countEveryMonth + cal->countEveryYear + cal->countDoNotRepeat;
-    platform::SetDlgItemText(dialog, kTextCount,
-                             std::to_string(others) + " schedules (non-default) defined.");
-    return 1;
-  }
-  if (message != platform::kWmCommand) return 0;
-  if (Ended(dialog, wparam)) return 1;
-  if (platform::CommandId(wparam) != platform::kIdDialogOk) return 0;
-  CalendarRecord* cal = CalWndRecord(g_window);
-  CalendarWindowState* st = CalWndState(g_window);
+bool HeaderOk(WindowHandle dialog, CalDialog& d) {
+  CalendarRecord* cal = CalWndRecord(d.window);
+  CalendarWindowState* st = CalWndState(d.window);
   if (!cal || !st) {
     platform::EndDialog(dialog, platform::kIdDialogCancel);
-    return 1;
+    return false;
   }
-  SetText(cal->calDescription, platform::GetDlgItemText(dialog, kEditDescription, 179));
-  SetText(cal->calClass, platform::GetDlgItemText(dialog, kEditClass, 15));
+  SetText(cal->calDescription, platform::GetDlgItemText(dialog, kEditDescription, kDescriptionChars));
+  SetText(cal->calClass, platform::GetDlgItemText(dialog, kEditClass, kClassChars));
   // A calendar still untitled has no place in the catalog yet: it is
   // written when it is saved under a name.
   if (!IsReservedName(TextOf(cal->calName))) CalWriteRecord(CalendarSlot, *cal);
   st->modified = true;
-  platform::EndDialog(dialog, platform::kIdDialogOk);
-  return 1;
+  return true;
 }
 
-LResult CALDLGNEWSCHED(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
-  if (message == platform::kWmInitDialog) {
-    g_window = platform::WindowFromParam(lparam);
-    const CalendarWindowState* st = CalWndState(g_window);
-    WindowHandle types = platform::GetDlgItem(dialog, kComboType);
-    if (st && CalSelectionHasFullColumn(CalWndGrid(*st))) {
-      platform::ComboAddString(types, "Pattern");
-    } else {
-      platform::ComboAddString(types, "Do Not Repeat");
-      platform::ComboAddString(types, "Every Month");
-      platform::ComboAddString(types, "Every Year");
-    }
-    platform::ComboSetCurSel(types, 0);
-    platform::EditLimitText(platform::GetDlgItem(dialog, kEditName), 15);
-    return 1;
+// --- New schedule --------------------------------------------------------------
+
+void NewScheduleInit(WindowHandle dialog, CalDialog& d) {
+  const CalendarWindowState* st = CalWndState(d.window);
+  WindowHandle types = platform::GetDlgItem(dialog, kComboType);
+  if (st && CalSelectionHasFullColumn(CalWndGrid(*st))) {
+    platform::ComboAddString(types, "Pattern");
+  } else {
+    platform::ComboAddString(types, "Do Not Repeat");
+    platform::ComboAddString(types, "Every Month");
+    platform::ComboAddString(types, "Every Year");
   }
-  if (message != platform::kWmCommand) return 0;
-  if (Ended(dialog, wparam)) return 1;
-  if (platform::CommandId(wparam) != platform::kIdDialogOk) return 0;
-  std::memset(g_choice.name, 0, sizeof g_choice.name);
-  SetText(g_choice.name, platform::GetDlgItemText(dialog, kEditName, 15));
-  const std::string_view name = TextOf(g_choice.name);
-  if (!name.empty() && CalFindScheduleByName(CalWndRecord(g_window), name) >= 0) {
-    NotifyUser_(dialog, platform::kMbOk | platform::kMbIconAsterisk, kStrAddEntry, kStrUniqueName);
-    platform::SetDlgItemFocus(dialog, kEditName);
-    return 1;
+  platform::ComboSetCurSel(types, 0);
+}
+
+bool NewScheduleOk(WindowHandle dialog, CalDialog& d) {
+  CalNewScheduleChoice& choice = *d.choice;
+  std::memset(choice.name, 0, sizeof choice.name);
+  SetText(choice.name, platform::GetDlgItemText(dialog, kEditName, kNameChars));
+  const std::string_view name = TextOf(choice.name);
+  if (!name.empty() && CalFindScheduleByName(CalWndRecord(d.window), name) >= 0) {
+    childwin::RefuseField(dialog, kEditName, kRefuseNewName, kStrUniqueName);
+    return false;
   }
   WindowHandle types = platform::GetDlgItem(dialog, kComboType);
-  g_choice.type = CalTypeCode(platform::ComboGetText(types, platform::ComboGetCurSel(types)));
-  platform::EndDialog(dialog, platform::kIdDialogOk);
-  return 1;
+  choice.type = CalTypeCode(platform::ComboGetText(types, platform::ComboGetCurSel(types)));
+  return true;
 }
 
-LResult CALDLGRENAME(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
-  if (message == platform::kWmInitDialog) {
-    g_window = platform::WindowFromParam(lparam);
-    const CalendarWindowState* st = CalWndState(g_window);
-    const ScheduleEntry* entry = st ? CalScheduleAt(CalWndRecord(g_window), st->loaded) : nullptr;
-    platform::EditLimitText(platform::GetDlgItem(dialog, kEditName), 15);
-    if (entry) platform::SetDlgItemText(dialog, kEditName, TextOf(entry->schedName));
-    return 1;
-  }
-  if (message != platform::kWmCommand) return 0;
-  if (Ended(dialog, wparam)) return 1;
-  if (platform::CommandId(wparam) != platform::kIdDialogOk) return 0;
-  CalendarWindowState* st = CalWndState(g_window);
-  CalendarRecord* cal = CalWndRecord(g_window);
+// --- Rename ----------------------------------------------------------------------
+
+void RenameInit(WindowHandle dialog, CalDialog& d) {
+  const CalendarWindowState* st = CalWndState(d.window);
+  const ScheduleEntry* entry = st ? CalScheduleAt(CalWndRecord(d.window), st->loaded) : nullptr;
+  if (entry) platform::SetDlgItemText(dialog, kEditName, TextOf(entry->schedName));
+}
+
+bool RenameOk(WindowHandle dialog, CalDialog& d) {
+  CalendarWindowState* st = CalWndState(d.window);
+  CalendarRecord* cal = CalWndRecord(d.window);
   ScheduleEntry* entry = st ? CalScheduleAt(cal, st->loaded) : nullptr;
   if (!entry) {
     platform::EndDialog(dialog, platform::kIdDialogCancel);
-    return 1;
+    return false;
   }
-  char name[16] = {};
-  SetText(name, platform::GetDlgItemText(dialog, kEditName, 15));
+  char name[sizeof entry->schedName] = {};
+  SetText(name, platform::GetDlgItemText(dialog, kEditName, kNameChars));
   if (!TextOf(name).empty() && CalFindScheduleByName(cal, TextOf(name)) >= 0) {
-    NotifyUser_(dialog, platform::kMbOk | platform::kMbIconAsterisk, kStrRename, kStrUniqueName);
-    platform::SetDlgItemFocus(dialog, kEditName);
-    return 1;
+    childwin::RefuseField(dialog, kEditName, kRefuseRename, kStrUniqueName);
+    return false;
   }
   std::memcpy(entry->schedName, name, sizeof name);
-  platform::EndDialog(dialog, platform::kIdDialogOk);
-  return 1;
+  return true;
 }
 
-LResult CALDLGSCALE(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
-  if (message == platform::kWmInitDialog) {
-    g_window = platform::WindowFromParam(lparam);
-    const CalendarWindowState* st = CalWndState(g_window);
-    platform::CheckDlgButton(dialog, kCheckSaveDefault, 0);
-    WindowHandle list = platform::GetDlgItem(dialog, kComboResolution);
-    for (int r : kResolutions) {
-      const int index = platform::ComboAddString(list, std::to_string(r));
-      if (st && r == st->resolution) platform::ComboSetCurSel(list, index);
-    }
-    if (st) {
-      char text[16];
-      std::snprintf(text, sizeof text, "%.2d:%.2d", (st->day_start / 60) % 100, st->day_start % 60);
-      platform::SetDlgItemText(dialog, kEditStart, text);
-    }
-    return 1;
+// --- Scale -----------------------------------------------------------------------
+
+void ScaleInit(WindowHandle dialog, CalDialog& d) {
+  const CalendarWindowState* st = CalWndState(d.window);
+  platform::CheckDlgButton(dialog, kCheckSaveDefault, 0);
+  WindowHandle list = platform::GetDlgItem(dialog, kComboResolution);
+  for (int r : kResolutions) {
+    const int index = platform::ComboAddString(list, std::to_string(r));
+    if (st && r == st->resolution) platform::ComboSetCurSel(list, index);
   }
-  if (message != platform::kWmCommand) return 0;
-  if (Ended(dialog, wparam)) return 1;
-  if (platform::CommandId(wparam) != platform::kIdDialogOk) return 0;
-  CalendarWindowState* st = CalWndState(g_window);
-  CalendarRecord* cal = CalWndRecord(g_window);
+  if (st) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2d:%.2d", (st->day_start / 60) % 100, st->day_start % 60);
+    platform::SetDlgItemText(dialog, kEditStart, text);
+  }
+}
+
+bool ScaleOk(WindowHandle dialog, CalDialog& d) {
+  CalendarWindowState* st = CalWndState(d.window);
+  CalendarRecord* cal = CalWndRecord(d.window);
   if (!st || !cal) {
     platform::EndDialog(dialog, platform::kIdDialogCancel);
-    return 1;
+    return false;
   }
   WindowHandle list = platform::GetDlgItem(dialog, kComboResolution);
   const int r = CalValidResolution(
       std::atoi(platform::ComboGetText(list, platform::ComboGetCurSel(list)).c_str()));
-  const std::string time = platform::GetDlgItemText(dialog, kEditStart, 78);
+  const std::string time = platform::GetDlgItemText(dialog, kEditStart, kStartChars);
   int hours = -1;
   int minutes = -1;
   std::sscanf(time.c_str(), "%2d:%2d", &hours, &minutes);
   const int start = CalCheckStart(kCalProfileRows, r, hours, minutes);
   if (start == -1) {
-    NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrClockTimeFormat);
-    platform::SetDlgItemFocus(dialog, kEditStart);
-    return 1;
+    childwin::RefuseField(dialog, kEditStart, childwin::kRefuseError, kStrClockTimeFormat);
+    return false;
   }
   if (start == -2) {
     const int latest = kMinutesPerDay - kCalProfileRows * r;
-    NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrTimeTooLate,
-                latest / 60, latest % 60);
-    platform::SetDlgItemFocus(dialog, kEditStart);
-    return 1;
+    childwin::RefuseField(dialog, kEditStart, childwin::kRefuseError, kStrTimeTooLate, latest / 60,
+                          latest % 60);
+    return false;
   }
   st->modified = true;
   st->day_start = start;
@@ -216,24 +203,47 @@ LResult CALDLGSCALE(WindowHandle dialog, unsigned message, WParam wparam, LParam
   st->highest = CalHighestScroll(r);
   st->scroll = start / r;
   for (auto& mark : st->row_marks) mark = 0;
-  CalWndUpdateProfileBar(g_window);
+  CalWndUpdateProfileBar(d.window);
   if (platform::IsDlgButtonChecked(dialog, kCheckSaveDefault)) {
     char text[16];
     std::snprintf(text, sizeof text, "%.2d:%.2d", start / 60, start % 60);
     ProfileWrite("CalDayTimeRes", std::to_string(r));
     ProfileWrite("CalDayTimeStart", text);
   }
-  platform::EndDialog(dialog, platform::kIdDialogOk);
-  return 1;
+  return true;
 }
 
-int CalRunHeaderDialog(WindowHandle window) { return Run(kDlgCalendarHeader, window, CALDLGHDR); }
-int CalRunNewScheduleDialog(WindowHandle window) {
-  return Run(kDlgNewSchedule, window, CALDLGNEWSCHED);
+constexpr platform::DialogHandlers<CalDialog> kHeaderDialog{
+    .init = HeaderInit, .ok = HeaderOk, .fields = kHeaderFields, .procedure = CALDLGHDR};
+constexpr platform::DialogHandlers<CalDialog> kNewScheduleDialog{
+    .init = NewScheduleInit, .ok = NewScheduleOk, .fields = kNameFields, .procedure = CALDLGNEWSCHED};
+constexpr platform::DialogHandlers<CalDialog> kRenameDialog{
+    .init = RenameInit, .ok = RenameOk, .fields = kNameFields, .procedure = CALDLGRENAME};
+constexpr platform::DialogHandlers<CalDialog> kScaleDialog{
+    .init = ScaleInit, .ok = ScaleOk, .procedure = CALDLGSCALE};
+
+}  // namespace
+
+LResult CALDLGHDR(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
+}
+LResult CALDLGNEWSCHED(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
+}
+LResult CALDLGRENAME(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
+}
+LResult CALDLGSCALE(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
+}
+
+int CalRunHeaderDialog(WindowHandle window) { return Run(kDlgCalendarHeader, window, kHeaderDialog); }
+int CalRunNewScheduleDialog(WindowHandle window, CalNewScheduleChoice* choice) {
+  return Run(kDlgNewSchedule, window, kNewScheduleDialog, choice);
 }
 int CalRunRenameDialog(WindowHandle window) {
-  return Run(kDlgRenameSchedule, window, CALDLGRENAME);
+  return Run(kDlgRenameSchedule, window, kRenameDialog);
 }
-int CalRunScaleDialog(WindowHandle window) { return Run(kDlgCalendarScale, window, CALDLGSCALE); }
+int CalRunScaleDialog(WindowHandle window) { return Run(kDlgCalendarScale, window, kScaleDialog); }
 
 }  // namespace tavlin

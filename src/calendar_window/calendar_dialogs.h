@@ -1,7 +1,8 @@
 // The calendar window's dialogs: the calendar header (9020), the new
-// schedule (9024), the rename (9025) and the profile scale (9032). Each is
-// run with the calendar window as its dialog parameter and works on that
-// window's record and state; each ends with 1 for OK and 2 for Cancel.
+// schedule (9024), the rename (9025) and the profile scale (9032). Each
+// runs in a dialog session (platform/dialog_session.h) on the calendar
+// window it was opened for and works on that window's record and state;
+// each ends with 1 for OK and 2 for Cancel.
 #pragma once
 
 #include "platform/messages.h"
@@ -9,6 +10,7 @@
 
 namespace tavlin {
 
+// The dialogs' procedures: each is its session's.
 platform::LResult CALDLGHDR(platform::WindowHandle dialog, unsigned message,
                             platform::WParam wparam, platform::LParam lparam);
 platform::LResult CALDLGNEWSCHED(platform::WindowHandle dialog, unsigned message,
@@ -24,11 +26,11 @@ struct CalNewScheduleChoice {
   char name[16] = {};
   int type = 0;
 };
-const CalNewScheduleChoice& CalNewScheduleResult();
 
-// Runs a dialog for `window`; returns the dialog's result.
+// Runs a dialog for `window`; returns the dialog's result. The new
+// schedule dialog's OK fills `*choice`.
 int CalRunHeaderDialog(platform::WindowHandle window);
-int CalRunNewScheduleDialog(platform::WindowHandle window);
+int CalRunNewScheduleDialog(platform::WindowHandle window, CalNewScheduleChoice* choice);
 int CalRunRenameDialog(platform::WindowHandle window);
 int CalRunScaleDialog(platform::WindowHandle window);
 

@@ -194,8 +194,8 @@ void OnNew(WindowHandle window) {
                 kStrSelectDaysFirst);
     return;
   }
-  if (CalRunNewScheduleDialog(window) != platform::kIdDialogOk) return;
-  const CalNewScheduleChoice& choice = CalNewScheduleResult();
+  CalNewScheduleChoice choice;
+  if (CalRunNewScheduleDialog(window, &choice) != platform::kIdDialogOk) return;
   ScheduleEntry entry;
   std::memset(&entry, 0, sizeof entry);
   if (CalBitmapToSegments(st->map, &entry) < 0) {

@@ -174,6 +174,14 @@ void SetText(char (&field)[N], std::string_view text) {
   for (std::size_t i = 0; i < N; ++i) field[i] = i < n ? text[i] : '\0';
 }
 
+// The characters a record's text field takes: its bytes less the zero,
+// so FieldChars(&CalendarRecord::calDescription) is 179. Dialogs limit
+// their fields with it.
+template <class Record, std::size_t N>
+constexpr int FieldChars(char (Record::*)[N]) {
+  return static_cast<int>(N) - 1;
+}
+
 // The text of a fixed field, up to its first zero (never past the field).
 template <std::size_t N>
 std::string_view TextOf(const char (&field)[N]) {

@@ -37,6 +37,7 @@ inline constexpr std::uint16_t kPlanFileKeySegments = 128;
 inline constexpr std::uint16_t kPlanFileRecordSegments = 4;
 
 inline constexpr int kPlanMaxLine = 255;
+inline constexpr int kPlanLineDigits = 3;  // a line number as typed
 inline constexpr int kPlanMaxAssignments = 8;
 inline constexpr int kPlanMaxPredecessors = 8;
 inline constexpr int kPlanNotesCapacity = 512;  // at most 511 characters and the zero

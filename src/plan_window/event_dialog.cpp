@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "catalog/records.h"
+#include "childwin/dialog_refuse.h"
 #include "childwin/money_dialog.h"
 #include "messages/format_text.h"
-#include "messages/notify.h"
 #include "plan/plan_edit.h"
 #include "plan/plan_event_edit.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_records.h"
 #include "plan/plan_timing.h"
 #include "plan_window/event_dialog_session.h"
+#include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/dialog.h"
+#include "platform/dialog_session.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "resources/event_dialogs.h"
@@ -48,15 +50,13 @@ constexpr const char* kTextNotRestored =
     "The event could not be written, and the plan could not be put back as it was.  "
     "Close the plan without saving it.";
 
-constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
-
 constexpr const char* kDateFormat = "m/d/y h:i";
 constexpr const char* kWordsFormat = "1";
-constexpr int kNameChars = 15;
-constexpr int kDescriptionChars = 59;
-constexpr int kStartChars = 19;
-constexpr int kLineChars = 3;
-constexpr int kMoneyChars = 9;
+constexpr int kNameChars = FieldChars(&EventRecord::name);
+constexpr int kDescriptionChars = FieldChars(&EventRecord::description);
+constexpr int kClassChars = FieldChars(&EventRecord::eventClass);
+constexpr int kStartChars = 19;  // a start time as typed, "m/d/y h:i" and room
+constexpr int kMoneyChars = 9;   // a fixed amount as typed
 constexpr int kNotesChars = kPlanNotesCapacity - 1;
 constexpr int kDayHours = 24;
 constexpr int kShortDayHours = 8;
@@ -67,8 +67,11 @@ constexpr std::array<const char*, 3> kMethodTexts = {"Duration", "Time for all R
 constexpr std::array<int, 6> kFigureEdits = {kIdEventStart,   kIdEventFixedIncome, kIdEventFixedCost,
                                              kIdEventHours,   kIdEventMinutes,     kIdEventDays};
 
-PlanEventPrintHook g_printHook;
-EventDialogSession* g_session = nullptr;
+constexpr platform::DialogField kEventFields[] = {
+    {kIdEventName, kNameChars},         {kIdEventDescription, kDescriptionChars},
+    {kIdEventStart, kStartChars},       {kIdEventLine, kPlanLineDigits},
+    {kIdEventClass, kClassChars},       {kIdEventFixedCost, kMoneyChars},
+    {kIdEventFixedIncome, kMoneyChars}, {kIdEventNotes, kNotesChars}};
 
 std::string DateText(TimeValue t) {
   char text[kTimeTextSize];
@@ -92,24 +95,25 @@ std::string ResourceName(const PlanState& plan, int entry) {
   return PlanReadResource(plan, entry, &r) == 1 ? std::string(TextOf(r.name)) : std::string();
 }
 
-void Refuse(WindowHandle dialog, int focus, const std::function<void()>& show) {
-  EventDialogSession* s = g_session;
-  const bool was = s != nullptr && s->refusing;
-  if (s) s->refusing = true;
+// A refusal of the dialog: while its box shows and the focus goes back to
+// the field, leaving a field recalculates nothing.
+template <class Show>
+void Refusing(EventDialogSession& s, Show show) {
+  const bool was = s.refusing;
+  s.refusing = true;
   show();
-  platform::SetDlgItemFocus(dialog, focus);
-  if (s) s->refusing = was;
+  s.refusing = was;
 }
 
 template <class... Args>
-void RefuseWith(WindowHandle dialog, int focus, int captionId, int textId, const Args&... args) {
-  Refuse(dialog, focus, [&] { NotifyUser_(dialog, kWarning, captionId, textId, args...); });
+void RefuseWith(EventDialogSession& s, int field, int captionId, int textId, const Args&... args) {
+  Refusing(s, [&] {
+    childwin::RefuseField(s.dialog, field, {captionId, platform::kMbIconExclamation}, textId, args...);
+  });
 }
 
-void RefuseText(WindowHandle dialog, int focus, const std::string& text) {
-  Refuse(dialog, focus, [&] {
-    platform::ShowMessageBox(dialog, text, StringText(kStrError).value_or("Error"), kWarning);
-  });
+void RefuseText(EventDialogSession& s, int field, const std::string& text) {
+  Refusing(s, [&] { childwin::RefuseFieldText(s.dialog, field, childwin::kRefuseError, text); });
 }
 
 bool SameName(const char* a, const char* b) { return std::strncmp(a, b, 16) == 0; }
@@ -176,28 +180,27 @@ void FillResourceList(WindowHandle dialog, const PlanState& plan) {
   }
 }
 
-void ShowReadError(WindowHandle dialog, int code) {
+void ShowReadError(EventDialogSession& s, int code) {
   switch (code) {
-    case kEventReadStart: RefuseWith(dialog, kIdEventStart, kStrError, kStrTimeEntry); break;
+    case kEventReadStart: RefuseWith(s, kIdEventStart, kStrError, kStrTimeEntry); break;
     case kEventReadDays:
-      RefuseText(dialog, kIdEventDays, Formatted(kTextNotWholeNumber, {FormatArg("days")}));
+      RefuseText(s, kIdEventDays, Formatted(kTextNotWholeNumber, {FormatArg("days")}));
       break;
     case kEventReadHours:
-      RefuseText(dialog, kIdEventHours, Formatted(kTextNotWholeNumber, {FormatArg("hours")}));
+      RefuseText(s, kIdEventHours, Formatted(kTextNotWholeNumber, {FormatArg("hours")}));
       break;
     case kEventReadMinutes:
-      RefuseText(dialog, kIdEventMinutes, Formatted(kTextNotWholeNumber, {FormatArg("minutes")}));
+      RefuseText(s, kIdEventMinutes, Formatted(kTextNotWholeNumber, {FormatArg("minutes")}));
       break;
-    default: RefuseText(dialog, kIdEventDays, kTextTooLong); break;
+    default: RefuseText(s, kIdEventDays, kTextTooLong); break;
   }
 }
 
 // Recalculates from the fields; a refusal is shown. True when it took.
-bool Recalculate(WindowHandle dialog) {
-  if (!g_session) return false;
-  const int read = PlanEventRead(dialog, g_session->plan);
+bool Recalculate(EventDialogSession& s) {
+  const int read = PlanEventRead(s.dialog, s.plan);
   if (read == kEventReadOk) return true;
-  ShowReadError(dialog, read);
+  ShowReadError(s, read);
   return false;
 }
 
@@ -219,205 +222,192 @@ TimeValue ParseStart(WindowHandle dialog) {
   return start;
 }
 
-void Init(WindowHandle dialog, LParam param) {
-  EventDialogSession* s = g_session;
-  if (!s) {
-    platform::EndDialog(dialog, platform::kIdDialogCancel);
-    return;
-  }
-  s->dialog = dialog;
-  PlanState* plan = s->plan;
-  const std::pair<int, int> limits[] = {{kIdEventName, kNameChars},     {kIdEventDescription, kDescriptionChars},
-                                        {kIdEventStart, kStartChars},   {kIdEventLine, kLineChars},
-                                        {kIdEventClass, kNameChars},    {kIdEventFixedCost, kMoneyChars},
-                                        {kIdEventFixedIncome, kMoneyChars}, {kIdEventNotes, kNotesChars}};
-  for (const auto& [id, limit] : limits) platform::EditLimitText(platform::GetDlgItem(dialog, id), limit);
+void Init(WindowHandle dialog, EventDialogSession& s) {
+  s.dialog = dialog;
+  PlanState* plan = s.plan;
   WindowHandle methods = platform::GetDlgItem(dialog, kIdEventMethod);
   for (const char* text : kMethodTexts) platform::ComboAddString(methods, text);
 
   PlanCalcClear(plan);
-  if (platform::LoWord(static_cast<std::uintptr_t>(param)) != 0) {
+  if (platform::LoWord(static_cast<std::uintptr_t>(s.param)) != 0) {
     const PlanSelection none;
-    const PlanSelection& selection = s->window ? s->window->selection : none;
+    const PlanSelection& selection = s.window ? s.window->selection : none;
     // High word 1: the event named by the selected name (Duplicate's copy).
-    const bool byName = platform::HiWord(static_cast<std::uintptr_t>(param)) == 1;
-    if (!PlanEditOpenEvent(plan, selection.entry, byName ? selection.name : nullptr, &s->draft)) {
-      s->ending = true;
+    const bool byName = platform::HiWord(static_cast<std::uintptr_t>(s.param)) == 1;
+    if (!PlanEditOpenEvent(plan, selection.entry, byName ? selection.name : nullptr, &s.draft)) {
+      s.ending = true;
       platform::EndDialog(dialog, platform::kIdDialogCancel);
       return;
     }
   } else {
-    PlanEditOpenNewEvent(plan, &s->draft);
+    PlanEditOpenNewEvent(plan, &s.draft);
   }
-  PlanEventFill(dialog, plan, s->draft.record);
+  PlanEventFill(dialog, plan, s.draft.record);
 
   const PlanCalc& c = plan->calc;
   platform::CheckDlgButton(dialog, kIdEventShowDays, (c.calcFlags & kCalcFlagShowDays) ? 1 : 0);
   platform::CheckDlgButton(dialog, kIdEventDayIs8Hours, (c.calcFlags & kCalcFlagDayIs8Hours) ? 1 : 0);
   EnableDayChecks(dialog, c.calcMethod != kCalcDuration);
   platform::EnableDlgItem(dialog, kIdEventStart, c.predecessorCount == 0);
-  platform::EnableDlgItem(dialog, kIdEventPrint, static_cast<bool>(g_printHook));
+  platform::EnableDlgItem(dialog, kIdEventPrint, static_cast<bool>(PlanEventPrintHookOf()));
   platform::PostMessage(dialog, platform::kWmCommand, platform::MakeWParam(kIdEventCalculate, platform::kBnClicked), 0);
 }
 
 // Reads the fixed amount of field `id`; false after its refusal.
-bool ReadFixedAmount(WindowHandle dialog, int id, const char* what, std::int32_t* amount) {
-  switch (ReadMoney(dialog, id, amount)) {
+bool ReadFixedAmount(EventDialogSession& s, int id, const char* what, std::int32_t* amount) {
+  switch (ReadMoney(s.dialog, id, amount)) {
     case MoneyParseResult::kOk: return true;
     case MoneyParseResult::kTooLarge:
-      RefuseText(dialog, id,
+      RefuseText(s, id,
                  Formatted(kTextAmountTooLarge,
                            {FormatArg(what), FormatArg(MoneyText(std::numeric_limits<std::int32_t>::max(), true).c_str())}));
       return false;
-    default: RefuseWith(dialog, id, kStrError, kStrAmountNegative, what); return false;
+    default: RefuseWith(s, id, kStrError, kStrAmountNegative, what); return false;
   }
 }
 
 // The fields OK stores, after the calculation block is read from them;
 // false after a refusal.
-bool ReadFields(WindowHandle dialog, EventDialogSession* s, PlanEventFields* f) {
-  PlanState* plan = s->plan;
+bool ReadFields(EventDialogSession& s, PlanEventFields* f) {
+  const WindowHandle dialog = s.dialog;
+  PlanState* plan = s.plan;
   const int read = PlanEventRead(dialog, plan);
   if (read != kEventReadOk) {
-    ShowReadError(dialog, read);
+    ShowReadError(s, read);
     return false;
   }
   f->description = platform::GetDlgItemText(dialog, kIdEventDescription, kDescriptionChars);
-  f->eventClass = platform::GetDlgItemText(dialog, kIdEventClass, kNameChars);
-  if (!ReadFixedAmount(dialog, kIdEventFixedIncome, "Income", &f->fixedIncome)) return false;
-  if (!ReadFixedAmount(dialog, kIdEventFixedCost, "Expense", &f->fixedCost)) return false;
+  f->eventClass = platform::GetDlgItemText(dialog, kIdEventClass, kClassChars);
+  if (!ReadFixedAmount(s, kIdEventFixedIncome, "Income", &f->fixedIncome)) return false;
+  if (!ReadFixedAmount(s, kIdEventFixedCost, "Expense", &f->fixedCost)) return false;
   bool ok = false;
   const long line = platform::GetDlgItemInt(dialog, kIdEventLine, &ok, true);
   if (!ok || line < 1 || line > kPlanMaxLine) {
-    RefuseWith(dialog, kIdEventLine, kStrError, kStrLineRange, kPlanMaxLine);
+    RefuseWith(s, kIdEventLine, kStrError, kStrLineRange, kPlanMaxLine);
     return false;
   }
   f->line = static_cast<int>(line);
   f->notes = platform::GetDlgItemText(dialog, kIdEventNotes, kNotesChars);
   f->name = platform::GetDlgItemText(dialog, kIdEventName, kNameChars);
   if (f->name.empty()) {
-    RefuseWith(dialog, kIdEventName, kStrError, kStrNameMissing);
+    RefuseWith(s, kIdEventName, kStrError, kStrNameMissing);
     return false;
   }
   const NameKey key(f->name);
-  if (!SameName(key, s->draft.oldKey) && PlanNameClosesCycle(plan, key)) {
-    RefuseText(dialog, kIdEventName, Formatted(kTextNameClosesCycle, {FormatArg(f->name.c_str())}));
+  if (!SameName(key, s.draft.oldKey) && PlanNameClosesCycle(plan, key)) {
+    RefuseText(s, kIdEventName, Formatted(kTextNameClosesCycle, {FormatArg(f->name.c_str())}));
     return false;
   }
   return true;
 }
 
-void OnOk(WindowHandle dialog) {
-  EventDialogSession* s = g_session;
-  if (!s) return;
+bool Ok(WindowHandle dialog, EventDialogSession& s) {
   PlanEventFields fields;
-  if (!ReadFields(dialog, s, &fields)) return;
-  PlanState* plan = s->plan;
-  const PlanEditResult written = PlanEditStoreEvent(plan, s->draft, fields);
+  if (!ReadFields(s, &fields)) return false;
+  const PlanEditResult written = PlanEditStoreEvent(s.plan, s.draft, fields);
   if (written == PlanEditResult::kNameTaken) {
-    RefuseWith(dialog, kIdEventName, kStrEventExistsCaption, kStrEventExists,
+    RefuseWith(s, kIdEventName, kStrEventExistsCaption, kStrEventExists,
                platform::GetDlgItemText(dialog, kIdEventName, kNameChars));
-    return;
+    return false;
   }
   if (written != PlanEditResult::kDone) {
-    RefuseText(dialog, kIdEventName,
+    RefuseText(s, kIdEventName,
                written == PlanEditResult::kFailedNotRestored ? kTextNotRestored : kTextNotWritten);
-    return;
+    return false;
   }
   // The selection follows the edited event when it was renamed.
-  if (s->window && s->draft.oldKey[0] != '\0' && SameName(s->window->selection.name, s->draft.oldKey)) {
-    std::memset(s->window->selection.name, 0, sizeof s->window->selection.name);
-    SetText(s->window->selection.name, fields.name);
+  if (s.window && s.draft.oldKey[0] != '\0' && SameName(s.window->selection.name, s.draft.oldKey)) {
+    std::memset(s.window->selection.name, 0, sizeof s.window->selection.name);
+    SetText(s.window->selection.name, fields.name);
   }
   // The reload redraws what changed.
-  if (s->window) s->window->RequestReload(false);
-  s->ending = true;
-  platform::EndDialog(dialog, platform::kIdDialogOk);
+  if (s.window) s.window->RequestReload(false);
+  s.ending = true;
+  return true;
 }
 
-void OnPrint(WindowHandle dialog) {
-  EventDialogSession* s = g_session;
-  if (!s || !g_printHook || !Recalculate(dialog)) return;
+bool Cancel(WindowHandle, EventDialogSession& s) {
+  s.ending = true;
+  return true;
+}
+
+void OnPrint(EventDialogSession& s) {
+  const PlanEventPrintHook& print = PlanEventPrintHookOf();
+  if (!print || !Recalculate(s)) return;
+  const WindowHandle dialog = s.dialog;
   PlanEventPrintFields fields;
   fields.name = platform::GetDlgItemText(dialog, kIdEventName, kNameChars);
   fields.description = platform::GetDlgItemText(dialog, kIdEventDescription, kDescriptionChars);
-  fields.line = platform::GetDlgItemText(dialog, kIdEventLine, kLineChars);
-  fields.eventClass = platform::GetDlgItemText(dialog, kIdEventClass, kNameChars);
+  fields.line = platform::GetDlgItemText(dialog, kIdEventLine, kPlanLineDigits);
+  fields.eventClass = platform::GetDlgItemText(dialog, kIdEventClass, kClassChars);
   fields.notes = platform::GetDlgItemText(dialog, kIdEventNotes, kNotesChars);
   fields.fixedIncome = MoneyOrZero(dialog, kIdEventFixedIncome);
   fields.fixedCost = MoneyOrZero(dialog, kIdEventFixedCost);
-  g_printHook(dialog, s->plan, fields);
+  print(dialog, s.plan, fields);
 }
 
-void OnListDialog(WindowHandle dialog, int templateId, platform::DialogProc procedure) {
-  EventDialogSession* s = g_session;
-  if (!s) return;
-  const int result = platform::DialogBox(templateId, dialog, procedure, platform::PointerParam(s));
-  if (result != platform::kIdDialogOk) return;
-  if (templateId == kDlgPredecessors) {
-    FillPredecessorList(dialog, *s->plan);
-    platform::EnableDlgItem(dialog, kIdEventStart, s->plan->calc.predecessorCount == 0);
-  } else {
-    FillResourceList(dialog, *s->plan);
-  }
-  Recalculate(dialog);
+void OnPredecessors(EventDialogSession& s) {
+  if (PlanPredecessorsDialog(s) != platform::kIdDialogOk) return;
+  FillPredecessorList(s.dialog, *s.plan);
+  platform::EnableDlgItem(s.dialog, kIdEventStart, s.plan->calc.predecessorCount == 0);
+  Recalculate(s);
+}
+
+void OnAssignments(EventDialogSession& s) {
+  if (PlanAssignmentsDialog(s) != platform::kIdDialogOk) return;
+  FillResourceList(s.dialog, *s.plan);
+  Recalculate(s);
 }
 
 bool IsFigureEdit(int id) {
   return std::find(kFigureEdits.begin(), kFigureEdits.end(), id) != kFigureEdits.end();
 }
 
-LResult OnCommand(WindowHandle dialog, int id, unsigned notification) {
-  EventDialogSession* s = g_session;
-  if (!s) return 0;
+bool Command(WindowHandle dialog, EventDialogSession& s, int id, unsigned notification) {
   if (IsFigureEdit(id)) {
     if (notification == platform::kEnChange) platform::EnableDlgItem(dialog, kIdEventCalculate, true);
-    if (notification == platform::kEnKillFocus && !s->refusing && !s->ending &&
+    if (notification == platform::kEnKillFocus && !s.refusing && !s.ending &&
         !LeavingForCancel(dialog)) {
-      Recalculate(dialog);
+      Recalculate(s);
     }
-    return 1;
+    return true;
   }
   switch (id) {
     case kIdEventShowDays:
     case kIdEventDayIs8Hours: {
-      if (notification != platform::kBnClicked) return 1;
+      if (notification != platform::kBnClicked) return true;
       const std::uint16_t bit = id == kIdEventShowDays ? kCalcFlagShowDays : kCalcFlagDayIs8Hours;
-      PlanCalc& c = s->plan->calc;
+      PlanCalc& c = s.plan->calc;
       c.calcFlags = platform::IsDlgButtonChecked(dialog, id) ? c.calcFlags | bit : c.calcFlags & ~bit;
-      Recalculate(dialog);
-      return 1;
+      Recalculate(s);
+      return true;
     }
     case kIdEventMethod:
-      if (notification == platform::kCbnSelChange) Recalculate(dialog);
-      return 1;
-    case kIdEventCalculate: Recalculate(dialog); return 1;
-    case kIdEventPredecessors: OnListDialog(dialog, kDlgPredecessors, PLANDLGPRIOR); return 1;
-    case kIdEventResources: OnListDialog(dialog, kDlgAssignments, PLANDLGRESRC); return 1;
-    case kIdEventPrint: OnPrint(dialog); return 1;
-    case platform::kIdDialogOk: OnOk(dialog); return 1;
-    case platform::kIdDialogCancel:
-      s->ending = true;
-      platform::EndDialog(dialog, platform::kIdDialogCancel);
-      return 1;
-    default: return 0;
+      if (notification == platform::kCbnSelChange) Recalculate(s);
+      return true;
+    case kIdEventCalculate: Recalculate(s); return true;
+    case kIdEventPredecessors: OnPredecessors(s); return true;
+    case kIdEventResources: OnAssignments(s); return true;
+    case kIdEventPrint: OnPrint(s); return true;
+    default: return false;
   }
 }
 
+constexpr platform::DialogHandlers<EventDialogSession> kEventDialog{.init = Init,
+                                                                    .ok = Ok,
+                                                                    .cancel = Cancel,
+                                                                    .command = Command,
+                                                                    .fields = kEventFields,
+                                                                    .procedure = PLANDLGEVENT};
+
 }  // namespace
-
-EventDialogSession* PlanEventDialogSession() { return g_session; }
-
-void SetPlanEventPrintHook(PlanEventPrintHook hook) { g_printHook = std::move(hook); }
 
 int PlanEventDialog(PlanWindowState* st, LParam param) {
   EventDialogSession session;
   session.window = st;
   session.plan = &st->plan;
-  EventDialogSession* previous = g_session;
-  g_session = &session;
-  const int result = platform::DialogBox(kDlgEvent, st->window, PLANDLGEVENT, param);
-  g_session = previous;
+  session.param = param;
+  const int result = platform::RunDialog(kDlgEvent, st->window, kEventDialog, session);
   return result == platform::kIdDialogOk ? platform::kIdDialogOk : platform::kIdDialogCancel;
 }
 
@@ -553,12 +543,7 @@ void PlanEventShow(WindowHandle dialog, PlanState* state) {
 }
 
 LResult PLANDLGEVENT(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
-  if (message == platform::kWmInitDialog) {
-    Init(dialog, lparam);
-    return 1;
-  }
-  if (message != platform::kWmCommand) return 0;
-  return OnCommand(dialog, platform::CommandId(wparam), platform::CommandNotification(wparam));
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
 }  // namespace tavlin

@@ -31,7 +31,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,9 +57,9 @@ void PlanWndEventCommand(PlanWindowState* st, int command);
 // Message 1225: the event dialog on a new (lParam 0) or the selected event.
 void PlanWndEventDialogMessage(PlanWindowState* st, platform::LParam lparam);
 
-// The dialog procedures. 9010 and 9011 are opened by the event dialog, on
-// its session (event_dialog_session.h), and change the plan's calculation
-// block on OK.
+// The dialog procedures: each is its session's (platform/dialog_session.h).
+// 9010 and 9011 are opened by the event dialog, on its state
+// (event_dialog_session.h), and change the plan's calculation block on OK.
 platform::LResult PLANDLGEVENT(platform::WindowHandle dialog, unsigned message,
                                platform::WParam wparam, platform::LParam lparam);
 platform::LResult PLANDLGPRIOR(platform::WindowHandle dialog, unsigned message,
@@ -86,16 +85,5 @@ void PlanEventFill(platform::WindowHandle dialog, PlanState* state,
                    const std::vector<std::uint8_t>& record);
 int PlanEventRead(platform::WindowHandle dialog, PlanState* state);
 void PlanEventShow(platform::WindowHandle dialog, PlanState* state);
-
-// The Print button: what the event detail report prints besides the
-// calculation block. The program sets the hook at start-up.
-struct PlanEventPrintFields {
-  std::string name, description, line, eventClass, notes;
-  std::int32_t fixedIncome = 0;
-  std::int32_t fixedCost = 0;
-};
-using PlanEventPrintHook =
-    std::function<int(platform::WindowHandle dialog, PlanState* plan, const PlanEventPrintFields&)>;
-void SetPlanEventPrintHook(PlanEventPrintHook hook);
 
 }  // namespace tavlin

@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "catalog/records.h"
-#include "messages/notify.h"
+#include "childwin/dialog_refuse.h"
+#include "plan/plan_edit.h"
 #include "plan/plan_event_edit.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
 #include "plan_window/event_dialog.h"
 #include "plan_window/event_dialog_session.h"
 #include "platform/dialog.h"
+#include "platform/dialog_session.h"
 #include "platform/message_box.h"
-#include "plan/plan_edit.h"
 #include "resources/event_dialogs.h"
 #include "resources/string_table.h"
 
@@ -29,13 +30,12 @@ using platform::WParam;
 
 namespace {
 
-
-constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
 constexpr int kMinUsage = 1;
 constexpr int kMaxUsage = 100;
+constexpr int kUsageChars = 3;  // a usage as typed, up to kMaxUsage
 
-// The session of the dialog open on top (one at a time).
-EventDialogSession* g_session = nullptr;
+// What the lists refuse to take is refused as an insertion.
+constexpr childwin::RefuseStyle kRefuseInsert{kStrInsertCaption, platform::kMbIconExclamation};
 
 WindowHandle Item(WindowHandle dialog, int id) { return platform::GetDlgItem(dialog, id); }
 
@@ -44,17 +44,13 @@ std::string EntryName(const PlanState& plan, int entry) {
   return PlanReadEntry(plan, entry, &e) == 1 ? std::string(TextOf(e.name)) : std::string();
 }
 
-bool Ended(WindowHandle dialog, int id) {
-  if (id != platform::kIdDialogCancel) return false;
-  platform::EndDialog(dialog, platform::kIdDialogCancel);
-  return true;
-}
-
 // --- Predecessors ----------------------------------------------------------------
 
-void PriorInit(WindowHandle dialog) {
-  PlanState* plan = g_session->plan;
-  PlanMarkDependents(plan, g_session->draft.entry);
+// The dialog works on the event dialog's state. The events that follow
+// the edited one are marked while it is open: they cannot precede it.
+void PriorInit(WindowHandle dialog, EventDialogSession& s) {
+  PlanState* plan = s.plan;
+  PlanMarkDependents(plan, s.draft.entry);
   WindowHandle existing = Item(dialog, kIdPriorExisting);
   for (const PlanEventName& e : PlanEventNames(*plan)) {
     if (!PlanIsMarked(*plan, e.entry)) platform::ListAddString(existing, e.name);
@@ -70,7 +66,7 @@ void PriorInsert(WindowHandle dialog) {
   WindowHandle existing = Item(dialog, kIdPriorExisting);
   WindowHandle selected = Item(dialog, kIdPriorSelected);
   auto refuse = [&](int textId, auto... args) {
-    NotifyUser_(dialog, kWarning, kStrInsertCaption, textId, args...);
+    childwin::RefuseAction(dialog, kRefuseInsert, textId, args...);
   };
   if (platform::ListGetCount(existing) == 0) return refuse(kStrEventListEmpty);
   if (platform::ListGetCount(selected) >= kPlanMaxPredecessors) return refuse(kStrPredecessorsFull);
@@ -94,8 +90,9 @@ void PriorMove(WindowHandle dialog, int by) {
   platform::ListSetCurSel(selected, -1);
 }
 
-void PriorOk(WindowHandle dialog) {
-  PlanState* plan = g_session->plan;
+bool PriorOk(WindowHandle dialog, EventDialogSession& s) {
+  PlanState* plan = s.plan;
+  PlanMarkDependents(plan, 0);
   WindowHandle selected = Item(dialog, kIdPriorSelected);
   PlanCalc& c = plan->calc;
   const int count = std::min(platform::ListGetCount(selected), kPlanMaxPredecessors);
@@ -107,32 +104,67 @@ void PriorOk(WindowHandle dialog) {
   }
   c.predecessorCount = static_cast<std::uint16_t>(count);
   std::memcpy(c.predecessors, entries, sizeof c.predecessors);
-  platform::EndDialog(dialog, platform::kIdDialogOk);
+  return true;
 }
+
+bool PriorCancel(WindowHandle, EventDialogSession& s) {
+  PlanMarkDependents(s.plan, 0);
+  return true;
+}
+
+bool PriorCommand(WindowHandle dialog, EventDialogSession&, int id, unsigned notification) {
+  if (notification != platform::kBnClicked) return false;
+  switch (id) {
+    case kIdListInsert: PriorInsert(dialog); return true;
+    case kIdListDelete: {
+      WindowHandle selected = Item(dialog, kIdPriorSelected);
+      const int at = platform::ListGetCurSel(selected);
+      if (at >= 0) platform::ListDeleteString(selected, at);
+      return true;
+    }
+    case kIdListUp: PriorMove(dialog, -1); return true;
+    case kIdListDown: PriorMove(dialog, 1); return true;
+    default: return false;
+  }
+}
+
+constexpr platform::DialogHandlers<EventDialogSession> kPredecessorsDialog{.init = PriorInit,
+                                                                           .ok = PriorOk,
+                                                                           .cancel = PriorCancel,
+                                                                           .command = PriorCommand,
+                                                                           .procedure = PLANDLGPRIOR};
 
 // --- Resource assignments ---------------------------------------------------------
 
-// The working list: the assignments as the dialog edits them.
 struct Assignment {
   std::uint16_t resource = 0;  // resources table entry
   std::uint16_t usage = 0;
   std::uint16_t calendar = 0;  // calendars table entry
 };
-std::vector<Assignment> g_working;
+
+// The dialog works on the event dialog's state and its working list: the
+// assignments as the dialog edits them, taken into the calculation block
+// by OK only.
+struct AssignmentsDialog {
+  EventDialogSession& event;
+  std::vector<Assignment> working;
+};
+
+constexpr platform::DialogField kAssignmentFields[] = {{kIdAssignUsage, kUsageChars}};
 
 std::string ResourceName(const PlanState& plan, int entry) {
   PlanResourceEntry r;
   return PlanReadResource(plan, entry, &r) == 1 ? std::string(TextOf(r.name)) : std::string();
 }
 
-void RefreshWorking(WindowHandle dialog, int select) {
-  const PlanState& plan = *g_session->plan;
+void RefreshWorking(WindowHandle dialog, const AssignmentsDialog& d, int select) {
+  const PlanState& plan = *d.event.plan;
   WindowHandle list = Item(dialog, kIdAssignSelected);
   const int top = platform::ListGetTopIndex(list);
   platform::SetRedraw(list, false);
   platform::ListResetContent(list);
-  for (std::size_t i = 0; i < g_working.size(); ++i) {
-    const Assignment& a = g_working[i];
+  for (std::size_t i = 0; i < d.working.size(); ++i) {
+    const Assignment& a = d.working[i];
     platform::ListAddString(list, std::to_string(i + 1) + ".  " + ResourceName(plan, a.resource) + " (" +
                                       std::to_string(a.usage) + ") " + PlanCalendarName(plan, a.calendar));
   }
@@ -142,19 +174,19 @@ void RefreshWorking(WindowHandle dialog, int select) {
 }
 
 // The chosen resource's defaults: its usage and its calendar.
-void ResourceChosen(WindowHandle dialog) {
+void ResourceChosen(WindowHandle dialog, const AssignmentsDialog& d) {
   WindowHandle resources = Item(dialog, kIdAssignResources);
   const int chosen = platform::ListGetCurSel(resources);
   if (chosen < 0) return;
   ResourceRecord record;
-  if (!PlanEditReadResource(*g_session->plan, platform::ListGetText(resources, chosen), &record)) return;
+  if (!PlanEditReadResource(*d.event.plan, platform::ListGetText(resources, chosen), &record)) return;
   platform::SetDlgItemInt(dialog, kIdAssignUsage, record.rscUsage, false);
   WindowHandle calendars = Item(dialog, kIdAssignCalendars);
   platform::ListSetCurSel(calendars, platform::ListFindString(calendars, -1, TextOf(record.rscCalendar)));
 }
 
-void ResrcInit(WindowHandle dialog) {
-  PlanState* plan = g_session->plan;
+void ResrcInit(WindowHandle dialog, AssignmentsDialog& d) {
+  PlanState* plan = d.event.plan;
   WindowHandle resources = Item(dialog, kIdAssignResources);
   WindowHandle calendars = Item(dialog, kIdAssignCalendars);
   for (const std::string& name : PlanEditCatalogNamesByEntry(PlanResourceSlot(*plan))) {
@@ -163,22 +195,21 @@ void ResrcInit(WindowHandle dialog) {
   for (const std::string& name : PlanEditCatalogNamesByEntry(PlanCalendarSlot(*plan))) {
     platform::ListAddString(calendars, name);
   }
-  platform::EditLimitText(Item(dialog, kIdAssignUsage), 3);
   platform::SetDlgItemInt(dialog, kIdAssignUsage, plan->defaultUsage, false);
   const PlanCalc& c = plan->calc;
-  g_working.clear();
+  d.working.clear();
   for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {
-    g_working.push_back({c.resources[i], c.usages[i], c.calendars[i]});
+    d.working.push_back({c.resources[i], c.usages[i], c.calendars[i]});
   }
   platform::ListSetCurSel(resources, 0);
-  ResourceChosen(dialog);
-  RefreshWorking(dialog, 0);
+  ResourceChosen(dialog, d);
+  RefreshWorking(dialog, d, 0);
 }
 
 enum class Put { kAdd, kInsert, kReplace };
 
-void ResrcPut(WindowHandle dialog, Put how) {
-  PlanState* plan = g_session->plan;
+void ResrcPut(WindowHandle dialog, AssignmentsDialog& d, Put how) {
+  PlanState* plan = d.event.plan;
   WindowHandle resources = Item(dialog, kIdAssignResources);
   WindowHandle calendars = Item(dialog, kIdAssignCalendars);
   const int resource = platform::ListGetCurSel(resources);
@@ -193,122 +224,100 @@ void ResrcPut(WindowHandle dialog, Put how) {
   bool ok = false;
   const long usage = platform::GetDlgItemInt(dialog, kIdAssignUsage, &ok, false);
   if (!ok || usage < kMinUsage || usage > kMaxUsage) {
-    NotifyUser_(dialog, kWarning, kStrError, kStrUsageRange);
-    platform::SetDlgItemFocus(dialog, kIdAssignUsage);
+    childwin::RefuseField(dialog, kIdAssignUsage, childwin::kRefuseError, kStrUsageRange);
     return;
   }
   if (resourceEntry <= 0 || calendarEntry <= 0) return;
   const Assignment a{static_cast<std::uint16_t>(resourceEntry), static_cast<std::uint16_t>(usage),
                      static_cast<std::uint16_t>(calendarEntry)};
   const int selected = std::max(platform::ListGetCurSel(Item(dialog, kIdAssignSelected)), 0);
-  if (how != Put::kReplace && g_working.size() >= static_cast<std::size_t>(kPlanMaxAssignments)) {
-    NotifyUser_(dialog, kWarning, kStrInsertCaption, kStrResourcesFull);
+  if (how != Put::kReplace && d.working.size() >= static_cast<std::size_t>(kPlanMaxAssignments)) {
+    childwin::RefuseAction(dialog, kRefuseInsert, kStrResourcesFull);
     return;
   }
   int written = selected;
   if (how == Put::kAdd) {
-    g_working.push_back(a);
-    written = static_cast<int>(g_working.size()) - 1;
+    d.working.push_back(a);
+    written = static_cast<int>(d.working.size()) - 1;
   } else if (how == Put::kInsert) {
-    g_working.insert(g_working.begin() + std::min<std::size_t>(selected, g_working.size()), a);
-  } else if (static_cast<std::size_t>(selected) < g_working.size()) {
-    g_working[selected] = a;
+    d.working.insert(d.working.begin() + std::min<std::size_t>(selected, d.working.size()), a);
+  } else if (static_cast<std::size_t>(selected) < d.working.size()) {
+    d.working[selected] = a;
   }
-  RefreshWorking(dialog, written);
+  RefreshWorking(dialog, d, written);
 }
 
-void ResrcDelete(WindowHandle dialog) {
-  if (g_working.size() <= 1) {
-    NotifyUser_(dialog, kWarning, kStrError, kStrOneResource);
+void ResrcDelete(WindowHandle dialog, AssignmentsDialog& d) {
+  if (d.working.size() <= 1) {
+    childwin::RefuseAction(dialog, childwin::kRefuseError, kStrOneResource);
     return;
   }
   const int selected = platform::ListGetCurSel(Item(dialog, kIdAssignSelected));
-  if (selected < 0 || static_cast<std::size_t>(selected) >= g_working.size()) return;
-  g_working.erase(g_working.begin() + selected);
-  RefreshWorking(dialog, std::min(selected, static_cast<int>(g_working.size()) - 1));
+  if (selected < 0 || static_cast<std::size_t>(selected) >= d.working.size()) return;
+  d.working.erase(d.working.begin() + selected);
+  RefreshWorking(dialog, d, std::min(selected, static_cast<int>(d.working.size()) - 1));
 }
 
-void ResrcMove(WindowHandle dialog, int by) {
+void ResrcMove(WindowHandle dialog, AssignmentsDialog& d, int by) {
   const int at = platform::ListGetCurSel(Item(dialog, kIdAssignSelected));
   const int to = at + by;
-  if (at < 0 || to < 0 || to >= static_cast<int>(g_working.size())) return;
-  std::swap(g_working[at], g_working[to]);
-  RefreshWorking(dialog, to);
+  if (at < 0 || to < 0 || to >= static_cast<int>(d.working.size())) return;
+  std::swap(d.working[at], d.working[to]);
+  RefreshWorking(dialog, d, to);
 }
 
-void ResrcOk(WindowHandle dialog) {
-  PlanCalc& c = g_session->plan->calc;
-  c.resourceCount = static_cast<std::uint16_t>(g_working.size());
-  for (std::size_t i = 0; i < g_working.size(); ++i) {
-    c.resources[i] = g_working[i].resource;
-    c.usages[i] = g_working[i].usage;
-    c.calendars[i] = g_working[i].calendar;
+bool ResrcOk(WindowHandle, AssignmentsDialog& d) {
+  PlanCalc& c = d.event.plan->calc;
+  c.resourceCount = static_cast<std::uint16_t>(d.working.size());
+  for (std::size_t i = 0; i < d.working.size(); ++i) {
+    c.resources[i] = d.working[i].resource;
+    c.usages[i] = d.working[i].usage;
+    c.calendars[i] = d.working[i].calendar;
   }
-  g_working.clear();
-  platform::EndDialog(dialog, platform::kIdDialogOk);
+  return true;
 }
+
+bool ResrcCommand(WindowHandle dialog, AssignmentsDialog& d, int id, unsigned notification) {
+  if (id == kIdAssignResources) {
+    if (notification == platform::kLbnSelChange) ResourceChosen(dialog, d);
+    return true;
+  }
+  if (notification != platform::kBnClicked) return false;
+  switch (id) {
+    case kIdAssignAdd: ResrcPut(dialog, d, Put::kAdd); return true;
+    case kIdListInsert: ResrcPut(dialog, d, Put::kInsert); return true;
+    case kIdAssignReplace: ResrcPut(dialog, d, Put::kReplace); return true;
+    case kIdListDelete: ResrcDelete(dialog, d); return true;
+    case kIdListUp: ResrcMove(dialog, d, -1); return true;
+    case kIdListDown: ResrcMove(dialog, d, 1); return true;
+    default: return false;
+  }
+}
+
+constexpr platform::DialogHandlers<AssignmentsDialog> kAssignmentsDialog{
+    .init = ResrcInit,
+    .ok = ResrcOk,
+    .command = ResrcCommand,
+    .fields = kAssignmentFields,
+    .procedure = PLANDLGRESRC};
 
 }  // namespace
 
 LResult PLANDLGPRIOR(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
-  if (message == platform::kWmInitDialog) {
-    g_session = platform::PointerFromParam<EventDialogSession>(lparam);
-    if (g_session) PriorInit(dialog);
-    return 1;
-  }
-  if (message != platform::kWmCommand || !g_session) return 0;
-  const int id = platform::CommandId(wparam);
-  if (platform::CommandNotification(wparam) != platform::kBnClicked) return 0;
-  if (Ended(dialog, id)) {
-    PlanMarkDependents(g_session->plan, 0);
-    return 1;
-  }
-  switch (id) {
-    case kIdListInsert: PriorInsert(dialog); return 1;
-    case kIdListDelete: {
-      WindowHandle selected = Item(dialog, kIdPriorSelected);
-      const int at = platform::ListGetCurSel(selected);
-      if (at >= 0) platform::ListDeleteString(selected, at);
-      return 1;
-    }
-    case kIdListUp: PriorMove(dialog, -1); return 1;
-    case kIdListDown: PriorMove(dialog, 1); return 1;
-    case platform::kIdDialogOk:
-      PlanMarkDependents(g_session->plan, 0);
-      PriorOk(dialog);
-      return 1;
-    default: return 0;
-  }
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
 LResult PLANDLGRESRC(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
-  if (message == platform::kWmInitDialog) {
-    g_session = platform::PointerFromParam<EventDialogSession>(lparam);
-    if (g_session) ResrcInit(dialog);
-    return 1;
-  }
-  if (message != platform::kWmCommand || !g_session) return 0;
-  const int id = platform::CommandId(wparam);
-  const unsigned notification = platform::CommandNotification(wparam);
-  if (id == kIdAssignResources) {
-    if (notification == platform::kLbnSelChange) ResourceChosen(dialog);
-    return 1;
-  }
-  if (notification != platform::kBnClicked) return 0;
-  if (Ended(dialog, id)) {
-    g_working.clear();
-    return 1;
-  }
-  switch (id) {
-    case kIdAssignAdd: ResrcPut(dialog, Put::kAdd); return 1;
-    case kIdListInsert: ResrcPut(dialog, Put::kInsert); return 1;
-    case kIdAssignReplace: ResrcPut(dialog, Put::kReplace); return 1;
-    case kIdListDelete: ResrcDelete(dialog); return 1;
-    case kIdListUp: ResrcMove(dialog, -1); return 1;
-    case kIdListDown: ResrcMove(dialog, 1); return 1;
-    case platform::kIdDialogOk: ResrcOk(dialog); return 1;
-    default: return 0;
-  }
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
+}
+
+int PlanPredecessorsDialog(EventDialogSession& session) {
+  return platform::RunDialog(kDlgPredecessors, session.dialog, kPredecessorsDialog, session);
+}
+
+int PlanAssignmentsDialog(EventDialogSession& session) {
+  AssignmentsDialog state{session, {}};
+  return platform::RunDialog(kDlgAssignments, session.dialog, kAssignmentsDialog, state);
 }
 
 }  // namespace tavlin

@@ -20,6 +20,7 @@
 #include "platform/common_dialogs.h"
 #include "platform/device_context.h"
 #include "platform/dialog.h"
+#include "platform/dialog_session.h"
 #include "platform/printer.h"
 #include "platform/window.h"
 #include "resources/plan_dialogs.h"
@@ -61,15 +62,13 @@ enum Working : int {
   kEventBorder = 5,
 };
 
-// The open dialog's work (dialogs are modal, one at a time).
-struct Session {
+// The dialog's work: the plan window it was opened for, the colors as
+// chosen so far, and whether a font was chosen.
+struct ColorsDialog {
   WindowHandle window = nullptr;
   ColorRef working[6] = {};
   bool fontsChanged = false;
 };
-Session g_session;
-
-PlanWindowState* State() { return plandlg::StateOf(g_session.window); }
 
 int ChoiceOfText(const char* const (&texts)[3], const std::string& text) {
   for (int i = 0; i < 3; ++i) {
@@ -91,8 +90,8 @@ void EnableButtons(WindowHandle dialog, int first, bool enable) {
   for (int id = first; id < first + 3; ++id) platform::EnableDlgItem(dialog, id, enable);
 }
 
-void FillGridColors(WindowHandle dialog, const PlanWindowState& st) {
-  ColorRef* w = g_session.working;
+void FillGridColors(WindowHandle dialog, ColorsDialog& d, const PlanWindowState& st) {
+  ColorRef* w = d.working;
   const int choice = ChoiceOfText(kGridTexts, plandlg::SelectedText(dialog, kIdColorsGridChoice));
   const PlanStandardColors standard = PlanReadStandardColors();
   const PlanDesktopColors desktop{platform::GetSysColor(platform::kColorWindow),
@@ -112,8 +111,8 @@ void FillGridColors(WindowHandle dialog, const PlanWindowState& st) {
   EnableButtons(dialog, kIdColorsGridBackground, choice == 1);
 }
 
-void FillEventColors(WindowHandle dialog, const PlanWindowState& st) {
-  ColorRef* w = g_session.working;
+void FillEventColors(WindowHandle dialog, ColorsDialog& d, const PlanWindowState& st) {
+  ColorRef* w = d.working;
   const int choice = ChoiceOfText(kEventTexts, plandlg::SelectedText(dialog, kIdColorsEventChoice));
   EventEntry entry;
   std::memset(&entry, 0, sizeof entry);
@@ -136,14 +135,16 @@ void FillEventColors(WindowHandle dialog, const PlanWindowState& st) {
 
 void RepaintSample(WindowHandle dialog) { platform::InvalidateRect(dialog, nullptr, true); }
 
-void Init(WindowHandle dialog, PlanWindowState* st) {
-  g_session.fontsChanged = false;
+void Init(WindowHandle dialog, ColorsDialog& d) {
+  PlanWindowState* st = plandlg::StateOf(d.window);
+  if (st == nullptr) return;
+  d.fontsChanged = false;
   PlanWindowFonts fonts(st->window);
   PlanLoadFonts(fonts, 1, &st->plan, &st->fonts);
   const WindowHandle grid = platform::GetDlgItem(dialog, kIdColorsGridChoice);
   for (const char* text : kGridTexts) platform::ComboAddString(grid, text);
   plandlg::SelectExact(dialog, kIdColorsGridChoice, kGridTexts[PlanGridChoice(st->plan.colorFlags)]);
-  FillGridColors(dialog, *st);
+  FillGridColors(dialog, d, *st);
 
   const WindowHandle events = platform::GetDlgItem(dialog, kIdColorsEventChoice);
   platform::ComboAddString(events, kUseStandard);
@@ -159,20 +160,20 @@ void Init(WindowHandle dialog, PlanWindowState* st) {
   }
   plandlg::SelectExact(dialog, kIdColorsEventChoice, current <= 2 ? kEventTexts[current] : "");
   platform::CheckDlgButton(dialog, kIdColorsApplyAll, 0);
-  FillEventColors(dialog, *st);
+  FillEventColors(dialog, d, *st);
   RepaintSample(dialog);
 }
 
-void ChooseWorkingColor(WindowHandle dialog, int index) {
+void ChooseWorkingColor(WindowHandle dialog, ColorsDialog& d, int index) {
   PlanCustomColors custom;
   ColorLoadCustom(&custom);
-  platform::ChooseColor(dialog, &g_session.working[index], &custom);
+  platform::ChooseColor(dialog, &d.working[index], &custom);
   // The custom colors are kept whether the choice was confirmed or not.
   ColorSaveCustom(custom);
   RepaintSample(dialog);
 }
 
-void ChooseSlotFont(WindowHandle dialog, int id, PlanWindowState* st) {
+void ChooseSlotFont(WindowHandle dialog, ColorsDialog& d, int id, PlanWindowState* st) {
   const int slotIndex = id - kIdColorsGridFont;
   PlanFontSlot& slot = st->plan.fontRecord.slots[slotIndex];
   platform::LogFont font = PlanSlotLogFont(slot);
@@ -191,7 +192,7 @@ void ChooseSlotFont(WindowHandle dialog, int id, PlanWindowState* st) {
     platform::Font*& windowFont = st->fonts[static_cast<std::size_t>(slotIndex)];
     if (windowFont != nullptr) fonts.DeleteFont(windowFont);
     windowFont = fonts.CreateFont(PlanSlotLogFont(slot));
-    g_session.fontsChanged = true;
+    d.fontsChanged = true;
     st->Invalidate();
   }
   RepaintSample(dialog);
@@ -247,7 +248,7 @@ void DrawEventBox(DeviceContext* dc, const Rect& r, const SampleGeometry& g, con
                    platform::kDtNoPrefix);
 }
 
-void DrawSample(WindowHandle dialog, PlanWindowState* st) {
+void DrawSample(WindowHandle dialog, const ColorsDialog& d, PlanWindowState* st) {
   const WindowHandle sample = platform::GetDlgItem(dialog, kIdColorsSample);
   DeviceContext* dc = platform::GetDC(sample);
   if (dc == nullptr) return;
@@ -258,14 +259,14 @@ void DrawSample(WindowHandle dialog, PlanWindowState* st) {
   const int oldMode = dc->GetBkMode();
   {
     ScopedSelection gridFont(dc, st->fonts[0]);
-    DrawGrid(dc, r, g, g_session.working);
+    DrawGrid(dc, r, g, d.working);
   }
   {
     EventEntry entry;
     const std::string name =
         SelectedEvent(*st, &entry) ? std::string(TextOf(entry.name)) : kSampleEvent;
     ScopedSelection eventFont(dc, st->fonts[1]);
-    DrawEventBox(dc, r, g, g_session.working, name);
+    DrawEventBox(dc, r, g, d.working, name);
   }
   dc->SetTextColor(oldText);
   dc->SetBkMode(oldMode);
@@ -276,23 +277,23 @@ void DrawSample(WindowHandle dialog, PlanWindowState* st) {
   platform::ReleaseDC(sample, dc);
 }
 
-void Paint(WindowHandle dialog) {
+void Paint(WindowHandle dialog, const ColorsDialog& d) {
   platform::PaintInfo paint;
   platform::BeginPaint(dialog, &paint);
   platform::EndPaint(dialog, &paint);
-  if (PlanWindowState* st = State()) DrawSample(dialog, st);
+  if (PlanWindowState* st = plandlg::StateOf(d.window)) DrawSample(dialog, d, st);
 }
 
 // --- OK ------------------------------------------------------------------------
 
-PlanColorsChoice ChoiceOf(WindowHandle dialog) {
+PlanColorsChoice ChoiceOf(WindowHandle dialog, const ColorsDialog& d) {
   PlanColorsChoice c;
   c.gridChoice = ChoiceOfText(kGridTexts, plandlg::SelectedText(dialog, kIdColorsGridChoice));
   if (c.gridChoice < 0) c.gridChoice = 0;
   c.eventChoice = ChoiceOfText(kEventTexts, plandlg::SelectedText(dialog, kIdColorsEventChoice));
-  std::memcpy(c.working, g_session.working, sizeof c.working);
+  std::memcpy(c.working, d.working, sizeof c.working);
   c.applyToAll = platform::IsDlgButtonChecked(dialog, kIdColorsApplyAll) != 0;
-  c.fontsChanged = g_session.fontsChanged;
+  c.fontsChanged = d.fontsChanged;
   return c;
 }
 
@@ -304,36 +305,28 @@ bool ColorsStore(PlanWindowState* st, const PlanColorsChoice& choice) {
   return true;
 }
 
-void Ok(WindowHandle dialog) {
-  PlanWindowState* st = State();
-  if (st == nullptr || !ColorsStore(st, ChoiceOf(dialog))) return;
-  platform::EndDialog(dialog, platform::kIdDialogOk);
+bool Ok(WindowHandle dialog, ColorsDialog& d) {
+  PlanWindowState* st = plandlg::StateOf(d.window);
+  return st != nullptr && ColorsStore(st, ChoiceOf(dialog, d));
 }
 
-}  // namespace
+// The sample is drawn over its static whenever the dialog paints.
+platform::LResult Message(WindowHandle dialog, ColorsDialog& d, unsigned message, platform::WParam,
+                          platform::LParam) {
+  if (message != platform::kWmPaint) return 0;
+  Paint(dialog, d);
+  return 1;
+}
 
-platform::LResult PLANDLGCOLORS(WindowHandle dialog, unsigned message, platform::WParam wparam,
-                                platform::LParam lparam) {
-  if (message == platform::kWmInitDialog) {
-    g_session.window = platform::WindowFromParam(lparam);
-    if (PlanWindowState* st = State()) Init(dialog, st);
-    return 1;
-  }
-  if (message == platform::kWmPaint) {
-    Paint(dialog);
-    return 1;
-  }
-  if (message != platform::kWmCommand) return 0;
-  PlanWindowState* st = State();
-  const int id = platform::CommandId(wparam);
-  const unsigned note = platform::CommandNotification(wparam);
-  if (note == platform::kCbnSelChange && st != nullptr) {
-    if (id == kIdColorsGridChoice) FillGridColors(dialog, *st);
-    if (id == kIdColorsEventChoice) FillEventColors(dialog, *st);
+bool Command(WindowHandle dialog, ColorsDialog& d, int id, unsigned notification) {
+  PlanWindowState* st = plandlg::StateOf(d.window);
+  if (notification == platform::kCbnSelChange && st != nullptr) {
+    if (id == kIdColorsGridChoice) FillGridColors(dialog, d, *st);
+    if (id == kIdColorsEventChoice) FillEventColors(dialog, d, *st);
     RepaintSample(dialog);
-    return 1;
+    return true;
   }
-  if (note != platform::kBnClicked) return 0;
+  if (notification != platform::kBnClicked) return false;
   switch (id) {
     case kIdColorsGridBackground:
     case kIdColorsGridLabels:
@@ -341,23 +334,30 @@ platform::LResult PLANDLGCOLORS(WindowHandle dialog, unsigned message, platform:
     case kIdColorsEventBackground:
     case kIdColorsEventText:
     case kIdColorsEventBorder:
-      ChooseWorkingColor(dialog, id - kIdColorsGridBackground);
-      return 1;
+      ChooseWorkingColor(dialog, d, id - kIdColorsGridBackground);
+      return true;
     case kIdColorsGridFont:
     case kIdColorsEventFont:
-      if (st != nullptr) ChooseSlotFont(dialog, id, st);
-      return 1;
-    case platform::kIdDialogOk: Ok(dialog); return 1;
-    case platform::kIdDialogCancel: platform::EndDialog(dialog, platform::kIdDialogCancel); return 1;
-    default: return 0;
+      if (st != nullptr) ChooseSlotFont(dialog, d, id, st);
+      return true;
+    default: return false;
   }
 }
 
+constexpr platform::DialogHandlers<ColorsDialog> kColorsDialog{
+    .init = Init, .ok = Ok, .command = Command, .message = Message, .procedure = PLANDLGCOLORS};
+
+}  // namespace
+
+platform::LResult PLANDLGCOLORS(WindowHandle dialog, unsigned message, platform::WParam wparam,
+                                platform::LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
+}
+
 int PlanColorsDialog(PlanWindowState* st) {
-  const Session previous = g_session;
-  const int result = platform::DialogBox(kDlgPlanColors, st->window, PLANDLGCOLORS,
-                                         platform::WindowParam(st->window));
-  g_session = previous;
+  ColorsDialog state;
+  state.window = st->window;
+  const int result = platform::RunDialog(kDlgPlanColors, st->window, kColorsDialog, state);
   if (result != platform::kIdDialogOk) {
     // Cancel: the window's fonts return to what the file holds.
     PlanWindowFonts fonts(st->window);

@@ -1,6 +1,5 @@
 #include "plan_window/plan_dialogs.h"
 
-#include "messages/notify.h"
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/dialog.h"
@@ -40,18 +39,6 @@ bool PlanWndEdited(PlanWindowState* st, PlanEditResult result) {
 namespace plandlg {
 
 PlanWindowState* StateOf(platform::WindowHandle planWindow) { return PlanWndState(planWindow); }
-
-void Refuse(platform::WindowHandle dialog, int id, int textId) {
-  NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, textId);
-  platform::SetDlgItemFocus(dialog, id);
-  platform::EditSetSelection(platform::GetDlgItem(dialog, id), 0, -1);
-}
-
-void Refuse(platform::WindowHandle dialog, int id, int textId, int low, int high) {
-  NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, textId, low, high);
-  platform::SetDlgItemFocus(dialog, id);
-  platform::EditSetSelection(platform::GetDlgItem(dialog, id), 0, -1);
-}
 
 std::string SelectedText(platform::WindowHandle dialog, int id) {
   const platform::WindowHandle combo = platform::GetDlgItem(dialog, id);

@@ -33,7 +33,8 @@ int PlanScaleDialog(PlanWindowState* st);
 int PlanShiftDialog(PlanWindowState* st);
 int PlanColorsDialog(PlanWindowState* st);
 
-// The dialog procedures.
+// The dialog procedures: each is its session's (platform/dialog_session.h),
+// whose state is the plan window the dialog was opened for.
 platform::LResult PLANDLGHDR(platform::WindowHandle dialog, unsigned message,
                              platform::WParam wparam, platform::LParam lparam);
 platform::LResult PLANDLGSCALE(platform::WindowHandle dialog, unsigned message,
@@ -54,10 +55,6 @@ namespace plandlg {
 
 // The window state of the plan window a dialog works on.
 PlanWindowState* StateOf(platform::WindowHandle planWindow);
-// Refuses a field: message `textId` (caption "Error", warning icon), the
-// focus back on `id`, its text selected.
-void Refuse(platform::WindowHandle dialog, int id, int textId);
-void Refuse(platform::WindowHandle dialog, int id, int textId, int low, int high);
 // The text of the selected line of combo box `id`; empty when none.
 std::string SelectedText(platform::WindowHandle dialog, int id);
 // Selects the line that equals `text` exactly (names are case-sensitive);

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "catalog/records.h"
+#include "childwin/dialog_refuse.h"
 #include "plan/plan_edit.h"
 #include "plan/plan_summary.h"
 #include "plan_window/plan_dialogs.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/dialog.h"
+#include "platform/dialog_session.h"
 #include "platform/window.h"
 #include "resources/plan_dialogs.h"
 #include "timefmt/money_text.h"
@@ -22,13 +24,20 @@ namespace {
 
 using platform::WindowHandle;
 
-constexpr int kDescriptionLimit = 59;
-constexpr int kUsageLimit = 4;
-constexpr int kNotesLimit = kPlanHeaderNotesCapacity - 1;
+constexpr int kDescriptionLimit = FieldChars(&PlanHeader::description);
+constexpr int kUsageLimit = 4;  // the default usage as typed, 1 to 100
+constexpr int kNotesLimit = FieldChars(&PlanHeader::notes);
 constexpr int kMaxUsage = 100;
 constexpr const char* kUndefined = "(not defined)";
 
-WindowHandle g_window = nullptr;  // the plan window of the open dialog
+constexpr platform::DialogField kInfoFields[] = {{kIdPlanDescription, kDescriptionLimit},
+                                                 {kIdPlanDefaultUsage, kUsageLimit},
+                                                 {kIdPlanNotes, kNotesLimit}};
+
+// The plan window the dialog was opened for.
+struct InfoDialog {
+  WindowHandle window = nullptr;
+};
 
 std::string DateText(TimeValue t) {
   if (t == 0) return kUndefined;
@@ -64,15 +73,14 @@ void ShowFigures(WindowHandle dialog, const PlanState& plan, const PlanSummary& 
   platform::SetDlgItemText(dialog, kIdPlanEventCount, std::to_string(s.events));
 }
 
-void Init(WindowHandle dialog, PlanWindowState* st) {
+void Init(WindowHandle dialog, InfoDialog& d) {
+  PlanWindowState* st = plandlg::StateOf(d.window);
+  if (st == nullptr) return;
   const PlanState& plan = st->plan;
   const PlanHeader& h = plan.header;
   PlanSummary summary;
   PlanSummarize(plan, &summary);
   platform::SetWindowText(dialog, "Information for Plan: " + std::string(TextOf(h.planName)));
-  platform::EditLimitText(platform::GetDlgItem(dialog, kIdPlanDescription), kDescriptionLimit);
-  platform::EditLimitText(platform::GetDlgItem(dialog, kIdPlanDefaultUsage), kUsageLimit);
-  platform::EditLimitText(platform::GetDlgItem(dialog, kIdPlanNotes), kNotesLimit);
   FillNames(dialog, kIdPlanDefaultResource, PlanResourceSlot(plan));
   FillNames(dialog, kIdPlanDefaultCalendar, PlanCalendarSlot(plan));
   const WindowHandle used = platform::GetDlgItem(dialog, kIdPlanResourcesUsed);
@@ -91,7 +99,7 @@ bool ReadFields(WindowHandle dialog, PlanInformationFields* out) {
   bool ok = false;
   const long usage = platform::GetDlgItemInt(dialog, kIdPlanDefaultUsage, &ok, false);
   if (!ok || usage < 1 || usage > kMaxUsage) {
-    plandlg::Refuse(dialog, kIdPlanDefaultUsage, kStrUsageRange);
+    childwin::RefuseField(dialog, kIdPlanDefaultUsage, childwin::kRefuseError, kStrUsageRange);
     return false;
   }
   out->description = platform::GetDlgItemText(dialog, kIdPlanDescription, kDescriptionLimit);
@@ -102,40 +110,29 @@ bool ReadFields(WindowHandle dialog, PlanInformationFields* out) {
   return true;
 }
 
-void Ok(WindowHandle dialog) {
-  PlanWindowState* st = plandlg::StateOf(g_window);
+bool Ok(WindowHandle dialog, InfoDialog& d) {
+  PlanWindowState* st = plandlg::StateOf(d.window);
   if (st == nullptr) {
     platform::EndDialog(dialog, platform::kIdDialogCancel);
-    return;
+    return false;
   }
   PlanInformationFields fields;
-  if (!ReadFields(dialog, &fields) || !PlanWndEdited(st, PlanEditInformation(&st->plan, fields))) return;
-  platform::EndDialog(dialog, platform::kIdDialogOk);
+  return ReadFields(dialog, &fields) && PlanWndEdited(st, PlanEditInformation(&st->plan, fields));
 }
+
+constexpr platform::DialogHandlers<InfoDialog> kInfoDialog{
+    .init = Init, .ok = Ok, .fields = kInfoFields, .procedure = PLANDLGHDR};
 
 }  // namespace
 
 platform::LResult PLANDLGHDR(WindowHandle dialog, unsigned message, platform::WParam wparam,
                              platform::LParam lparam) {
-  if (message == platform::kWmInitDialog) {
-    g_window = platform::WindowFromParam(lparam);
-    if (PlanWindowState* st = plandlg::StateOf(g_window)) Init(dialog, st);
-    return 1;
-  }
-  if (message != platform::kWmCommand || platform::HiWord(wparam) != platform::kBnClicked) return 0;
-  switch (platform::CommandId(wparam)) {
-    case platform::kIdDialogOk: Ok(dialog); return 1;
-    case platform::kIdDialogCancel: platform::EndDialog(dialog, platform::kIdDialogCancel); return 1;
-    default: return 0;
-  }
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
 int PlanInfoDialog(PlanWindowState* st) {
-  const WindowHandle previous = g_window;
-  const int result = platform::DialogBox(kDlgPlanInfo, st->window, PLANDLGHDR,
-                                         platform::WindowParam(st->window));
-  g_window = previous;
-  return result;
+  InfoDialog state{st->window};
+  return platform::RunDialog(kDlgPlanInfo, st->window, kInfoDialog, state);
 }
 
 }  // namespace tavlin

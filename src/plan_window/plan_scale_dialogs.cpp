@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "catalog/records.h"
+#include "childwin/dialog_refuse.h"
 #include "plan/plan_edit.h"
 #include "plan/plan_options.h"
 #include "plan_window/plan_dialogs.h"
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/dialog.h"
+#include "platform/dialog_session.h"
 #include "platform/window.h"
 #include "resources/plan_dialogs.h"
 #include "resources/string_table.h"
@@ -23,7 +25,7 @@ namespace {
 using platform::WindowHandle;
 
 constexpr int kNumberChars = 79;
-constexpr int kCountLimit = 4;
+constexpr int kCountLimit = 4;  // the resolution count as typed, up to kMaxCount
 constexpr int kMinCount = 1;
 constexpr int kMaxCount = 9999;
 
@@ -36,7 +38,12 @@ constexpr std::array<Named, 4> kScales = {
 constexpr std::array<Named, 3> kUnits = {
     {{"Days", kResolutionDays}, {"Hours", kResolutionHours}, {"Minutes", kResolutionMinutes}}};
 
-WindowHandle g_window = nullptr;  // the plan window of the open dialog
+// The plan window a dialog was opened for.
+struct PlanDialog {
+  WindowHandle window = nullptr;
+};
+
+constexpr platform::DialogField kScaleFields[] = {{kIdScaleResolution, kCountLimit}};
 
 template <std::size_t N>
 void Fill(WindowHandle dialog, int id, const std::array<Named, N>& items) {
@@ -66,21 +73,17 @@ std::uint16_t ScaleUnit(std::uint16_t columnScale) {
   return static_cast<std::uint16_t>(columnScale & 0xFF00);
 }
 
-bool Ended(WindowHandle dialog, platform::WParam wparam) {
-  if (platform::CommandId(wparam) != platform::kIdDialogCancel) return false;
-  platform::EndDialog(dialog, platform::kIdDialogCancel);
-  return true;
-}
-
 // --- Scale -------------------------------------------------------------------
 
-void InitScale(WindowHandle dialog, const PlanHeader& h) {
+void InitScale(WindowHandle dialog, PlanDialog& d) {
+  const PlanWindowState* st = plandlg::StateOf(d.window);
+  if (st == nullptr) return;
+  const PlanHeader& h = st->plan.header;
   platform::SetWindowText(dialog, "Scale for Plan: " + std::string(TextOf(h.planName)));
   Fill(dialog, kIdScaleColumn, kScales);
   plandlg::SelectExact(dialog, kIdScaleColumn, TextOfValue(kScales, ScaleUnit(h.columnScale)));
   Fill(dialog, kIdScaleUnit, kUnits);
   plandlg::SelectExact(dialog, kIdScaleUnit, TextOfValue(kUnits, h.resolutionUnit));
-  platform::EditLimitText(platform::GetDlgItem(dialog, kIdScaleResolution), kCountLimit);
   platform::SetDlgItemInt(dialog, kIdScaleResolution, h.resolutionCount, false);
   platform::SetDlgItemText(dialog, kIdScaleWidth, PlanHundredthsText(h.columnWidth));
   platform::SetDlgItemText(dialog, kIdScaleHeight, PlanHundredthsText(h.lineHeight));
@@ -98,19 +101,20 @@ std::optional<double> ReadInches(WindowHandle dialog, int id, bool (*inRange)(do
 bool ReadScale(WindowHandle dialog, PlanScaleFields* out) {
   const std::optional<double> width = ReadInches(dialog, kIdScaleWidth, PlanWidthInRange);
   if (!width) {
-    plandlg::Refuse(dialog, kIdScaleWidth, kStrWidthRange);
+    childwin::RefuseField(dialog, kIdScaleWidth, childwin::kRefuseError, kStrWidthRange);
     return false;
   }
   const std::optional<double> height = ReadInches(dialog, kIdScaleHeight, PlanHeightInRange);
   if (!height) {
-    plandlg::Refuse(dialog, kIdScaleHeight, kStrHeightRange);
+    childwin::RefuseField(dialog, kIdScaleHeight, childwin::kRefuseError, kStrHeightRange);
     return false;
   }
   const std::uint16_t scale = ValueOfText(kScales, plandlg::SelectedText(dialog, kIdScaleColumn));
   bool ok = false;
   const long count = platform::GetDlgItemInt(dialog, kIdScaleResolution, &ok, false);
   if (!ok || count < kMinCount || count > kMaxCount) {
-    plandlg::Refuse(dialog, kIdScaleResolution, kStrNumberRange, kMinCount, kMaxCount);
+    childwin::RefuseField(dialog, kIdScaleResolution, childwin::kRefuseError, kStrNumberRange,
+                          kMinCount, kMaxCount);
     return false;
   }
   out->columnWidth = PlanInchesToHundredths(*width);
@@ -141,30 +145,29 @@ bool ShiftStore(PlanWindowState* st, std::int32_t shift) {
   return true;
 }
 
-void ScaleOk(WindowHandle dialog) {
-  PlanWindowState* st = plandlg::StateOf(g_window);
+bool ScaleOk(WindowHandle dialog, PlanDialog& d) {
+  PlanWindowState* st = plandlg::StateOf(d.window);
   if (st == nullptr) {
     platform::EndDialog(dialog, platform::kIdDialogCancel);
-    return;
+    return false;
   }
   PlanScaleFields fields;
-  if (!ReadScale(dialog, &fields) || !ScaleStore(st, fields)) return;
-  platform::EndDialog(dialog, platform::kIdDialogOk);
+  return ReadScale(dialog, &fields) && ScaleStore(st, fields);
 }
 
 // --- Shift -------------------------------------------------------------------
 
-void InitShift(WindowHandle dialog) {
+void InitShift(WindowHandle dialog, PlanDialog&) {
   Fill(dialog, kIdShiftUnit, kUnits);
   plandlg::SelectExact(dialog, kIdShiftUnit, TextOfValue(kUnits, kResolutionDays));
   platform::SetDlgItemText(dialog, kIdShiftQuantity, "0");
 }
 
-void ShiftOk(WindowHandle dialog) {
-  PlanWindowState* st = plandlg::StateOf(g_window);
+bool ShiftOk(WindowHandle dialog, PlanDialog& d) {
+  PlanWindowState* st = plandlg::StateOf(d.window);
   if (st == nullptr) {
     platform::EndDialog(dialog, platform::kIdDialogCancel);
-    return;
+    return false;
   }
   const std::optional<double> quantity =
       PlanReadNumber(platform::GetDlgItemText(dialog, kIdShiftQuantity, kNumberChars));
@@ -172,55 +175,36 @@ void ShiftOk(WindowHandle dialog) {
   const std::optional<std::int32_t> shift =
       quantity ? PlanShiftSeconds(*quantity, unit) : std::nullopt;
   if (!shift || !PlanShiftFits(st->plan, *shift)) {
-    plandlg::Refuse(dialog, kIdShiftQuantity, kStrShiftOutOfRange);
-    return;
+    childwin::RefuseField(dialog, kIdShiftQuantity, childwin::kRefuseError, kStrShiftOutOfRange);
+    return false;
   }
   // A shift of nothing (0.5 days is 0) leaves the plan as it is.
-  if (*shift != 0 && !ShiftStore(st, *shift)) return;
-  platform::EndDialog(dialog, platform::kIdDialogOk);
+  return *shift == 0 || ShiftStore(st, *shift);
+}
+
+constexpr platform::DialogHandlers<PlanDialog> kScaleDialog{
+    .init = InitScale, .ok = ScaleOk, .fields = kScaleFields, .procedure = PLANDLGSCALE};
+constexpr platform::DialogHandlers<PlanDialog> kShiftDialog{
+    .init = InitShift, .ok = ShiftOk, .procedure = PLANDLGSHIFT};
+
+int Run(PlanWindowState* st, int id, const platform::DialogHandlers<PlanDialog>& handlers) {
+  PlanDialog state{st->window};
+  return platform::RunDialog(id, st->window, handlers, state);
 }
 
 }  // namespace
 
 platform::LResult PLANDLGSCALE(WindowHandle dialog, unsigned message, platform::WParam wparam,
                                platform::LParam lparam) {
-  if (message == platform::kWmInitDialog) {
-    g_window = platform::WindowFromParam(lparam);
-    if (PlanWindowState* st = plandlg::StateOf(g_window)) InitScale(dialog, st->plan.header);
-    return 1;
-  }
-  if (message != platform::kWmCommand || platform::HiWord(wparam) != platform::kBnClicked) return 0;
-  if (Ended(dialog, wparam)) return 1;
-  if (platform::CommandId(wparam) != platform::kIdDialogOk) return 0;
-  ScaleOk(dialog);
-  return 1;
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
 platform::LResult PLANDLGSHIFT(WindowHandle dialog, unsigned message, platform::WParam wparam,
                                platform::LParam lparam) {
-  if (message == platform::kWmInitDialog) {
-    g_window = platform::WindowFromParam(lparam);
-    InitShift(dialog);
-    return 1;
-  }
-  if (message != platform::kWmCommand || platform::HiWord(wparam) != platform::kBnClicked) return 0;
-  if (Ended(dialog, wparam)) return 1;
-  if (platform::CommandId(wparam) != platform::kIdDialogOk) return 0;
-  ShiftOk(dialog);
-  return 1;
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
-namespace {
-int Run(PlanWindowState* st, int id, platform::DialogProc procedure) {
-  const WindowHandle previous = g_window;
-  const int result =
-      platform::DialogBox(id, st->window, procedure, platform::WindowParam(st->window));
-  g_window = previous;
-  return result;
-}
-}  // namespace
-
-int PlanScaleDialog(PlanWindowState* st) { return Run(st, kDlgPlanScale, PLANDLGSCALE); }
-int PlanShiftDialog(PlanWindowState* st) { return Run(st, kDlgPlanShift, PLANDLGSHIFT); }
+int PlanScaleDialog(PlanWindowState* st) { return Run(st, kDlgPlanScale, kScaleDialog); }
+int PlanShiftDialog(PlanWindowState* st) { return Run(st, kDlgPlanShift, kShiftDialog); }
 
 }  // namespace tavlin

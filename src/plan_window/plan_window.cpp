@@ -32,6 +32,7 @@ using platform::WParam;
 
 
 PlanDirectoryQuery g_directory = nullptr;
+PlanEventPrintHook g_eventPrintHook;
 
 std::string PlanDirectory() {
   if (g_directory) return g_directory();
@@ -249,6 +250,9 @@ void Reload(PlanWindowState* st, bool reset) {
 }  // namespace
 
 void SetPlanDirectoryQuery(PlanDirectoryQuery query) { g_directory = query; }
+
+void SetPlanEventPrintHook(PlanEventPrintHook hook) { g_eventPrintHook = std::move(hook); }
+const PlanEventPrintHook& PlanEventPrintHookOf() { return g_eventPrintHook; }
 
 PlanState* PlanWndPlan(WindowHandle window) {
   PlanWindowState* st = PlanWndStateOf(window);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,19 @@ inline constexpr unsigned kMsgPlanEventDialog = 1225;  // lParam: entry, 0 new
 // Where plan files live: the program passes the attached data directory.
 using PlanDirectoryQuery = std::string (*)();
 void SetPlanDirectoryQuery(PlanDirectoryQuery query);
+
+// The event dialog's Print button: what the event detail report prints
+// besides the calculation block. The program sets the hook at start-up;
+// without one the button is greyed.
+struct PlanEventPrintFields {
+  std::string name, description, line, eventClass, notes;
+  std::int32_t fixedIncome = 0;
+  std::int32_t fixedCost = 0;
+};
+using PlanEventPrintHook =
+    std::function<int(platform::WindowHandle dialog, PlanState* plan, const PlanEventPrintFields&)>;
+void SetPlanEventPrintHook(PlanEventPrintHook hook);
+const PlanEventPrintHook& PlanEventPrintHookOf();
 
 // Window classes of the status bar and the drag feedback window, and the
 // cursors 2000 (move) and 2001 (create, stretch), and the templates of the

@@ -5,7 +5,7 @@
 
 #include "catalog/records.h"
 #include "childwin/child_window.h"
-#include "messages/notify.h"
+#include "childwin/dialog_refuse.h"
 #include "plan/plan_event_edit.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_records.h"
@@ -13,6 +13,7 @@
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/dialog.h"
+#include "platform/dialog_session.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "resources/event_dialogs.h"
@@ -27,24 +28,14 @@ using platform::WParam;
 
 namespace {
 
-constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
-constexpr int kNameChars = 15;
-constexpr int kLineChars = 3;
+constexpr int kNameChars = FieldChars(&EventRecord::name);
 constexpr int kLastInsertableLine = kPlanMaxLine - 1;  // 254
 
 constexpr const char* kTextNotWritten =
     "The plan could not be written.  It is as it was before the command.";
 
-// The plan window the open picker or line dialog works on (one at a time).
-PlanWindowState* g_plan = nullptr;
-
-int RunOn(PlanWindowState* st, int templateId, platform::DialogProc procedure) {
-  PlanWindowState* previous = g_plan;
-  g_plan = st;
-  const int result = platform::DialogBox(templateId, st->window, procedure, 0);
-  g_plan = previous;
-  return result;
-}
+constexpr platform::DialogField kPickerFields[] = {{kIdPickName, kNameChars}};
+constexpr platform::DialogField kLineFields[] = {{kIdLineNumber, kPlanLineDigits}};
 
 void TellFileError(PlanWindowState* st, int result) {
   if (result != kPlanOpFileError) return;
@@ -56,17 +47,11 @@ void AfterChange(PlanWindowState* st, int result) {
   TellFileError(st, result);
 }
 
-bool Ended(WindowHandle dialog, int id) {
-  if (id != platform::kIdDialogCancel) return false;
-  platform::EndDialog(dialog, platform::kIdDialogCancel);
-  return true;
-}
-
-void PickerInit(WindowHandle dialog) {
+// The picker and the line dialogs work on the plan window's selection.
+void PickerInit(WindowHandle dialog, PlanWindowState& st) {
   WindowHandle combo = platform::GetDlgItem(dialog, kIdPickName);
-  platform::ComboLimitText(combo, kNameChars);
-  for (const PlanEventName& e : PlanEventNames(g_plan->plan)) platform::ComboAddString(combo, e.name);
-  const std::string selected(TextOf(g_plan->selection.name));
+  for (const PlanEventName& e : PlanEventNames(st.plan)) platform::ComboAddString(combo, e.name);
+  const std::string selected(TextOf(st.selection.name));
   if (selected.empty()) return;
   int at = platform::ComboFindStringExact(combo, -1, selected);
   if (at < 0) at = platform::ComboFindString(combo, -1, selected);
@@ -78,57 +63,65 @@ void PickerInit(WindowHandle dialog) {
 
 // The name in the picker's field is the choice: it is the selected item's
 // text when one was chosen, and what was typed otherwise.
-void PickerOk(WindowHandle dialog) {
+bool PickerOk(WindowHandle dialog, PlanWindowState& st) {
   char key[16] = {};
   SetText(key, platform::GetDlgItemText(dialog, kIdPickName, kNameChars));
-  const int entry = key[0] != '\0' ? PlanFindEntry(g_plan->plan, key) : 0;
+  const int entry = key[0] != '\0' ? PlanFindEntry(st.plan, key) : 0;
   EventEntry e;
-  if (entry <= 0 || PlanReadEntry(g_plan->plan, entry, &e) != 1 || PlanIsPlaceholder(e)) {
-    NotifyUser_(dialog, kWarning, kStrError, kStrUniqueName);
-    platform::SetDlgItemFocus(dialog, kIdPickName);
-    return;
+  if (entry <= 0 || PlanReadEntry(st.plan, entry, &e) != 1 || PlanIsPlaceholder(e)) {
+    childwin::RefuseField(dialog, kIdPickName, childwin::kRefuseError, kStrUniqueName);
+    return false;
   }
-  std::memcpy(g_plan->selection.name, key, sizeof key);
-  g_plan->selection.entry = static_cast<std::uint16_t>(entry);
-  g_plan->selection.line = 0;
-  platform::EndDialog(dialog, platform::kIdDialogOk);
+  std::memcpy(st.selection.name, key, sizeof key);
+  st.selection.entry = static_cast<std::uint16_t>(entry);
+  st.selection.line = 0;
+  return true;
 }
 
-void LineInit(WindowHandle dialog) {
-  platform::EditLimitText(platform::GetDlgItem(dialog, kIdLineNumber), kLineChars);
-  if (g_plan->selection.line != 0) platform::SetDlgItemInt(dialog, kIdLineNumber, g_plan->selection.line, false);
+void LineInit(WindowHandle dialog, PlanWindowState& st) {
+  if (st.selection.line != 0) platform::SetDlgItemInt(dialog, kIdLineNumber, st.selection.line, false);
 }
 
-void LineOk(WindowHandle dialog) {
+bool LineOk(WindowHandle dialog, PlanWindowState& st) {
   bool ok = false;
   const long line = platform::GetDlgItemInt(dialog, kIdLineNumber, &ok, false);
   if (!ok || line < 1 || line > kLastInsertableLine) {
-    NotifyUser_(dialog, kWarning, kStrError, kStrLineRangeEdit, kLastInsertableLine);
-    platform::SetDlgItemFocus(dialog, kIdLineNumber);
-    return;
+    childwin::RefuseField(dialog, kIdLineNumber, childwin::kRefuseError, kStrLineRangeEdit,
+                          kLastInsertableLine);
+    return false;
   }
-  g_plan->selection.line = static_cast<std::uint16_t>(line);
-  platform::EndDialog(dialog, platform::kIdDialogOk);
+  st.selection.line = static_cast<std::uint16_t>(line);
+  return true;
+}
+
+constexpr platform::DialogHandlers<PlanWindowState> kPickerDialog{
+    .init = PickerInit, .ok = PickerOk, .fields = kPickerFields, .procedure = PLANDLGEDITEVENT};
+constexpr platform::DialogHandlers<PlanWindowState> kLineDialog{
+    .init = LineInit, .ok = LineOk, .fields = kLineFields, .procedure = PLANDLGEDITLINE};
+
+int RunOn(PlanWindowState* st, int templateId,
+          const platform::DialogHandlers<PlanWindowState>& handlers) {
+  return platform::RunDialog(templateId, st->window, handlers, *st);
 }
 
 void Duplicate(PlanWindowState* st) {
-  if (RunOn(st, kDlgDuplicateEvent, PLANDLGEDITEVENT) != platform::kIdDialogOk) return;
+  if (RunOn(st, kDlgDuplicateEvent, kPickerDialog) != platform::kIdDialogOk) return;
   AfterChange(st, PlanDuplicate(*st, &st->plan, &st->selection));
 }
 
 void DeleteEvent(PlanWindowState* st) {
-  if (RunOn(st, kDlgDeleteEvent, PLANDLGEDITEVENT) != platform::kIdDialogOk) return;
+  if (RunOn(st, kDlgDeleteEvent, kPickerDialog) != platform::kIdDialogOk) return;
   // The picker cleared the selected line: this deletes the chosen event.
   AfterChange(st, PlanDeleteLine(*st, &st->plan, &st->selection));
 }
 
 void Modify(PlanWindowState* st) {
-  if (RunOn(st, kDlgModifyEvent, PLANDLGEDITEVENT) != platform::kIdDialogOk) return;
+  if (RunOn(st, kDlgModifyEvent, kPickerDialog) != platform::kIdDialogOk) return;
   platform::PostMessage(st->window, kMsgPlanEventDialog, 0, kEventDialogSelected);
 }
 
 void LineCommand(PlanWindowState* st, int templateId, int (*operation)(PlanView&, PlanState*, PlanSelection*)) {
-  if (RunOn(st, templateId, PLANDLGEDITLINE) != platform::kIdDialogOk) return;
+  if (RunOn(st, templateId, kLineDialog) != platform::kIdDialogOk) return;
   AfterChange(st, operation(*st, &st->plan, &st->selection));
 }
 
@@ -160,32 +153,12 @@ void PlanWndEventDialogMessage(PlanWindowState* st, LParam lparam) {
   PlanEventDialog(st, lparam);
 }
 
-LResult PLANDLGEDITEVENT(WindowHandle dialog, unsigned message, WParam wparam, LParam) {
-  if (message == platform::kWmInitDialog) {
-    if (g_plan) PickerInit(dialog);
-    return 1;
-  }
-  if (message != platform::kWmCommand || !g_plan) return 0;
-  const int id = platform::CommandId(wparam);
-  if (platform::CommandNotification(wparam) != platform::kBnClicked) return 0;
-  if (Ended(dialog, id)) return 1;
-  if (id != platform::kIdDialogOk) return 0;
-  PickerOk(dialog);
-  return 1;
+LResult PLANDLGEDITEVENT(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
-LResult PLANDLGEDITLINE(WindowHandle dialog, unsigned message, WParam wparam, LParam) {
-  if (message == platform::kWmInitDialog) {
-    if (g_plan) LineInit(dialog);
-    return 1;
-  }
-  if (message != platform::kWmCommand || !g_plan) return 0;
-  const int id = platform::CommandId(wparam);
-  if (platform::CommandNotification(wparam) != platform::kBnClicked) return 0;
-  if (Ended(dialog, id)) return 1;
-  if (id != platform::kIdDialogOk) return 0;
-  LineOk(dialog);
-  return 1;
+LResult PLANDLGEDITLINE(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
 }  // namespace tavlin

@@ -105,6 +105,7 @@ class Window {
   std::vector<Window*> children;  // first = the top, as GetWindow walks them
   std::vector<Window*> owned;
   std::vector<std::intptr_t> words;
+  void* user_data = nullptr;  // SetWindowUserData
   std::string title;  // the text of a custom window or dialog
 
   QPointer<QWidget> widget;  // the client area

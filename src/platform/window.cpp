@@ -371,6 +371,13 @@ std::intptr_t SetWindowWord(WindowHandle w, int offset, std::intptr_t value) {
   return std::exchange(w->words[i], value);
 }
 
+void* SetWindowUserData(WindowHandle w, void* data) {
+  if (!IsLive(w)) return nullptr;
+  return std::exchange(w->user_data, data);
+}
+
+void* GetWindowUserData(WindowHandle w) { return IsLive(w) ? w->user_data : nullptr; }
+
 std::string GetClassName(WindowHandle w) { return IsLive(w) ? w->class_name : std::string(); }
 
 CursorHandle GetClassCursor(WindowHandle w) {

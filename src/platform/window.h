@@ -162,6 +162,11 @@ template <class T>
 T* GetWindowPointer(WindowHandle window, int offset) {
   return reinterpret_cast<T*>(GetWindowWord(window, offset));
 }
+// One pointer kept with any window (also one without window words, such
+// as a dialog) for the program's own use; nullptr until set. Returns the
+// pointer it replaces.
+void* SetWindowUserData(WindowHandle window, void* data);
+void* GetWindowUserData(WindowHandle window);
 
 std::string GetClassName(WindowHandle window);
 CursorHandle GetClassCursor(WindowHandle window);

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <cstdlib>
 
+#include "childwin/dialog_refuse.h"
 #include "messages/log.h"
-#include "messages/notify.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
+#include "platform/dialog_session.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -73,6 +74,35 @@ void Tell(WindowHandle owner, const std::string& why) {
   }
 }
 
+// The abort box (9026) works on the job. Any command (its Cancel button,
+// Escape) cancels the job: the owner takes input again and the box goes.
+void AbortInit(WindowHandle dialog, JobState& job) {
+  std::string caption = job.owner != nullptr ? platform::GetWindowText(job.owner) : std::string();
+  if (caption.size() > 29) caption.resize(29);
+  platform::SetWindowText(dialog, caption);
+  platform::DisableCloseBox(dialog);
+}
+
+void AbortJob(WindowHandle dialog, JobState& job) {
+  job.abort = true;
+  if (job.owner != nullptr) platform::EnableWindow(job.owner, true);
+  platform::DestroyWindow(dialog);
+  job.abortBox = nullptr;
+}
+
+bool AbortCommand(WindowHandle dialog, JobState& job, int, unsigned) {
+  AbortJob(dialog, job);
+  return true;
+}
+
+bool AbortCancel(WindowHandle dialog, JobState& job) {
+  AbortJob(dialog, job);
+  return false;
+}
+
+constexpr platform::DialogHandlers<JobState> kAbortDialog{
+    .init = AbortInit, .cancel = AbortCancel, .command = AbortCommand, .procedure = PRINTDLGABORT};
+
 // The banding loop proper.
 int RunBands(WindowHandle owner, std::string_view document, const RptReportProc& report) {
   std::unique_ptr<DeviceContext> dc = platform::CreatePrinterDC();
@@ -81,9 +111,9 @@ int RunBands(WindowHandle owner, std::string_view document, const RptReportProc&
   if (owner != nullptr) platform::EnableWindow(owner, false);
   job.abort = false;
   job.owner = owner;
-  job.abortBox = owner != nullptr
-                     ? platform::CreateDialog(ReportDialogTemplate(kDlgPrintAbort), owner, PRINTDLGABORT)
-                     : nullptr;
+  platform::DialogSession abortSession(kAbortDialog, job);
+  job.abortBox = owner != nullptr ? abortSession.Create(ReportDialogTemplate(kDlgPrintAbort), owner)
+                                  : nullptr;
   dc->SetAbortProc(PRINTABORTPROC);
   Rect band;
   bool failed = dc->StartDoc(document) <= 0 || dc->NextBand(&band) <= 0;
@@ -208,26 +238,9 @@ int PRINTABORTPROC(DeviceContext*, int) {
   return Job().abort ? 0 : 1;
 }
 
-platform::LResult PRINTDLGABORT(WindowHandle dialog, unsigned message, platform::WParam,
-                                platform::LParam) {
-  JobState& job = Job();
-  switch (message) {
-    case platform::kWmInitDialog: {
-      std::string caption = job.owner != nullptr ? platform::GetWindowText(job.owner) : std::string();
-      if (caption.size() > 29) caption.resize(29);
-      platform::SetWindowText(dialog, caption);
-      platform::DisableCloseBox(dialog);
-      return 1;
-    }
-    case platform::kWmCommand:
-      job.abort = true;
-      if (job.owner != nullptr) platform::EnableWindow(job.owner, true);
-      platform::DestroyWindow(dialog);
-      job.abortBox = nullptr;
-      return 1;
-    default:
-      return 0;
-  }
+platform::LResult PRINTDLGABORT(WindowHandle dialog, unsigned message, platform::WParam wparam,
+                                platform::LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
 void RptSetStandardFont(std::string_view face, int points) {
@@ -336,10 +349,12 @@ void ShowMargin(WindowHandle dialog, int id, int value) {
   platform::SetDlgItemText(dialog, id, text);
 }
 
+constexpr int kMarginChars = 40;  // what the margin edits of 9028 take
+
 // A margin typed in inches, in hundredths (truncated); false for text that
 // is not one number.
 bool ReadMargin(WindowHandle dialog, int id, int* out) {
-  const std::string text = platform::GetDlgItemText(dialog, id, 40);
+  const std::string text = platform::GetDlgItemText(dialog, id, kMarginChars);
   char* end = nullptr;
   const float value = std::strtof(text.c_str(), &end);
   while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
@@ -355,30 +370,31 @@ void RangeEnabled(WindowHandle dialog, bool enabled) {
   platform::EnableDlgItem(dialog, kIdRangeLast, enabled);
 }
 
-platform::LResult PrintCommand(WindowHandle dialog, int id) {
+// The dialog works on the print settings: OK stores them whole, once every
+// field has been read.
+bool PrintCommand(WindowHandle dialog, RptPrintSettings&, int id, unsigned notification) {
+  if (notification != platform::kBnClicked) return false;
   switch (id) {
     case kIdRangeAll:
       platform::CheckRadioButton(dialog, kIdRangeAll, kIdRangeFrom, kIdRangeAll);
       platform::SetDlgItemText(dialog, kIdRangeFirst, "");
       platform::SetDlgItemText(dialog, kIdRangeLast, "");
       RangeEnabled(dialog, false);
-      return 1;
+      return true;
     case kIdRangeFrom:
       platform::CheckRadioButton(dialog, kIdRangeAll, kIdRangeFrom, kIdRangeFrom);
       RangeEnabled(dialog, true);
-      return 1;
+      return true;
     case kIdPrintSetup:
       platform::PrinterSetupDialog(dialog);
-      return 1;
-    case platform::kIdDialogCancel:
-      platform::EndDialog(dialog, platform::kIdDialogCancel);
-      return 1;
-    case platform::kIdDialogOk:
-      break;
+      return true;
     default:
-      return 0;
+      return false;
   }
-  RptPrintSettings next = RptSettings();
+}
+
+bool PrintOk(WindowHandle dialog, RptPrintSettings& settings) {
+  RptPrintSettings next = settings;
   struct Margin {
     int id;
     const char* name;
@@ -389,18 +405,16 @@ platform::LResult PrintCommand(WindowHandle dialog, int id) {
                  {kIdBottomMargin, "bottom", &next.bottomMargin}};
   for (Margin& m : margins) {
     if (!ReadMargin(dialog, m.id, m.value) || *m.value < 0 || *m.value > kRptMarginMax) {
-      NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrMarginInvalid, m.name);
-      platform::SetDlgItemFocus(dialog, m.id);
-      return 1;
+      childwin::RefuseField(dialog, m.id, childwin::kRefuseError, kStrMarginInvalid, m.name);
+      return false;
     }
   }
   bool ok = false;
   const long copies = platform::GetDlgItemInt(dialog, kIdCopies, &ok, false);
   if (!ok || copies < 1 || copies > kRptCopiesMax) {
-    NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrValueBetween, "Copies", 1,
-                kRptCopiesMax);
-    platform::SetDlgItemFocus(dialog, kIdCopies);
-    return 1;
+    childwin::RefuseField(dialog, kIdCopies, childwin::kRefuseError, kStrValueBetween, "Copies", 1,
+                          kRptCopiesMax);
+    return false;
   }
   next.copies = static_cast<int>(copies);
   if (platform::IsDlgButtonChecked(dialog, kIdRangeFrom) != 0) {
@@ -408,9 +422,8 @@ platform::LResult PrintCommand(WindowHandle dialog, int id) {
     const long first = platform::GetDlgItemInt(dialog, kIdRangeFirst, &ok1, false);
     const long last = platform::GetDlgItemInt(dialog, kIdRangeLast, &ok2, false);
     if (!ok1 || !ok2 || first <= 0 || last <= 0 || last < first || last > kRptAllPages) {
-      NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrRangeInvalid, "page");
-      platform::SetDlgItemFocus(dialog, kIdRangeFirst);
-      return 1;
+      childwin::RefuseField(dialog, kIdRangeFirst, childwin::kRefuseError, kStrRangeInvalid, "page");
+      return false;
     }
     next.firstPage = static_cast<int>(first);
     next.lastPage = static_cast<int>(last);
@@ -418,43 +431,38 @@ platform::LResult PrintCommand(WindowHandle dialog, int id) {
     next.firstPage = 1;
     next.lastPage = kRptAllPages;
   }
-  RptSettings() = next;
-  platform::EndDialog(dialog, platform::kIdDialogOk);
-  return 1;
+  settings = next;
+  return true;
 }
+
+void PrintInit(WindowHandle dialog, RptPrintSettings& s) {
+  ShowMargin(dialog, kIdLeftMargin, s.leftMargin);
+  ShowMargin(dialog, kIdTopMargin, s.topMargin);
+  ShowMargin(dialog, kIdRightMargin, s.rightMargin);
+  ShowMargin(dialog, kIdBottomMargin, s.bottomMargin);
+  platform::SetDlgItemInt(dialog, kIdCopies, s.copies, false);
+  if (s.firstPage != 1 || s.lastPage != kRptAllPages) {
+    platform::CheckRadioButton(dialog, kIdRangeAll, kIdRangeFrom, kIdRangeFrom);
+    platform::SetDlgItemInt(dialog, kIdRangeFirst, s.firstPage, false);
+    platform::SetDlgItemInt(dialog, kIdRangeLast, s.lastPage, false);
+  } else {
+    platform::CheckRadioButton(dialog, kIdRangeAll, kIdRangeFrom, kIdRangeAll);
+    RangeEnabled(dialog, false);
+  }
+}
+
+constexpr platform::DialogHandlers<RptPrintSettings> kPrintDialog{
+    .init = PrintInit, .ok = PrintOk, .command = PrintCommand, .procedure = DLGPRINT};
 
 }  // namespace
 
 platform::LResult DLGPRINT(WindowHandle dialog, unsigned message, platform::WParam wparam,
-                           platform::LParam) {
-  switch (message) {
-    case platform::kWmInitDialog: {
-      const RptPrintSettings& s = RptSettings();
-      ShowMargin(dialog, kIdLeftMargin, s.leftMargin);
-      ShowMargin(dialog, kIdTopMargin, s.topMargin);
-      ShowMargin(dialog, kIdRightMargin, s.rightMargin);
-      ShowMargin(dialog, kIdBottomMargin, s.bottomMargin);
-      platform::SetDlgItemInt(dialog, kIdCopies, s.copies, false);
-      if (s.firstPage != 1 || s.lastPage != kRptAllPages) {
-        platform::CheckRadioButton(dialog, kIdRangeAll, kIdRangeFrom, kIdRangeFrom);
-        platform::SetDlgItemInt(dialog, kIdRangeFirst, s.firstPage, false);
-        platform::SetDlgItemInt(dialog, kIdRangeLast, s.lastPage, false);
-      } else {
-        platform::CheckRadioButton(dialog, kIdRangeAll, kIdRangeFrom, kIdRangeAll);
-        RangeEnabled(dialog, false);
-      }
-      return 1;
-    }
-    case platform::kWmCommand:
-      if (platform::HiWord(wparam) != platform::kBnClicked) return 0;
-      return PrintCommand(dialog, platform::LoWord(wparam));
-    default:
-      return 0;
-  }
+                           platform::LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
 int RptPrintDialog(WindowHandle owner) {
-  return platform::DialogBox(ReportDialogTemplate(kDlgPrint), owner, DLGPRINT);
+  return platform::RunDialog(ReportDialogTemplate(kDlgPrint), owner, kPrintDialog, RptSettings());
 }
 
 }  // namespace tavlin

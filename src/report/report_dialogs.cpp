@@ -6,10 +6,11 @@
 #include <string>
 
 #include "catalog/catalog.h"
-#include "messages/notify.h"
+#include "childwin/dialog_refuse.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
 #include "platform/dialog.h"
+#include "platform/dialog_session.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -125,52 +126,50 @@ void PrintList(WindowHandle dialog, int command) {
   platform::EndDialog(dialog, kIdReportPrint);
 }
 
-int g_listCommand = 0;  // the command the open report list dialog serves
+// The report list dialog serves one of the three commands.
+struct ReportList {
+  int command = 0;
+};
+
+void ReportListInit(WindowHandle dialog, ReportList& r) {
+  const ListKind* kind = KindOf(r.command);
+  if (kind == nullptr) return;
+  platform::SetWindowText(dialog, Str(kind->caption));
+  platform::SetDlgItemText(dialog, kIdReportHeading, kind->heading);
+  FillList(dialog, r.command);
+}
+
+bool ReportListCommand(WindowHandle dialog, ReportList& r, int id, unsigned notification) {
+  if (notification != platform::kBnClicked || id != kIdReportPrint) return false;
+  PrintList(dialog, r.command);
+  return true;
+}
+
+constexpr platform::DialogHandlers<ReportList> kReportListDialog{
+    .init = ReportListInit, .command = ReportListCommand, .procedure = DLGREPORT};
 
 }  // namespace
 
 platform::LResult DLGREPORT(WindowHandle dialog, unsigned message, platform::WParam wparam,
                             platform::LParam lparam) {
-  switch (message) {
-    case platform::kWmInitDialog: {
-      const int command = static_cast<int>(lparam);
-      const ListKind* kind = KindOf(command);
-      if (kind == nullptr) return 1;
-      g_listCommand = command;
-      platform::SetWindowText(dialog, Str(kind->caption));
-      platform::SetDlgItemText(dialog, kIdReportHeading, kind->heading);
-      FillList(dialog, command);
-      return 1;
-    }
-    case platform::kWmCommand:
-      if (platform::HiWord(wparam) != platform::kBnClicked) return 0;
-      switch (platform::LoWord(wparam)) {
-        case kIdReportPrint:
-          PrintList(dialog, g_listCommand);
-          return 1;
-        case platform::kIdDialogCancel:
-          platform::EndDialog(dialog, platform::kIdDialogCancel);
-          return 1;
-        default:
-          return 0;
-      }
-    default:
-      return 0;
-  }
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
 void ReportMenuCommand(WindowHandle frame, int command) {
   if (KindOf(command) == nullptr || RptJobRunning()) return;
-  platform::DialogTemplate t = ReportDialogTemplate(kDlgReportList);
-  platform::DialogBox(t, frame, DLGREPORT, command);
+  ReportList state{command};
+  platform::RunDialog(ReportDialogTemplate(kDlgReportList), frame, kReportListDialog, state);
 }
 
 // --- Plan detailed reports --------------------------------------------------
 
 namespace {
 
-PlanState* g_printPlan = nullptr;
-WindowHandle g_printPlanWindow = nullptr;
+// The plan the dialog prints and the plan window it was opened from.
+struct PlanPrint {
+  PlanState* plan = nullptr;
+  WindowHandle planWindow = nullptr;
+};
 
 void Enable(WindowHandle dialog, std::initializer_list<int> ids, bool on) {
   for (int id : ids) platform::EnableDlgItem(dialog, id, on);
@@ -196,10 +195,12 @@ void ChooseReport(WindowHandle dialog, int id) {
   Enable(dialog, {kIdTimeFirst, kIdTimeLast}, times);
 }
 
+constexpr int kTimeChars = 39;  // what the time edits of 9029 take
+
 // A time typed as "m/d/y h:i" (the date alone means 00:00); false when it
 // does not parse.
 bool ReadTime(WindowHandle dialog, int id, TimeValue* out) {
-  const std::string text = platform::GetDlgItemText(dialog, id, 39);
+  const std::string text = platform::GetDlgItemText(dialog, id, kTimeChars);
   DateParts parts = TimeToParts(TimeNow());
   parts.hour = parts.min = parts.sec = 0;
   if (TimeParse("m/d/y h:i", text.c_str(), &parts) != 1) return false;
@@ -217,27 +218,22 @@ bool RunPrintDialog(WindowHandle dialog) {
   return true;
 }
 
-void PlanPrintOk(WindowHandle dialog) {
-  PlanState* plan = g_printPlan;
-  if (plan == nullptr) {
-    platform::EndDialog(dialog, platform::kIdDialogOk);
-    return;
-  }
+// Prints the chosen report; false (the dialog stays) when a field is
+// refused or the Print dialog was cancelled.
+bool PlanPrintOk(WindowHandle dialog, PlanPrint& p) {
+  PlanState* plan = p.plan;
+  if (plan == nullptr) return true;
   if (platform::IsDlgButtonChecked(dialog, kIdPlanSummary) != 0) {
-    if (!RunPrintDialog(dialog)) return;
+    if (!RunPrintDialog(dialog)) return false;
     RptPageState state;
-    RptInitPageState(&state, g_printPlanWindow, Str(kStrPlanSummary));
+    RptInitPageState(&state, p.planWindow, Str(kStrPlanSummary));
     RecFileHold hold(plan->slot);
     RptPrintJob(dialog, state.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
       return REPORTPLANSUM(dc, band, &state, plan);
     });
-    platform::EndDialog(dialog, platform::kIdDialogOk);
-    return;
+    return true;
   }
-  if (platform::IsDlgButtonChecked(dialog, kIdPlanLayout) == 0) {
-    platform::EndDialog(dialog, platform::kIdDialogOk);
-    return;
-  }
+  if (platform::IsDlgButtonChecked(dialog, kIdPlanLayout) == 0) return true;
   RptLayoutState state;
   state.plan = plan;
   state.reportTime = TimeNow();
@@ -248,10 +244,9 @@ void PlanPrintOk(WindowHandle dialog) {
     const long last = platform::GetDlgItemInt(dialog, kIdRangeLast, &ok2, false);
     // A first line past 255 would leave nothing to print: refused as well.
     if (!ok1 || !ok2 || first <= 0 || last <= 0 || first > last || first > kPlanMaxLine) {
-      NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrRangeInvalid,
-                  "line number");
-      platform::SetDlgItemFocus(dialog, kIdRangeFirst);
-      return;
+      childwin::RefuseField(dialog, kIdRangeFirst, childwin::kRefuseError, kStrRangeInvalid,
+                            "line number");
+      return false;
     }
     state.selectedFirstLine = static_cast<int>(first);
     state.selectedLastLine = static_cast<int>(std::min<long>(last, kPlanMaxLine));
@@ -259,84 +254,78 @@ void PlanPrintOk(WindowHandle dialog) {
   if (platform::IsDlgButtonChecked(dialog, kIdTimeFrom) != 0) {
     TimeValue start = 0, end = 0;
     if (!ReadTime(dialog, kIdTimeFirst, &start) || !ReadTime(dialog, kIdTimeLast, &end) || end <= start) {
-      NotifyUser_(dialog, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrTimeFormat);
-      return;
+      childwin::RefuseAction(dialog, childwin::kRefuseError, kStrTimeFormat);
+      return false;
     }
     state.selectedStart = start;
     state.selectedEnd = end;
   }
   state.removeGridBackground = platform::IsDlgButtonChecked(dialog, kIdRemoveGridBackground) != 0;
   state.whiteEventBackgrounds = platform::IsDlgButtonChecked(dialog, kIdWhiteEventBackgrounds) != 0;
-  if (!RunPrintDialog(dialog)) return;
+  if (!RunPrintDialog(dialog)) return false;
   RecFileHold hold(plan->slot);
   RptPrintJob(dialog, state.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
     return REPORTPLANDRAW(dc, band, &state);
   });
-  platform::EndDialog(dialog, platform::kIdDialogOk);
+  return true;
 }
+
+void PlanPrintInit(WindowHandle dialog, PlanPrint&) {
+  platform::CheckDlgButton(dialog, kIdRemoveGridBackground, 1);
+  platform::PostMessage(dialog, platform::kWmCommand,
+                        platform::MakeWParam(kIdPlanSummary, platform::kBnClicked), 0);
+  platform::SetDlgItemFocus(dialog, platform::kIdDialogOk);
+}
+
+bool PlanPrintCommand(WindowHandle dialog, PlanPrint&, int id, unsigned notification) {
+  if (notification != platform::kBnClicked) return false;
+  switch (id) {
+    case kIdPlanSummary:
+    case kIdPlanLayout:
+      ChooseReport(dialog, id);
+      return true;
+    case kIdRangeAll:
+    case kIdTimeAll: {
+      const int from = id == kIdRangeAll ? kIdRangeFrom : kIdTimeFrom;
+      const int first = id == kIdRangeAll ? kIdRangeFirst : kIdTimeFirst;
+      const int last = id == kIdRangeAll ? kIdRangeLast : kIdTimeLast;
+      platform::CheckRadioButton(dialog, id, from, id);
+      platform::SetDlgItemText(dialog, first, "");
+      platform::SetDlgItemText(dialog, last, "");
+      Enable(dialog, {first, last}, false);
+      return true;
+    }
+    case kIdRangeFrom:
+    case kIdTimeFrom: {
+      const int all = id == kIdRangeFrom ? kIdRangeAll : kIdTimeAll;
+      platform::CheckRadioButton(dialog, all, id, id);
+      Enable(dialog, {id == kIdRangeFrom ? kIdRangeFirst : kIdTimeFirst,
+                      id == kIdRangeFrom ? kIdRangeLast : kIdTimeLast},
+             true);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+constexpr platform::DialogHandlers<PlanPrint> kPlanPrintDialog{.init = PlanPrintInit,
+                                                               .ok = PlanPrintOk,
+                                                               .command = PlanPrintCommand,
+                                                               .focusSetByInit = true,
+                                                               .procedure = PLANDLGPRINT};
 
 }  // namespace
 
 platform::LResult PLANDLGPRINT(WindowHandle dialog, unsigned message, platform::WParam wparam,
-                               platform::LParam) {
-  switch (message) {
-    case platform::kWmInitDialog:
-      platform::CheckDlgButton(dialog, kIdRemoveGridBackground, 1);
-      platform::PostMessage(dialog, platform::kWmCommand,
-                            platform::MakeWParam(kIdPlanSummary, platform::kBnClicked), 0);
-      platform::SetDlgItemFocus(dialog, platform::kIdDialogOk);
-      return 0;
-    case platform::kWmCommand: {
-      if (platform::HiWord(wparam) != platform::kBnClicked) return 0;
-      const int id = platform::LoWord(wparam);
-      switch (id) {
-        case kIdPlanSummary:
-        case kIdPlanLayout:
-          ChooseReport(dialog, id);
-          return 1;
-        case kIdRangeAll:
-        case kIdTimeAll: {
-          const int from = id == kIdRangeAll ? kIdRangeFrom : kIdTimeFrom;
-          const int first = id == kIdRangeAll ? kIdRangeFirst : kIdTimeFirst;
-          const int last = id == kIdRangeAll ? kIdRangeLast : kIdTimeLast;
-          platform::CheckRadioButton(dialog, id, from, id);
-          platform::SetDlgItemText(dialog, first, "");
-          platform::SetDlgItemText(dialog, last, "");
-          Enable(dialog, {first, last}, false);
-          return 1;
-        }
-        case kIdRangeFrom:
-        case kIdTimeFrom: {
-          const int all = id == kIdRangeFrom ? kIdRangeAll : kIdTimeAll;
-          platform::CheckRadioButton(dialog, all, id, id);
-          Enable(dialog, {id == kIdRangeFrom ? kIdRangeFirst : kIdTimeFirst,
-                          id == kIdRangeFrom ? kIdRangeLast : kIdTimeLast},
-                 true);
-          return 1;
-        }
-        case platform::kIdDialogOk:
-          PlanPrintOk(dialog);
-          return 1;
-        case platform::kIdDialogCancel:
-          platform::EndDialog(dialog, platform::kIdDialogCancel);
-          return 1;
-        default:
-          return 0;
-      }
-    }
-    default:
-      return 0;
-  }
+                               platform::LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
 int RptPlanPrintDialog(WindowHandle planWindow, PlanState* plan) {
   if (RptJobRunning()) return platform::kIdDialogCancel;
-  g_printPlan = plan;
-  g_printPlanWindow = planWindow;
-  const int result = platform::DialogBox(ReportDialogTemplate(kDlgPlanPrint), planWindow, PLANDLGPRINT);
-  g_printPlan = nullptr;
-  g_printPlanWindow = nullptr;
-  return result;
+  PlanPrint state{plan, planWindow};
+  return platform::RunDialog(ReportDialogTemplate(kDlgPlanPrint), planWindow, kPlanPrintDialog, state);
 }
 
 int RptPrintCalendar(WindowHandle frame, const CalendarRecord& calendar) {

@@ -6,8 +6,10 @@
 
 #include "catalog/catalog.h"
 #include "catalog/records.h"
+#include "childwin/dialog_refuse.h"
 #include "messages/notify.h"
 #include "platform/dialog.h"
+#include "platform/dialog_session.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -27,7 +29,15 @@ using platform::LResult;
 using platform::WindowHandle;
 using platform::WParam;
 
-constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
+constexpr int kNameChars = FieldChars(&NameKey::bytes);
+
+// Refusals of the Open and Delete dialogs are captioned by the dialog.
+constexpr childwin::RefuseStyle kRefuseOpen{kStrOpenCaption, platform::kMbIconExclamation};
+constexpr childwin::RefuseStyle kRefuseDelete{kStrDeleteCaption, platform::kMbIconExclamation};
+
+// The dialogs that keep nothing of their own work on the frame's current
+// kind and name.
+struct NoState {};
 
 int KindOfRadio(int radio) {
   switch (radio) {
@@ -68,48 +78,43 @@ std::string SelectedName(WindowHandle dialog) {
   return sel < 0 ? std::string() : platform::ListGetText(list, sel);
 }
 
-// The catalog slot each open name dialog checks its name against: the
-// dialog's parameter.
-std::map<WindowHandle, int> g_name_dialog_slot;
+// Save As and Save New: the catalog the name is checked against.
+struct NameDialog {
+  int slot = 0;
+  bool saveNew = false;
+};
 
-void EndNameDialog(WindowHandle dialog, int result) {
-  g_name_dialog_slot.erase(dialog);
-  platform::EndDialog(dialog, result);
+constexpr platform::DialogField kNameFields[] = {{kIdNameEdit, kNameChars}};
+
+void NameInit(WindowHandle dialog, NameDialog&) { platform::SetDlgItemFocus(dialog, kIdNameEdit); }
+
+// Reads the name edit and checks it against the dialog's catalog; OK when
+// it may be used.
+bool NameOk(WindowHandle dialog, NameDialog& d) {
+  CurrentName = platform::GetDlgItemText(dialog, kIdNameEdit, kNameChars);
+  if (NameCheck(dialog, d.slot, CurrentName) == 1) return true;
+  childwin::RefuseFocus(dialog, kIdNameEdit);
+  return false;
 }
 
-// Reads the name edit and checks it against the dialog's catalog; ends the
-// dialog with 1 when it may be used.
-void AcceptNewName(WindowHandle dialog) {
-  CurrentName = platform::GetDlgItemText(dialog, kIdNameEdit, 15);
-  if (NameCheck(dialog, g_name_dialog_slot[dialog], CurrentName) == 1) {
-    EndNameDialog(dialog, 1);
-  } else {
-    platform::SetDlgItemFocus(dialog, kIdNameEdit);
-  }
+bool NameCommand(WindowHandle dialog, NameDialog& d, int id, unsigned) {
+  if (id != kIdDoNotSave) return false;
+  if (d.saveNew) platform::EndDialog(dialog, kIdDoNotSave);
+  return true;
 }
 
-LResult NameDialog(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam, bool save_new) {
-  if (message == platform::kWmInitDialog) {
-    g_name_dialog_slot[dialog] = static_cast<int>(lparam);
-    platform::EditLimitText(platform::GetDlgItem(dialog, kIdNameEdit), 15);
-    platform::SetDlgItemFocus(dialog, kIdNameEdit);
-    return 0;
-  }
-  if (message != platform::kWmCommand) return 0;
-  switch (platform::CommandId(wparam)) {
-    case platform::kIdDialogOk:
-      AcceptNewName(dialog);
-      return 1;
-    case platform::kIdDialogCancel:
-      EndNameDialog(dialog, platform::kIdDialogCancel);
-      return 1;
-    case kIdDoNotSave:
-      if (save_new) EndNameDialog(dialog, kIdDoNotSave);
-      return 1;
-    default:
-      return 0;
-  }
-}
+constexpr platform::DialogHandlers<NameDialog> kSaveAsDialog{.init = NameInit,
+                                                             .ok = NameOk,
+                                                             .command = NameCommand,
+                                                             .fields = kNameFields,
+                                                             .focusSetByInit = true,
+                                                             .procedure = DLGSAVEAS};
+constexpr platform::DialogHandlers<NameDialog> kSaveNewDialog{.init = NameInit,
+                                                              .ok = NameOk,
+                                                              .command = NameCommand,
+                                                              .fields = kNameFields,
+                                                              .focusSetByInit = true,
+                                                              .procedure = DLGSAVENEW};
 
 // Whether an open window's data uses the resource or calendar `name`, by
 // its kind's own routine.
@@ -136,26 +141,26 @@ void ForEachName(int slot, Visit visit) {
 }
 
 // Delete: the radio whose kind the list shows.
-int g_delete_radio = kIdRadioPlan;
+struct DeleteDialog {
+  int radio = kIdRadioPlan;
+};
 
 void EnableDeleteOk(WindowHandle dialog) {
   platform::EnableDlgItem(dialog, 1,
                           platform::ListGetCount(platform::GetDlgItem(dialog, kIdCatalogList)) > 0);
 }
 
-void DeleteSelected(WindowHandle dialog) {
+void DeleteSelected(WindowHandle dialog, const DeleteDialog& d) {
   // Every refusal leaves the dialog open with the focus on the list.
   const std::string name = SelectedName(dialog);
   if (name.empty()) {
-    NotifyUser_(dialog, kWarning, kStrOpenCaption, kStrSelectName);
-    platform::SetDlgItemFocus(dialog, kIdCatalogList);
+    childwin::RefuseField(dialog, kIdCatalogList, kRefuseOpen, kStrSelectName);
     return;
   }
   CurrentName = name;
-  const int kind = KindOfRadio(g_delete_radio);
+  const int kind = KindOfRadio(d.radio);
   if ((kind == kKindResource && name == "Time Only") || (kind == kKindCalendar && name == "Open")) {
-    NotifyUser_(dialog, kWarning, kStrDeleteCaption, kStrRequired, name);
-    platform::SetDlgItemFocus(dialog, kIdCatalogList);
+    childwin::RefuseField(dialog, kIdCatalogList, kRefuseDelete, kStrRequired, name);
     return;
   }
   int unused;
@@ -168,13 +173,11 @@ void DeleteSelected(WindowHandle dialog) {
   }
   platform::SetDlgItemText(dialog, kIdStatusText, "");
   if (unused < 0) {
-    NotifyUser_(dialog, kWarning, kStrDeleteCaption, kStrPlanUnreadable, unreadable, name);
-    platform::SetDlgItemFocus(dialog, kIdCatalogList);
+    childwin::RefuseField(dialog, kIdCatalogList, kRefuseDelete, kStrPlanUnreadable, unreadable, name);
     return;
   }
   if (unused != 1) {
-    NotifyUser_(dialog, kWarning, kStrDeleteCaption, kStrInUse, name);
-    platform::SetDlgItemFocus(dialog, kIdCatalogList);
+    childwin::RefuseField(dialog, kIdCatalogList, kRefuseDelete, kStrInUse, name);
     return;
   }
   if (NotifyUser_(dialog, platform::kMbYesNo | platform::kMbIconQuestion, kStrDeleteCaption, kStrDeleteQuestion, name) !=
@@ -196,23 +199,140 @@ void DeleteSelected(WindowHandle dialog) {
   if (CatalogCommit() == 1 && plan_file) {
     PathOpenFile(DataDirectory, TextOf(entry.indexFileName), kOfDelete);
   }
-  PostCommand(dialog, g_delete_radio);
+  PostCommand(dialog, d.radio);
 }
+
+void DeleteInit(WindowHandle dialog, DeleteDialog& d) {
+  d.radio = kIdRadioPlan;
+  platform::SetDlgItemText(dialog, kIdStatusText, "");
+  PostCommand(dialog, kIdRadioPlan);
+}
+
+bool DeleteCommand(WindowHandle dialog, DeleteDialog& d, int id, unsigned) {
+  if (!IsRadio(id)) return false;
+  d.radio = id;
+  ListFill(dialog, id);
+  EnableDeleteOk(dialog);
+  return true;
+}
+
+// OK deletes the selected name and leaves the dialog open for the next.
+bool DeleteOk(WindowHandle dialog, DeleteDialog& d) {
+  DeleteSelected(dialog, d);
+  return false;
+}
+
+constexpr platform::DialogHandlers<DeleteDialog> kDeleteDialog{
+    .init = DeleteInit, .ok = DeleteOk, .command = DeleteCommand, .procedure = DLGDELETE};
+
+// --- New, Open, About ---------------------------------------------------------------
+
+void PostPlanRadio(WindowHandle dialog, NoState&) { PostCommand(dialog, kIdRadioPlan); }
+
+bool NewCommand(WindowHandle dialog, NoState&, int id, unsigned) {
+  if (!IsRadio(id)) return false;
+  CurrentKind = KindOfRadio(id);
+  platform::CheckRadioButton(dialog, kIdRadioPlan, kIdRadioCalendar, id);
+  return true;
+}
+
+bool NewOk(WindowHandle, NoState&) {
+  CurrentName = "UNTITLED";
+  return true;
+}
+
+constexpr platform::DialogHandlers<NoState> kNewDialog{
+    .init = PostPlanRadio, .ok = NewOk, .command = NewCommand, .procedure = DLGNEW};
+
+void OpenRadio(WindowHandle dialog, int id) {
+  platform::EnableDlgItem(dialog, kIdOpenOptions, id == kIdRadioPlan);
+  ListFill(dialog, id);
+  platform::SetDlgItemFocus(dialog, kIdCatalogList);
+  if (id != kIdRadioPlan || !AutoOpen.pending) return;
+  AutoOpen.pending = false;
+  if (AutoOpen.onStart.empty()) return;
+  const std::string& target = AutoOpen.onStart == "last" ? AutoOpen.lastClosedPlan : AutoOpen.name;
+  WindowHandle list = platform::GetDlgItem(dialog, kIdCatalogList);
+  const int at = target.empty() ? -1 : FindExact(list, target);
+  // Only the plan asked for opens by itself, never another one.
+  if (at >= 0) {
+    platform::ListSetCurSel(list, at);
+    PostCommand(dialog, 1);
+  }
+}
+
+bool OpenCommand(WindowHandle dialog, NoState&, int id, unsigned notification) {
+  if (IsRadio(id)) {
+    OpenRadio(dialog, id);
+    return true;
+  }
+  switch (id) {
+    case kIdCatalogList:
+      if (notification == platform::kLbnDblClk) PostCommand(dialog, 1);
+      return true;
+    case kIdOpenOptions:
+      CurrentName = SelectedName(dialog);
+      ShellRunOpenOptionsDialog(dialog);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool OpenOk(WindowHandle dialog, NoState&) {
+  const std::string name = SelectedName(dialog);
+  if (name.empty()) {
+    childwin::RefuseField(dialog, kIdCatalogList, kRefuseOpen, kStrSelectName);
+    return false;
+  }
+  CurrentName = name;
+  return true;
+}
+
+constexpr platform::DialogHandlers<NoState> kOpenDialog{
+    .init = PostPlanRadio, .ok = OpenOk, .command = OpenCommand, .procedure = DLGOPEN};
+
+void AboutInit(WindowHandle dialog, NoState&) {
+  platform::SetDlgItemText(dialog, kIdAboutTitle, StringText(kStrFrameCaption).value_or(""));
+  // Centred over the frame, and kept inside the screen.
+  const platform::Rect box = platform::GetWindowRect(dialog);
+  const platform::Rect frame = FrameWindow != nullptr ? platform::GetWindowRect(FrameWindow) : box;
+  int x = frame.left + (frame.width() - box.width()) / 2;
+  int y = frame.top + (frame.height() - box.height()) / 2;
+  // Inside the screen the frame is on, which need not be the first one.
+  const platform::Rect screen = platform::GetScreenWorkArea(FrameWindow);
+  if (x + box.width() > screen.right) x = screen.right - box.width();
+  if (y + box.height() > screen.bottom) y = screen.bottom - box.height();
+  if (x < screen.left) x = screen.left;
+  if (y < screen.top) y = screen.top;
+  platform::MoveWindow(dialog, x, y, box.width(), box.height());
+}
+
+bool AboutOk(WindowHandle, NoState&) { return true; }
+
+// Leaving About by Cancel, Escape or the close box is OK too.
+bool AboutCancel(WindowHandle dialog, NoState&) {
+  platform::EndDialog(dialog, platform::kIdDialogOk);
+  return false;
+}
+
+constexpr platform::DialogHandlers<NoState> kAboutDialog{
+    .init = AboutInit, .ok = AboutOk, .cancel = AboutCancel, .procedure = DLGABOUT};
 
 }  // namespace
 
 int NameCheck(WindowHandle dialog, int slot, std::string_view name) {
   if (name.empty()) {
-    NotifyUser_(dialog, kWarning, kStrError, kStrNameMissing);
+    childwin::RefuseAction(dialog, childwin::kRefuseError, kStrNameMissing);
     return 0;
   }
   if (IsReservedName(name)) {
-    NotifyUser_(dialog, kWarning, kStrError, kStrNameReserved, "UNTITLED");
+    childwin::RefuseAction(dialog, childwin::kRefuseError, kStrNameReserved, "UNTITLED");
     return 0;
   }
   const NameKey key(name);
   if (RecFind(slot, key.bytes, kRecEqual, nullptr) > 0) {
-    NotifyUser_(dialog, kWarning, kStrError, kStrNameUsed, name);
+    childwin::RefuseAction(dialog, childwin::kRefuseError, kStrNameUsed, name);
     return 0;
   }
   return 1;
@@ -289,149 +409,54 @@ int PathOpenFile(const std::string& directory, std::string_view name, int style)
 }
 
 int AskSaveNewNameIn(WindowHandle owner, int slot, std::string* name) {
-  const int result = platform::DialogBox(kDlgSaveNew, owner, DLGSAVENEW, slot);
+  NameDialog state{slot, true};
+  const int result = platform::RunDialog(kDlgSaveNew, owner, kSaveNewDialog, state);
   if (result == 1 && name != nullptr) *name = CurrentName;
   return result;
 }
 
-LResult DLGNEW(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
-  if (message == platform::kWmInitDialog) {
-    PostCommand(dialog, kIdRadioPlan);
-    return 1;
-  }
-  if (message != platform::kWmCommand) return 0;
-  const int id = platform::CommandId(wparam);
-  if (IsRadio(id)) {
-    CurrentKind = KindOfRadio(id);
-    platform::CheckRadioButton(dialog, kIdRadioPlan, kIdRadioCalendar, id);
-    return 1;
-  }
-  if (id == platform::kIdDialogOk) {
-    CurrentName = "UNTITLED";
-    platform::EndDialog(dialog, platform::kIdDialogOk);
-    return 1;
-  }
-  if (id == platform::kIdDialogCancel) {
-    platform::EndDialog(dialog, platform::kIdDialogCancel);
-    return 1;
-  }
-  return 0;
+int ShellRunNewDialog(WindowHandle frame) {
+  NoState state;
+  return platform::RunDialog(kDlgNew, frame, kNewDialog, state);
 }
 
-LResult DLGOPEN(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
-  if (message == platform::kWmInitDialog) {
-    PostCommand(dialog, kIdRadioPlan);
-    return 1;
-  }
-  if (message != platform::kWmCommand) return 0;
-  const int id = platform::CommandId(wparam);
-  if (IsRadio(id)) {
-    platform::EnableDlgItem(dialog, 35, id == kIdRadioPlan);
-    ListFill(dialog, id);
-    platform::SetDlgItemFocus(dialog, kIdCatalogList);
-    if (id == kIdRadioPlan && AutoOpen.pending) {
-      AutoOpen.pending = false;
-      if (!AutoOpen.onStart.empty()) {
-        const std::string& target =
-            AutoOpen.onStart == "last" ? AutoOpen.lastClosedPlan : AutoOpen.name;
-        WindowHandle list = platform::GetDlgItem(dialog, kIdCatalogList);
-        const int at = target.empty() ? -1 : FindExact(list, target);
-        // Only the plan asked for opens by itself, never another one.
-        if (at >= 0) {
-          platform::ListSetCurSel(list, at);
-          PostCommand(dialog, 1);
-        }
-      }
-    }
-    return 1;
-  }
-  switch (id) {
-    case kIdCatalogList:
-      if (platform::CommandNotification(wparam) == platform::kLbnDblClk) PostCommand(dialog, 1);
-      return 1;
-    case platform::kIdDialogOk: {
-      const std::string name = SelectedName(dialog);
-      if (name.empty()) {
-        NotifyUser_(dialog, kWarning, kStrOpenCaption, kStrSelectName);
-        platform::SetDlgItemFocus(dialog, kIdCatalogList);
-        return 1;
-      }
-      CurrentName = name;
-      platform::EndDialog(dialog, platform::kIdDialogOk);
-      return 1;
-    }
-    case platform::kIdDialogCancel:
-      platform::EndDialog(dialog, platform::kIdDialogCancel);
-      return 1;
-    case kIdOpenOptions:
-      CurrentName = SelectedName(dialog);
-      platform::DialogBox(kDlgOpenOptions, dialog, DLGOPENOPTIONS);
-      return 1;
-    default:
-      return 0;
-  }
+int ShellRunOpenDialog(WindowHandle frame) {
+  NoState state;
+  return platform::RunDialog(kDlgOpen, frame, kOpenDialog, state);
 }
 
+int ShellRunSaveAsDialog(WindowHandle frame, int slot) {
+  NameDialog state{slot, false};
+  return platform::RunDialog(kDlgSaveAs, frame, kSaveAsDialog, state);
+}
+
+int ShellRunDeleteDialog(WindowHandle frame) {
+  DeleteDialog state;
+  return platform::RunDialog(kDlgDelete, frame, kDeleteDialog, state);
+}
+
+int ShellRunAboutDialog(WindowHandle frame) {
+  NoState state;
+  return platform::RunDialog(kDlgAbout, frame, kAboutDialog, state);
+}
+
+LResult DLGNEW(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
+}
+LResult DLGOPEN(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
+}
 LResult DLGSAVEAS(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
-  return NameDialog(dialog, message, wparam, lparam, false);
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
-
 LResult DLGSAVENEW(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
-  return NameDialog(dialog, message, wparam, lparam, true);
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
-
-LResult DLGDELETE(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
-  if (message == platform::kWmInitDialog) {
-    g_delete_radio = kIdRadioPlan;
-    platform::SetDlgItemText(dialog, kIdStatusText, "");
-    PostCommand(dialog, kIdRadioPlan);
-    return 1;
-  }
-  if (message != platform::kWmCommand) return 0;
-  const int id = platform::CommandId(wparam);
-  if (IsRadio(id)) {
-    g_delete_radio = id;
-    ListFill(dialog, id);
-    EnableDeleteOk(dialog);
-    return 1;
-  }
-  if (id == platform::kIdDialogOk) {
-    DeleteSelected(dialog);
-    return 1;
-  }
-  if (id == platform::kIdDialogCancel) {
-    platform::EndDialog(dialog, platform::kIdDialogCancel);
-    return 1;
-  }
-  return 0;
+LResult DLGDELETE(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
-
-LResult DLGABOUT(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
-  if (message == platform::kWmInitDialog) {
-    platform::SetDlgItemText(dialog, kIdAboutTitle, StringText(kStrFrameCaption).value_or(""));
-    // Centred over the frame, and kept inside the screen.
-    const platform::Rect box = platform::GetWindowRect(dialog);
-    const platform::Rect frame =
-        FrameWindow != nullptr ? platform::GetWindowRect(FrameWindow) : box;
-    int x = frame.left + (frame.width() - box.width()) / 2;
-    int y = frame.top + (frame.height() - box.height()) / 2;
-    // Inside the screen the frame is on, which need not be the first one.
-    const platform::Rect screen = platform::GetScreenWorkArea(FrameWindow);
-    if (x + box.width() > screen.right) x = screen.right - box.width();
-    if (y + box.height() > screen.bottom) y = screen.bottom - box.height();
-    if (x < screen.left) x = screen.left;
-    if (y < screen.top) y = screen.top;
-    platform::MoveWindow(dialog, x, y, box.width(), box.height());
-    return 1;
-  }
-  if (message == platform::kWmCommand) {
-    const int id = platform::CommandId(wparam);
-    if (id == platform::kIdDialogOk || id == platform::kIdDialogCancel) {
-      platform::EndDialog(dialog, platform::kIdDialogOk);
-      return 1;
-    }
-  }
-  return 0;
+LResult DLGABOUT(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
 }  // namespace tavlin

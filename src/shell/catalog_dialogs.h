@@ -14,6 +14,15 @@
 
 namespace tavlin {
 
+// Runs each dialog in a dialog session on the frame; returns its result.
+int ShellRunNewDialog(platform::WindowHandle frame);
+int ShellRunOpenDialog(platform::WindowHandle frame);
+// Save As checks the name against the catalog in record file slot `slot`.
+int ShellRunSaveAsDialog(platform::WindowHandle frame, int slot);
+int ShellRunDeleteDialog(platform::WindowHandle frame);
+int ShellRunAboutDialog(platform::WindowHandle frame);
+
+// The dialogs' procedures: each is its session's.
 platform::LResult DLGNEW(platform::WindowHandle dialog, unsigned message, platform::WParam wparam,
                          platform::LParam lparam);
 platform::LResult DLGOPEN(platform::WindowHandle dialog, unsigned message,

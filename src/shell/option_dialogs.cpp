@@ -6,9 +6,10 @@
 
 #include "catalog/catalog.h"
 #include "catalog/records.h"
-#include "messages/notify.h"
+#include "childwin/dialog_refuse.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
+#include "platform/dialog_session.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"
@@ -25,7 +26,8 @@ using platform::LResult;
 using platform::WindowHandle;
 using platform::WParam;
 
-constexpr unsigned kWarning = platform::kMbOk | platform::kMbIconExclamation;
+// Neither dialog keeps anything of its own: they work on the settings.
+struct NoState {};
 
 // A typed "~" or "~/..." means the home directory, as in a shell.
 std::string ExpandHome(std::string path) {
@@ -58,8 +60,8 @@ bool ReadDirectory(WindowHandle dialog, int edit, int check, const std::string& 
   choice->same = SameDirectory(choice->path, current);
   choice->save_default = platform::IsDlgButtonChecked(dialog, check) == 1;
   if (!choice->same && PathCheck(choice->path, false) != 1) {
-    NotifyUser_(dialog, kWarning, kStrError, kStrDirectoryInvalid, WholeText{choice->path});
-    platform::SetDlgItemFocus(dialog, edit);
+    childwin::RefuseField(dialog, edit, childwin::kRefuseError, kStrDirectoryInvalid,
+                          WholeText{choice->path});
     return false;
   }
   return true;
@@ -90,7 +92,7 @@ void EnableChoices(WindowHandle dialog, bool on) {
                           on && platform::IsDlgButtonChecked(dialog, kIdChooseNew) == 1);
 }
 
-void InitOpenOptions(WindowHandle dialog) {
+void InitOpenOptions(WindowHandle dialog, NoState&) {
   platform::ScopedHourglass hourglass;
   WindowHandle combo = platform::GetDlgItem(dialog, kIdPlanChoice);
   for (const std::string& name : CatalogNames(PlanIndexSlot)) platform::ComboAddString(combo, name);
@@ -122,7 +124,7 @@ void InitOpenOptions(WindowHandle dialog) {
   }
 }
 
-void AcceptOpenOptions(WindowHandle dialog) {
+bool AcceptOpenOptions(WindowHandle dialog, NoState&) {
   std::string on_start;
   std::string name = AutoOpen.name;
   if (platform::IsDlgButtonChecked(dialog, kIdAutoOpen) == 1) {
@@ -131,9 +133,8 @@ void AcceptOpenOptions(WindowHandle dialog) {
       WindowHandle combo = platform::GetDlgItem(dialog, kIdPlanChoice);
       const int sel = platform::ComboGetCurSel(combo);
       if (sel < 0) {
-        NotifyUser_(dialog, kWarning, kStrError, kStrSelectName);
-        platform::SetDlgItemFocus(dialog, kIdPlanChoice);
-        return;
+        childwin::RefuseField(dialog, kIdPlanChoice, childwin::kRefuseError, kStrSelectName);
+        return false;
       }
       name = platform::ComboGetText(combo, sel);
     }
@@ -142,69 +143,16 @@ void AcceptOpenOptions(WindowHandle dialog) {
   AutoOpen.name = name;
   ProfileWrite("AutoOpenOnStart", on_start);
   ProfileWrite("AutoOpenName", name);
-  platform::EndDialog(dialog, platform::kIdDialogOk);
+  return true;
 }
 
-}  // namespace
-
-LResult DLGOPTDIRS(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
-  if (message == platform::kWmInitDialog) {
-    platform::EditLimitText(platform::GetDlgItem(dialog, kIdDataEdit), static_cast<int>(kPathChars));
-    platform::EditLimitText(platform::GetDlgItem(dialog, kIdHelpEdit), static_cast<int>(kPathChars));
-    platform::SetDlgItemText(dialog, kIdDataEdit, DataDirectory);
-    platform::SetDlgItemText(dialog, kIdHelpEdit, HelpDirectory);
-    platform::CheckDlgButton(dialog, kIdDataDefault, 0);
-    platform::CheckDlgButton(dialog, kIdHelpDefault, 0);
-    return 1;
-  }
-  if (message != platform::kWmCommand) return 0;
-  switch (platform::CommandId(wparam)) {
-    case platform::kIdDialogOk: {
-      DirectoryChoice data, help;
-      if (!ReadDirectory(dialog, kIdDataEdit, kIdDataDefault, DataDirectory, &data) ||
-          !ReadDirectory(dialog, kIdHelpEdit, kIdHelpDefault, HelpDirectory, &help)) {
-        return 1;
-      }
-      ApplyDirectory(help, &HelpDirectory, "DefaultHelpPath", "HelpPath");
-      ApplyDirectory(data, &DataDirectory, "DefaultDataPath", "DataPath");
-      platform::EndDialog(dialog, platform::kIdDialogOk);
-      // A new data directory is attached by the frame's close once the
-      // dialog is gone.
-      if (!data.same) {
-        RestartFlag = true;
-        platform::PostMessage(FrameWindow, platform::kWmClose, 0, 0);
-      }
-      return 1;
-    }
-    case kIdDataBrowse:
-    case kIdHelpBrowse: {
-      const int edit = platform::CommandId(wparam) == kIdDataBrowse ? kIdDataEdit : kIdHelpEdit;
-      const std::string chosen = platform::ChooseDirectory(
-          dialog, ExpandHome(platform::GetDlgItemText(dialog, edit, kPathChars)));
-      if (!chosen.empty()) platform::SetDlgItemText(dialog, edit, chosen);
-      return 1;
-    }
-    case platform::kIdDialogCancel:
-      platform::EndDialog(dialog, platform::kIdDialogCancel);
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-LResult DLGOPENOPTIONS(WindowHandle dialog, unsigned message, WParam wparam, LParam /*lparam*/) {
-  if (message == platform::kWmInitDialog) {
-    InitOpenOptions(dialog);
-    return 1;
-  }
-  if (message != platform::kWmCommand) return 0;
-  const int id = platform::CommandId(wparam);
+bool OpenOptionsCommand(WindowHandle dialog, NoState&, int id, unsigned) {
   switch (id) {
     case kIdAutoOpen: {
       const bool on = platform::IsDlgButtonChecked(dialog, kIdAutoOpen) == 0;
       platform::CheckDlgButton(dialog, kIdAutoOpen, on ? 1 : 0);
       EnableChoices(dialog, on);
-      return 1;
+      return true;
     }
     case kIdUseLast:
     case kIdChooseNew:
@@ -212,16 +160,80 @@ LResult DLGOPENOPTIONS(WindowHandle dialog, unsigned message, WParam wparam, LPa
       platform::CheckRadioButton(dialog, kIdUseLast, kIdCurrentChoice, id);
       platform::EnableDlgItem(dialog, kIdPlanChoice, id == kIdChooseNew);
       if (id == kIdChooseNew) platform::SetDlgItemFocus(dialog, kIdPlanChoice);
-      return 1;
-    case platform::kIdDialogOk:
-      AcceptOpenOptions(dialog);
-      return 1;
-    case platform::kIdDialogCancel:
-      platform::EndDialog(dialog, platform::kIdDialogCancel);
-      return 1;
+      return true;
     default:
-      return 0;
+      return false;
   }
+}
+
+constexpr platform::DialogHandlers<NoState> kOpenOptionsDialog{.init = InitOpenOptions,
+                                                               .ok = AcceptOpenOptions,
+                                                               .command = OpenOptionsCommand,
+                                                               .procedure = DLGOPENOPTIONS};
+
+// --- Directories -------------------------------------------------------------------
+
+constexpr platform::DialogField kDirectoryFields[] = {{kIdDataEdit, static_cast<int>(kPathChars)},
+                                                      {kIdHelpEdit, static_cast<int>(kPathChars)}};
+
+void DirectoriesInit(WindowHandle dialog, NoState&) {
+  platform::SetDlgItemText(dialog, kIdDataEdit, DataDirectory);
+  platform::SetDlgItemText(dialog, kIdHelpEdit, HelpDirectory);
+  platform::CheckDlgButton(dialog, kIdDataDefault, 0);
+  platform::CheckDlgButton(dialog, kIdHelpDefault, 0);
+}
+
+bool DirectoriesOk(WindowHandle dialog, NoState&) {
+  DirectoryChoice data, help;
+  if (!ReadDirectory(dialog, kIdDataEdit, kIdDataDefault, DataDirectory, &data) ||
+      !ReadDirectory(dialog, kIdHelpEdit, kIdHelpDefault, HelpDirectory, &help)) {
+    return false;
+  }
+  ApplyDirectory(help, &HelpDirectory, "DefaultHelpPath", "HelpPath");
+  ApplyDirectory(data, &DataDirectory, "DefaultDataPath", "DataPath");
+  // Ended before the frame is asked to close: a new data directory is
+  // attached by the frame's close once the dialog is gone.
+  platform::EndDialog(dialog, platform::kIdDialogOk);
+  if (!data.same) {
+    RestartFlag = true;
+    platform::PostMessage(FrameWindow, platform::kWmClose, 0, 0);
+  }
+  return false;
+}
+
+bool DirectoriesCommand(WindowHandle dialog, NoState&, int id, unsigned) {
+  if (id != kIdDataBrowse && id != kIdHelpBrowse) return false;
+  const int edit = id == kIdDataBrowse ? kIdDataEdit : kIdHelpEdit;
+  const std::string chosen = platform::ChooseDirectory(
+      dialog, ExpandHome(platform::GetDlgItemText(dialog, edit, kPathChars)));
+  if (!chosen.empty()) platform::SetDlgItemText(dialog, edit, chosen);
+  return true;
+}
+
+constexpr platform::DialogHandlers<NoState> kDirectoriesDialog{.init = DirectoriesInit,
+                                                               .ok = DirectoriesOk,
+                                                               .command = DirectoriesCommand,
+                                                               .fields = kDirectoryFields,
+                                                               .procedure = DLGOPTDIRS};
+
+}  // namespace
+
+int ShellRunDirectoriesDialog(WindowHandle frame) {
+  NoState state;
+  return platform::RunDialog(kDlgDirectories, frame, kDirectoriesDialog, state);
+}
+
+int ShellRunOpenOptionsDialog(WindowHandle owner) {
+  NoState state;
+  return platform::RunDialog(kDlgOpenOptions, owner, kOpenOptionsDialog, state);
+}
+
+LResult DLGOPTDIRS(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
+}
+
+LResult DLGOPENOPTIONS(WindowHandle dialog, unsigned message, WParam wparam, LParam lparam) {
+  return platform::DialogSessionProc(dialog, message, wparam, lparam);
 }
 
 }  // namespace tavlin

@@ -7,6 +7,11 @@
 
 namespace tavlin {
 
+// Runs each dialog in a dialog session; returns its result (1 or 2).
+int ShellRunDirectoriesDialog(platform::WindowHandle frame);
+int ShellRunOpenOptionsDialog(platform::WindowHandle owner);
+
+// The dialogs' procedures: each is its session's.
 platform::LResult DLGOPTDIRS(platform::WindowHandle dialog, unsigned message,
                              platform::WParam wparam, platform::LParam lparam);
 platform::LResult DLGOPENOPTIONS(platform::WindowHandle dialog, unsigned message,

@@ -429,7 +429,7 @@ void SaveActiveAs(WindowHandle frame) {
   WindowHandle child = platform::MdiGetActive(MdiClientWindow);
   if (child == nullptr) return;
   const int kind = ChildKind(child);
-  if (platform::DialogBox(kDlgSaveAs, frame, DLGSAVEAS, SlotOfKind(kind)) != 1) return;
+  if (ShellRunSaveAsDialog(frame, SlotOfKind(kind)) != 1) return;
   const ChildKindProcs* procs = GetChildKindProcs(kind);
   if (procs != nullptr && procs->save_as != nullptr) procs->save_as(child, CurrentName);
 }
@@ -457,10 +457,10 @@ void OnCommand(WindowHandle frame, WParam wparam, LParam lparam) {
   };
   switch (id) {
     case kCmdNew:
-      if (platform::DialogBox(kDlgNew, frame, DLGNEW) == 1) ShellCreateChild(CurrentKind);
+      if (ShellRunNewDialog(frame) == 1) ShellCreateChild(CurrentKind);
       return;
     case kCmdOpen:
-      if (platform::DialogBox(kDlgOpen, frame, DLGOPEN) == 1) ShellCreateChild(CurrentKind);
+      if (ShellRunOpenDialog(frame) == 1) ShellCreateChild(CurrentKind);
       return;
     case kCmdClose:
       if (active != nullptr) platform::PostMessage(active, platform::kWmClose, 0, 0);
@@ -472,7 +472,7 @@ void OnCommand(WindowHandle frame, WParam wparam, LParam lparam) {
       SaveActiveAs(frame);
       return;
     case kCmdDelete:
-      platform::DialogBox(kDlgDelete, frame, DLGDELETE);
+      ShellRunDeleteDialog(frame);
       return;
     case kCmdPrintSetup:
       platform::PrinterSetupDialog(frame);
@@ -496,13 +496,13 @@ void OnCommand(WindowHandle frame, WParam wparam, LParam lparam) {
       }
       return;
     case kCmdDirectories:
-      platform::DialogBox(kDlgDirectories, frame, DLGOPTDIRS);
+      ShellRunDirectoriesDialog(frame);
       return;
     case kCmdHelp:
       platform::ShowHelp(frame, Str(kStrHelpFile));
       return;
     case kCmdAbout:
-      platform::DialogBox(kDlgAbout, frame, DLGABOUT);
+      ShellRunAboutDialog(frame);
       return;
     case kCmdWindowTile:
       platform::MdiTile(MdiClientWindow);
