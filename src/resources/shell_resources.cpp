@@ -191,6 +191,8 @@ platform::MenuTemplate MainMenuTemplate() {
       Popup("&File", {Item("&New...\tCtrl+N", kCmdNew), Item("&Open...\tCtrl+O", kCmdOpen),
                       Item("&Close\tCtrl+W", kCmdClose), Item("&Save...\tCtrl+S", kCmdSave),
                       Item("Save &As...", kCmdSaveAs), Item("&Delete...", kCmdDelete), Separator(),
+                      Item("&Import Days Off...", kCmdImportDaysOff),
+                      Item("&Export to Calendar...", kCmdExportCalendar), Separator(),
                       Item("&Print...\tCtrl+P", kCmdPrint), Item("Print Se&tup...", kCmdPrintSetup),
                       Separator(), Item("E&xit\tCtrl+Q", kCmdExit)}),
       Popup("&Edit", {Item("&Undo\tCtrl+Z", kCmdUndo), Item("&Redo\tCtrl+Shift+Z", kCmdRedo), Separator(),
