@@ -434,8 +434,7 @@ TEST_F(CalendarCommands, ImportIcsAddsDaysOffThatDaysReadsBack) {
     const char* to;
     const char* lines;
   } cases[] = {
-      {"2029-12-31", "2030-01-02",
-       "2029-12-31\t0\tDEFAULT\t08:00-12:00,13:00-17:00\n"
+      {"2030-01-01", "2030-01-02",
        "2030-01-01\t5\tFørste nyttår\t-\n"
        "2030-01-02\t2\t\t00:00-24:00\n"},
       {"1985-05-01", "1985-05-01", "1985-05-01\t6\tArbeidernes dag\t-\n"},

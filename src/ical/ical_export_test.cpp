@@ -59,6 +59,8 @@ TEST(IcsPlanCalendar, EachEventIsAVEventThatReadsBackAsWritten) {
       {"Only notes", "", "N", "", At(2026, 3, 5, 0, 0), At(2026, 3, 6, 0, 0)},
   };
   const std::string text = IcsPlanCalendar("Bridge 2/3", events, At(2026, 7, 1, 12, 0));
+  // The same plan and events give the same text at the same time.
+  EXPECT_EQ(IcsPlanCalendar("Bridge 2/3", events, At(2026, 7, 1, 12, 0)), text);
   if (zone) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
   ::tzset();
 
@@ -115,9 +117,6 @@ TEST(IcsPlanCalendar, EachEventIsAVEventThatReadsBackAsWritten) {
   }
   EXPECT_EQ(i, 3);
 
-  // The same plan and events give the same text at the same time, and the
-  // same UIDs at another.
-  EXPECT_EQ(IcsPlanCalendar("Bridge 2/3", events, At(2026, 7, 1, 12, 0)), text);
   EXPECT_EQ(IcsEventUid("Bridge 2/3", "Weld"), "Bridge%202%2F3/Weld@orvanta.tavlin");
   EXPECT_NE(IcsEventUid("A/B", "C"), IcsEventUid("A", "B/C"));
 }

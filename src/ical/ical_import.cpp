@@ -379,16 +379,23 @@ class EventReader {
   std::string summary_, date_, name_;
 };
 
-// Whether the BEGIN lines of `text` (folded lines joined) nest at most
-// `limit` deep: libical frees and writes components recursively.
-bool NestingWithin(std::string_view text, int limit) {
+// How the BEGIN and END lines of `text` (folded lines joined, names
+// before their parameters, any case) nest: "" when within `limit` and
+// balanced enough for libical, else why not. libical frees and writes
+// components recursively, and says on standard error when an END has no
+// BEGIN.
+std::string CheckNesting(std::string_view text, int limit) {
   int depth = 0;
   std::string head;  // the first characters of the current unfolded line
-  auto finish = [&] {
-    if (head.size() >= 6 && EqualIgnoringCase(head.substr(0, 6), "BEGIN:")) ++depth;
-    if (head.size() >= 4 && EqualIgnoringCase(head.substr(0, 4), "END:")) depth = std::max(0, depth - 1);
+  auto named = [&head](std::string_view name) {
+    return head.size() > name.size() && EqualIgnoringCase(head.substr(0, name.size()), name) &&
+           (head[name.size()] == ':' || head[name.size()] == ';');
+  };
+  auto finish = [&]() -> std::string {
+    if (named("BEGIN") && ++depth > limit) return "nests components deeper than " + std::to_string(limit);
+    if (named("END") && --depth < 0) return "ends a component it never began";
     head.clear();
-    return depth <= limit;
+    return {};
   };
   std::size_t at = 0;
   while (at < text.size()) {
@@ -396,11 +403,10 @@ bool NestingWithin(std::string_view text, int limit) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const bool continued = !line.empty() && (line[0] == ' ' || line[0] == '\t');
-    if (continued) {
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
       line.remove_prefix(1);
-    } else if (!finish()) {
-      return false;
+    } else if (std::string why = finish(); !why.empty()) {
+      return why;
     }
     if (head.size() < 6) head.append(line.substr(0, 6 - head.size()));
     at = end + 1;
@@ -462,10 +468,11 @@ int IcsReadDaysOff(std::string_view text, IcsDaysOff* out, std::string* error) {
     *error = "holds a zero byte: it is no iCalendar text";
     return 0;
   }
-  if (!NestingWithin(text, kIcsMaxNesting)) {
-    *error = "nests components deeper than " + std::to_string(kIcsMaxNesting);
+  if (std::string why = CheckNesting(text, kIcsMaxNesting); !why.empty()) {
+    *error = why;
     return 0;
   }
+  icalerror_set_errors_are_fatal(0);
   const std::string copy(text);
   Component root(icalparser_parse_string(copy.c_str()));
   std::vector<icalcomponent*> calendars;

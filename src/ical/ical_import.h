@@ -37,7 +37,8 @@
 // The text is read by libical; folded lines, escapes, VTIMEZONE blocks,
 // VTODOs, VALARMs and unknown properties are read and passed over as the
 // standard says. Refused whole: text holding a zero byte, components
-// nested deeper than 16, and text holding no VCALENDAR.
+// nested deeper than 16, an END without its BEGIN, and text holding no
+// VCALENDAR.
 #pragma once
 
 #include <optional>

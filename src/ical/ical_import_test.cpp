@@ -163,7 +163,9 @@ TEST(IcsReadDaysOff, EachShapeOfEventBecomesItsSchedulesOrItsReason) {
       {"DTSTART;VALUE=DATE:20260130\nDTEND;VALUE=DATE:20260201\nRRULE:FREQ=MONTHLY", {}, "shorter month"},
       {"DTSTART;VALUE=DATE:20260115\nRRULE:FREQ=MONTHLY;BYMONTH=1,7", {}, "not on its own day"},
       {"DTSTART;VALUE=DATE:20260115\nRRULE:FREQ=MONTHLY;BYDAY=-1FR", {}, "by weekday"},
-      {"DTSTART;VALUE=DATE:20260131\nRRULE:FREQ=MONTHLY;COUNT=600", {}, "ends in"},
+      // Only months of 31 days have a 31st: the 63rd is December 2034.
+      {"DTSTART;VALUE=DATE:20260131\nRRULE:FREQ=MONTHLY;COUNT=60", {}, "ends in 2034"},
+      {"DTSTART;VALUE=DATE:20260131\nRRULE:FREQ=MONTHLY;COUNT=63", {{kMonth, 1, 31, 2026, 1, "X"}}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -227,6 +229,8 @@ TEST(IcsReadDaysOff, HostileTextIsRefusedWholeOrReadSafely) {
       {std::string("BEGIN:VCALENDAR\n\0END:VCALENDAR\n", 31), "zero byte"},
       {deep, "deeper than 16"},
       {folded, "deeper than 16"},
+      {"BEGIN:VCALENDAR\nEND:VCALENDAR\nEND:VEVENT\n", "never began"},
+      {"BEGIN:VCALENDAR\nEND;X=1:VCALENDAR\nend:VCALENDAR\n", "never began"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.text.substr(0, 40));
@@ -239,7 +243,7 @@ TEST(IcsReadDaysOff, HostileTextIsRefusedWholeOrReadSafely) {
   // Cut short, unbalanced, noise: read as far as they go, never more.
   const std::string odd[] = {
       "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:20260310\n",
-      "BEGIN:VCALENDAR\nEND:VEVENT\nEND:VEVENT\nEND:VCALENDAR\nEND:VCALENDAR\n",
+      "BEGIN:VCALENDAR\nBEGIN:VEVENT\nEND:VCALENDAR\nBEGIN:VEVENT\nEND:VEVENT\n",
       "BEGIN:VCALENDAR\n:\n;\n;;;:::\nBEGIN:\nEND:\n\xFF\xFE\nEND:VCALENDAR\n",
       "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:99991231\nRRULE:FREQ=MONTHLY\nEND:VEVENT\n"
       "BEGIN:VEVENT\nDTSTART;VALUE=DATE:00010101\nDTEND;VALUE=DATE:99991231\nEND:VEVENT\nEND:VCALENDAR\n",
