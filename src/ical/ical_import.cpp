@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -571,9 +572,11 @@ std::string IcsSkippedLine(const IcsSkippedEvent& skipped) {
 }
 
 std::optional<std::string> IcsReadFile(const std::string& path, std::string* error) {
+  errno = 0;
   platform::File file = platform::File::OpenRead(path);
   if (!file.IsOpen()) {
-    *error = "\"" + path + "\" cannot be read (" + std::strerror(errno) + ")";
+    *error = "\"" + path + "\" cannot be read (" +
+             (errno != 0 ? std::strerror(errno) : "it is not a regular file") + ")";
     return std::nullopt;
   }
   const std::int64_t size = file.Size();

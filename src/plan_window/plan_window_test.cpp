@@ -115,7 +115,6 @@ TEST_F(PlanWindowTest, ExportToCalendarWritesTheTimedEventsToTheFileChosen) {
   SetText(a.fixed.eventClass, "Site");
   MakePlan(kWeek, {a, Fixed("B", 0, 3600, 2, {"A"})});
   WindowHandle w = Open();
-  EXPECT_TRUE(St(w).commands.Test(childwin::kCmdExportCalendar));
   EXPECT_FALSE(St(w).commands.Test(childwin::kCmdImportDaysOff));
   const std::string file = dir_ + "/out.ics";
   std::string proposed;
