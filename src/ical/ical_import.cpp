@@ -104,15 +104,17 @@ ScheduleEntry DaysOffEntry(int type, const std::string& name, int year, int mont
   return entry;
 }
 
-// Whether a BY list of a rule holds any value.
-bool Has(const short* list, std::size_t size) {
-  return size > 0 && list[0] != ICAL_RECURRENCE_ARRAY_MAX;
+// Whether a BY list of a rule holds any value (a list ends at
+// ICAL_RECURRENCE_ARRAY_MAX unless it is full).
+template <std::size_t N>
+bool Has(const short (&list)[N]) {
+  return list[0] != ICAL_RECURRENCE_ARRAY_MAX;
 }
 // Whether it holds exactly `value` and nothing else.
-bool Only(const short* list, std::size_t size, int value) {
-  return Has(list, size) && list[0] == value && (size == 1 || list[1] == ICAL_RECURRENCE_ARRAY_MAX);
+template <std::size_t N>
+bool Only(const short (&list)[N], int value) {
+  return Has(list) && list[0] == value && (N == 1 || list[1] == ICAL_RECURRENCE_ARRAY_MAX);
 }
-#define ICS_LIST(rule, field) (rule).field, sizeof((rule).field) / sizeof((rule).field[0])
 
 // The properties the import reads: libical removes one whose value it
 // cannot parse, and the event is then not what the file meant.
@@ -299,23 +301,23 @@ class EventReader {
       return Skip(std::string("it repeats every ") + std::to_string(rule.interval) +
                   (yearly ? " years" : " months"));
     }
-    if (Has(ICS_LIST(rule, by_day))) return Skip("it repeats by weekday (BYDAY)");
-    if (Has(ICS_LIST(rule, by_set_pos))) return Skip("its rule picks occurrences (BYSETPOS)");
-    if (Has(ICS_LIST(rule, by_week_no)) || Has(ICS_LIST(rule, by_year_day))) {
+    if (Has(rule.by_day)) return Skip("it repeats by weekday (BYDAY)");
+    if (Has(rule.by_set_pos)) return Skip("its rule picks occurrences (BYSETPOS)");
+    if (Has(rule.by_week_no) || Has(rule.by_year_day)) {
       return Skip("its rule counts weeks or days of the year (BYWEEKNO, BYYEARDAY)");
     }
-    if (Has(ICS_LIST(rule, by_hour)) || Has(ICS_LIST(rule, by_minute)) ||
-        Has(ICS_LIST(rule, by_second))) {
+    if (Has(rule.by_hour) || Has(rule.by_minute) ||
+        Has(rule.by_second)) {
       return Skip("its rule names times of day");
     }
-    const bool byMonth = Has(ICS_LIST(rule, by_month));
-    const bool byMonthDay = Has(ICS_LIST(rule, by_month_day));
+    const bool byMonth = Has(rule.by_month);
+    const bool byMonthDay = Has(rule.by_month_day);
     if (yearly) {
-      const bool onItsDate = (!byMonth || Only(ICS_LIST(rule, by_month), first.month)) &&
-                             (!byMonthDay || (byMonth && Only(ICS_LIST(rule, by_month_day), first.day)));
+      const bool onItsDate = (!byMonth || Only(rule.by_month, first.month)) &&
+                             (!byMonthDay || (byMonth && Only(rule.by_month_day, first.day)));
       if (!onItsDate) return Skip("its yearly rule is not on its own date (BYMONTH, BYMONTHDAY)");
     } else {
-      if (byMonth || (byMonthDay && !Only(ICS_LIST(rule, by_month_day), first.day))) {
+      if (byMonth || (byMonthDay && !Only(rule.by_month_day, first.day))) {
         return Skip("its monthly rule is not on its own day (BYMONTH, BYMONTHDAY)");
       }
     }
