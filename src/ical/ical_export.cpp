@@ -153,6 +153,7 @@ std::string IcsPlanCalendar(std::string_view planName, const std::vector<IcsPlan
   char* text = icalcomponent_as_ical_string_r(calendar.get());
   std::string out = text ? text : "";
   std::free(text);
+  icalmemory_free_ring();  // libical's temporary buffers
   return out;
 }
 

@@ -476,6 +476,11 @@ int IcsReadDaysOff(std::string_view text, IcsDaysOff* out, std::string* error) {
     return 0;
   }
   icalerror_set_errors_are_fatal(0);
+  // libical's temporary buffers live in a ring it keeps; they are let go
+  // once the text is read, so nothing of a file outlives its import.
+  struct RingFree {
+    ~RingFree() { icalmemory_free_ring(); }
+  } ring;
   const std::string copy(text);
   Component root(icalparser_parse_string(copy.c_str()));
   std::vector<icalcomponent*> calendars;
