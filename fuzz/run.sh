@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 jobs=${JOBS:-$(nproc)}
-targets=(recfile plan_window calendar_json resource_json plan_json)
+targets=(recfile plan_window calendar_json resource_json plan_json ical_import)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVLIN_FUZZ=ON -DTAVLIN_BENCH=OFF >/dev/null

@@ -4,7 +4,7 @@ tavlin_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  nlohmann-json3-dev poppler-utils
+  nlohmann-json3-dev libical-dev poppler-utils
   xvfb openbox libx11-dev libxtst-dev desktop-file-utils
 )
 

@@ -10,6 +10,7 @@
 #include "calendar/calendar_store.h"
 #include "calendar/schedule_select.h"
 #include "catalog/catalog.h"
+#include "ical/ical_import.h"
 #include "platform/files.h"
 #include "recfile/rec_file.h"
 #include "resources/string_table.h"
@@ -371,8 +372,9 @@ class Command {
     return 0;
   }
 
-  int Read(const std::string& name, CalendarRecord* cal) {
-    const int result = CalReadRecord(read_slot_, name, cal);
+  // Reads from the catalog opened for reading, or from `slot`.
+  int Read(const std::string& name, CalendarRecord* cal, int slot = 0) {
+    const int result = CalReadRecord(slot > 0 ? slot : read_slot_, name, cal);
     if (result > 0) return 0;
     if (result == 0) return Error("no calendar \"" + name + "\"");
     if (result == kCalErrorMalformed) {
@@ -500,6 +502,42 @@ int Import(const std::vector<std::string>& args, std::FILE* err) {
   return command.Commit();
 }
 
+// Days off from an iCalendar file into an existing calendar: the file is
+// read whole first, then the calendar under the writer's lock; a refusal
+// writes nothing.
+int ImportIcs(const std::vector<std::string>& args, std::FILE* err) {
+  Command command("import-ics", err);
+  if (args.size() != 4) return command.Error("usage: calendar import-ics DIR CALENDAR FILE");
+  const std::string& dir = args[1];
+  const std::string& name = args[2];
+  const std::string& file = args[3];
+  std::string error;
+  auto text = tool::ReadTextFile(file, &error);
+  if (!text) return command.Error(error);
+  IcsDaysOff days;
+  if (!IcsReadDaysOff(*text, &days, &error)) return command.Error(file + " " + error);
+
+  if (int code = command.AttachForWriting(dir)) return code;
+  CalendarRecord cal;
+  if (int code = command.Read(name, &cal, CalendarSlot)) return code;
+  const int added = IcsAddDaysOff(&cal, days.schedules, &error);
+  if (added < 0) return command.Error(file + ": " + error);
+  if (added > 0) {
+    errno = 0;
+    const int written = CalWriteRecord(CalendarSlot, cal);
+    if (written != CalRecordLength(cal)) {
+      return command.Error("calendar \"" + name + "\" could not be written (error " +
+                           std::to_string(written) + tool::SystemCause() + ")");
+    }
+    if (int code = command.Commit()) return code;
+  }
+  for (const IcsSkippedEvent& skipped : days.skipped) {
+    std::fprintf(err, "tavlin-tool: calendar import-ics: %s: skipped %s\n", EscapeControls(file).c_str(),
+                 EscapeControls(IcsSkippedLine(skipped)).c_str());
+  }
+  return days.skipped.empty() ? kExitOk : tool::kExitWarnings;
+}
+
 }  // namespace
 
 const char* ToolCalendarUsage() {
@@ -509,7 +547,10 @@ const char* ToolCalendarUsage() {
          "  calendar export DIR NAME\n"
          "              write a calendar as JSON to standard output\n"
          "  calendar import DIR FILE [--replace]\n"
-         "              store a calendar read from a JSON file\n";
+         "              store a calendar read from a JSON file\n"
+         "  calendar import-ics DIR CALENDAR FILE\n"
+         "              add the all-day events of an iCalendar file to a calendar as\n"
+         "              unavailable days (skipped events on standard error, exit 3)\n";
 }
 
 int ToolCalendar(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -517,8 +558,9 @@ int ToolCalendar(const std::vector<std::string>& args, std::FILE* out, std::FILE
     if (args[0] == "days") return Days(args, out, err);
     if (args[0] == "export") return Export(args, out, err);
     if (args[0] == "import") return Import(args, err);
+    if (args[0] == "import-ics") return ImportIcs(args, err);
   }
-  std::fprintf(err, "tavlin-tool: calendar: expected days, export or import\n");
+  std::fprintf(err, "tavlin-tool: calendar: expected days, export, import or import-ics\n");
   return kExitBadInput;
 }
 

@@ -3,6 +3,7 @@
 //   calendar days DIR NAME FROM TO        the governing schedule of each date
 //   calendar export DIR NAME              a calendar as JSON on standard output
 //   calendar import DIR FILE [--replace]  a calendar from a JSON file
+//   calendar import-ics DIR CALENDAR FILE days off from an iCalendar file
 //
 // Dates are YYYY-MM-DD, 1985-01-01 to 2034-12-31. `days` prints one line per
 // date from FROM to TO, tab-separated: the date, the governing entry's
@@ -39,7 +40,14 @@
 // missing catalogs with their first records), writes the calendar and
 // commits; on any failure the change is dropped.
 //
-// Exit codes: 0 success; 2 bad input, unreadable data or a failed write.
+// Import-ics adds the all-day events of an iCalendar file to an existing
+// calendar as schedules unavailable all day (ical/ical_import.h says what
+// each event becomes); events it cannot express are listed on standard
+// error, one line each, and the exit code is 3. A file refused whole, or
+// one whose days off would pass 64 schedules, writes nothing.
+//
+// Exit codes: 0 success; 2 bad input, unreadable data or a failed write;
+// 3 (import-ics) done, with events skipped.
 // Errors are one line on standard error.
 #pragma once
 

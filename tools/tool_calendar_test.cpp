@@ -402,5 +402,104 @@ TEST_F(CalendarCommands, AMalformedStoredCalendarIsUnreadableData) {
   EXPECT_EQ(Run({"days", dir_, "Broken", "1993-01-01", "1993-01-01"}), 2);
 }
 
+// ---------------------------------------------------------------------------
+// import-ics
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(TAVLIN_ICAL_TESTDATA) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(CalendarCommands, ImportIcsAddsDaysOffThatDaysReadsBack) {
+  ASSERT_EQ(Run({"import", dir_, Write(kFullCalendar)}), 0) << err_;
+  const std::string ics = dir_ + "/holidays.ics";
+  std::ofstream(ics, std::ios::binary) << Fixture("national_holidays.ics");
+  EXPECT_EQ(Run({"import-ics", dir_, "Office", ics}), 3);
+  EXPECT_EQ(out_, "");
+  // One line for each event skipped, naming it and why.
+  EXPECT_EQ(err_,
+            "tavlin-tool: calendar import-ics: " + ics +
+                ": skipped \"Thanksgiving\" (2026-11-26): it repeats by weekday (BYDAY)\n"
+                "tavlin-tool: calendar import-ics: " + ics +
+                ": skipped \"Jubilee\" (2025-06-09): its repetition ends in 2027 (COUNT or UNTIL); an "
+                "\"Every Year\" schedule repeats in every year to 2034\n"
+                "tavlin-tool: calendar import-ics: " + ics +
+                ": skipped \"Midsummer\" (2000-06-25): it leaves dates out of its repetition (EXDATE)\n");
+  EXPECT_EQ(WorkingCopies(), 0);
+
+  // Every Year entries go after Leap (4), the Do Not Repeat after
+  // Christmas (5), which still governs its own days.
+  const struct {
+    const char* from;
+    const char* to;
+    const char* lines;
+  } cases[] = {
+      {"2030-01-01", "2030-01-02",
+       "2030-01-01\t5\tFørste nyttår\t-\n"
+       "2030-01-02\t2\t\t00:00-24:00\n"},
+      {"1985-05-01", "1985-05-01", "1985-05-01\t6\tArbeidernes dag\t-\n"},
+      {"2034-05-17", "2034-05-17", "2034-05-17\t7\tGrunnlovsdag\t-\n"},
+      {"2026-04-05", "2026-04-06", "2026-04-05\t1\tWeekend\t-\n2026-04-06\t10\tAndre påskedag\t-\n"},
+      {"2027-04-06", "2027-04-06", "2027-04-06\t0\tDEFAULT\t08:00-12:00,13:00-17:00\n"},
+      {"1993-12-26", "1993-12-27",
+       "1993-12-26\t9\tChristmas\t00:00-00:05,23:00-24:00\n1993-12-27\t0\tDEFAULT\t08:00-12:00,13:00-17:00\n"},
+      {"2034-12-24", "2034-12-24", "2034-12-24\t8\tJul\t-\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run({"days", dir_, "Office", c.from, c.to}), 0) << err_;
+    EXPECT_EQ(out_, c.lines);
+  }
+
+  // The same file again adds nothing and writes nothing.
+  const std::string catalog = Contents(dir_ + "/ztcal.dat");
+  EXPECT_EQ(Run({"import-ics", dir_, "Office", ics}), 3);
+  EXPECT_EQ(Contents(dir_ + "/ztcal.dat"), catalog);
+
+  // A feed with nothing to skip exits 0.
+  std::ofstream(ics, std::ios::binary) << Fixture("closure_month_end.ics");
+  EXPECT_EQ(Run({"import-ics", dir_, "Office", ics}), 0) << err_;
+  EXPECT_EQ(err_, "");
+  ASSERT_EQ(Run({"days", dir_, "Office", "2026-12-31", "2027-01-01"}), 0) << err_;
+  EXPECT_EQ(out_, "2026-12-31\t11\tWinter closure\t-\n2027-01-01\t12\tWinter closur-2\t-\n");
+}
+
+TEST_F(CalendarCommands, ImportIcsRefusesWholeAndWritesNothing) {
+  ASSERT_EQ(Run({"import", dir_, Write(kFullCalendar)}), 0) << err_;
+  const std::string catalog = Contents(dir_ + "/ztcal.dat");
+  std::string many = "BEGIN:VCALENDAR\r\n";
+  for (int day = 1; day <= 59; ++day) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "BEGIN:VEVENT\r\nSUMMARY:Day %d\r\nDTSTART;VALUE=DATE:2026%02d%02d\r\nEND:VEVENT\r\n",
+                  day, day <= 31 ? 1 : 2, day <= 31 ? day : day - 31);
+    many += line;
+  }
+  many += "END:VCALENDAR\r\n";
+  const struct {
+    std::string text;
+    const char* calendar;
+    const char* error;
+  } cases[] = {
+      {"not a calendar\n", "Office", "holds no VCALENDAR"},
+      {std::string("BEGIN:VCALENDAR\n\0\nEND:VCALENDAR\n", 32), "Office", "zero byte"},
+      {many, "Office", "holds 6 schedules and the file's days off need 59 more"},
+      {Fixture("closure_month_end.ics"), "Nobody", "no calendar \"Nobody\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::string ics = dir_ + "/in.ics";
+    std::ofstream(ics, std::ios::binary) << c.text;
+    EXPECT_EQ(Run({"import-ics", dir_, c.calendar, ics}), 2);
+    EXPECT_NE(err_.find(c.error), std::string::npos) << err_;
+    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+    EXPECT_EQ(Contents(dir_ + "/ztcal.dat"), catalog);
+    EXPECT_EQ(WorkingCopies(), 0);
+  }
+  EXPECT_EQ(Run({"import-ics", dir_, "Office", dir_ + "/missing.ics"}), 2);
+  EXPECT_EQ(Run({"import-ics", dir_, "Office"}), 2);
+  EXPECT_NE(err_.find("usage: calendar import-ics DIR CALENDAR FILE"), std::string::npos) << err_;
+  EXPECT_EQ(Contents(dir_ + "/ztcal.dat"), catalog);
+}
+
 }  // namespace
 }  // namespace tavlin

@@ -109,6 +109,8 @@ TEST_F(DataDirTest, ASecondWriterIsRefusedWhileTheFirstHoldsTheLock) {
       {"init", dir_},
       {"resource", "import", dir_, Input("w2.json", R"({"rscName": "Welder 2"})"), "--replace"},
       {"calendar", "import", dir_, Input("office.json", kOffice), "--replace"},
+      {"calendar", "import-ics", dir_, "Office",
+       Input("days.ics", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART;VALUE=DATE:20260310\nEND:VEVENT\nEND:VCALENDAR\n")},
       {"plan", "import", dir_, Input("bridge.json", kBridge), "--replace"},
       {"check", dir_, "--repair"},
   };

@@ -15,6 +15,7 @@
 #include "catalog/catalog.h"
 #include "containers/keyed_table.h"
 #include "platform/files.h"
+#include "ical/ical_export.h"
 #include "plan/plan_explain.h"
 #include "plan/plan_load.h"
 #include "plan/plan_store_event.h"
@@ -223,6 +224,21 @@ int Compute(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
   return command.Finished(out);
 }
 
+// The timed events as iCalendar text, timed as compute times them.
+int ExportIcs(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  Command command("export-ics", err);
+  if (args.size() != 3) return command.Error("usage: plan export-ics DIR NAME");
+  const std::string dir = command.Directory(args[1]);
+  if (dir.empty()) return kExitBadInput;
+  if (int code = command.OpenForReading(dir, args[2])) return code;
+  if (int code = command.Load()) return code;
+  const PlanState& plan = command.plan();
+  const std::string text =
+      IcsPlanCalendar(TextOf(plan.planName), IcsPlanEvents(plan), TimeNow());
+  std::fwrite(text.data(), 1, text.size(), out);
+  return command.Finished(out);
+}
+
 // ---------------------------------------------------------------------------
 // explain
 
@@ -427,7 +443,9 @@ const char* ToolPlanUsage() {
          "  plan compute DIR NAME\n"
          "              time every event and write them as CSV\n"
          "  plan explain DIR NAME EVENT\n"
-         "              the day-by-day ledger of one event's timing\n";
+         "              the day-by-day ledger of one event's timing\n"
+         "  plan export-ics DIR NAME\n"
+         "              write the timed events as iCalendar to standard output\n";
 }
 
 int ToolPlan(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -436,8 +454,9 @@ int ToolPlan(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
     if (args[0] == "export") return Export(args, out, err);
     if (args[0] == "compute") return Compute(args, out, err);
     if (args[0] == "explain") return Explain(args, out, err);
+    if (args[0] == "export-ics") return ExportIcs(args, out, err);
   }
-  std::fprintf(err, "tavlin-tool: plan: expected import, export, compute or explain\n");
+  std::fprintf(err, "tavlin-tool: plan: expected import, export, compute, explain or export-ics\n");
   return kExitBadInput;
 }
 

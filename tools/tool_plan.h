@@ -4,6 +4,7 @@
 //   plan export DIR NAME               a plan as JSON on standard output
 //   plan compute DIR NAME              every event timed, as CSV
 //   plan explain DIR NAME EVENT        the day-by-day ledger of one event
+//   plan export-ics DIR NAME           the timed events as iCalendar text
 //
 // The JSON form of a plan (keys are the record field names):
 //
@@ -52,6 +53,11 @@
 // `explain` shows, for each day and assignment the timing walked, the
 // governing schedule, the minutes available, worked, where the work ended
 // and the money booked, then the totals that `compute` gives.
+//
+// `export-ics` writes a VCALENDAR with one VEVENT per event that compute
+// gives a start and an end (ical/ical_export.h): the same times, as local
+// time, and a UID that stays the same for the plan and event across
+// exports. DTSTAMP is "now" (TAVLIN_NOW fixes it).
 //
 // Reading commands open the catalogs and the plan file for reading only and
 // never change the data directory. Exit codes: 0 success; 2 bad input,

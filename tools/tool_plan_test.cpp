@@ -10,7 +10,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -186,6 +188,113 @@ TEST_F(PlanToolTest, ImportComputeExportGoTogether) {
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(Tool({"export", dir_, "Bridge"}).out, exported.out);
   EXPECT_EQ(Tool({"compute", dir_, "Bridge"}).out, kBridgeCsv);
+}
+
+// The VEVENTs of iCalendar text, read without libical: lines unfolded,
+// each property's value by name, texts unescaped.
+std::vector<std::map<std::string, std::string>> ReadVEvents(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty()) {
+      lines.back() += line.substr(1);
+    } else {
+      lines.push_back(line);
+    }
+    at = end + 2;
+  }
+  std::vector<std::map<std::string, std::string>> events;
+  bool inside = false;
+  for (const std::string& line : lines) {
+    if (line == "BEGIN:VEVENT") {
+      events.emplace_back();
+      inside = true;
+    } else if (line == "END:VEVENT") {
+      inside = false;
+    } else if (inside) {
+      const std::size_t colon = line.find(':');
+      const std::string name = line.substr(0, std::min(colon, line.find(';')));
+      std::string value;
+      for (std::size_t i = colon + 1; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+          ++i;
+          value += line[i] == 'n' || line[i] == 'N' ? '\n' : line[i];
+        } else {
+          value += line[i];
+        }
+      }
+      events.back()[name] = value;
+    }
+  }
+  return events;
+}
+
+// "2026-03-02 08:00:00" as an iCalendar local time, "20260302T080000".
+std::string IcsTime(const std::string& wall) {
+  std::string out;
+  for (char c : wall) {
+    if (c >= '0' && c <= '9') out += c;
+    if (c == ' ') out += 'T';
+  }
+  return out;
+}
+
+TEST_F(PlanToolTest, ExportIcsGivesTheTimesOfComputeEventByEvent) {
+  const char* zone = std::getenv("TZ");
+  const std::string saved = zone ? zone : "";
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  Import(kBridge);
+  const ToolRun ics = Tool({"export-ics", dir_, "Bridge"});
+  const ToolRun again = Tool({"export-ics", dir_, "Bridge"});
+  if (zone) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  ASSERT_EQ(ics.status, 0) << ics.err;
+  EXPECT_EQ(ics.err, "");
+  EXPECT_EQ(again.out, ics.out) << "the same plan at the same time gives the same text";
+  EXPECT_EQ(ics.out.rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+
+  const auto events = ReadVEvents(ics.out);
+  // kBridgeCsv: name, line, start, end, ... one row per event in key order.
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream csv(kBridgeCsv);
+  std::string row;
+  std::getline(csv, row);
+  while (std::getline(csv, row)) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (char c : row) {
+      if (c == '"') quoted = !quoted;
+      else if (c == ',' && !quoted) fields.push_back(std::exchange(field, ""));
+      else field += c;
+    }
+    fields.push_back(field);
+    rows.push_back(fields);
+  }
+  ASSERT_EQ(events.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i][0]);
+    auto value = [&](const char* name) {
+      const auto it = events[i].find(name);
+      return it == events[i].end() ? std::string("(none)") : it->second;
+    };
+    EXPECT_EQ(value("SUMMARY"), rows[i][0]);
+    EXPECT_EQ(value("DTSTART"), IcsTime(rows[i][2]));
+    EXPECT_EQ(value("DTEND"), IcsTime(rows[i][3]));
+    EXPECT_EQ(value("DTSTAMP"), "20260301T100000Z");
+    std::string uid = "Bridge/";
+    for (char c : rows[i][0]) uid += c == ',' ? std::string("%2C") : c == ' ' ? std::string("%20") : std::string(1, c);
+    EXPECT_EQ(value("UID"), uid + "@orvanta.tavlin");
+  }
+  EXPECT_EQ(events[1].at("DESCRIPTION"), "Grey.");
+  EXPECT_EQ(events[0].count("DESCRIPTION"), 0u);
+  EXPECT_EQ(events[0].count("CATEGORIES"), 0u);
+
+  EXPECT_EQ(Tool({"export-ics", dir_, "Nobody"}).status, 2);
+  EXPECT_EQ(Tool({"export-ics", dir_}).status, 2);
 }
 
 TEST_F(PlanToolTest, ExportPassesARecordItCannotReadAndWarns) {

@@ -54,6 +54,7 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
   };
   // What only the plan window does.
   const std::vector<MenuCase> plan_only = {
+      {"&File", "&Export to Calendar...", nullptr},
       {"&Edit", "&New...", nullptr},
       {"&Edit", "&Delete...\tDel", nullptr},
       {"&Edit", "D&elete Line...", nullptr},
@@ -68,14 +69,17 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
         {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", "Calendar"},
         {"&Options", "&Scale...", "Scale"},
-        plan_only[0], plan_only[1], plan_only[2], plan_only[3], plan_only[4], plan_only[5]}},
+        plan_only[0], plan_only[1], plan_only[2], plan_only[3], plan_only[4], plan_only[5],
+        plan_only[6]}},
       {kRadioResource,
        "Resource: UNTITLED",
        {{"&File", "&Print...\tCtrl+P", "Print"},
         {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", nullptr},
         {"&Options", "&Scale...", nullptr},
-        plan_only[0], plan_only[1], plan_only[2], plan_only[3], plan_only[4], plan_only[5]}},
+        {"&File", "&Import Days Off...", nullptr},
+        plan_only[0], plan_only[1], plan_only[2], plan_only[3], plan_only[4], plan_only[5],
+        plan_only[6]}},
       // The plan window: Save of an untitled plan asks for a name.
       {kRadioPlan,
        "Plan: UNTITLED",
@@ -83,6 +87,7 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
         {"&File", "&Save...\tCtrl+S", "Save As"},
         {"&File", "Save &As...", "Save As"},
         {"&Info", "&Calendar...", nullptr},
+        {"&File", "&Import Days Off...", nullptr},
         {"&Options", "&Scale...", "Scale for Plan"},
         {"&Info", "&Plan...", "Information for Plan"},
         {"&Options", "Shift &Events...", "Shift All Events"},
@@ -330,6 +335,72 @@ TEST_F(EndToEnd, CalendarsResourcesAndListsPrintToPdfFromTheMenus) {
     EXPECT_TRUE(ClickMenu("&File", "&Close\tCtrl+W"));
     EXPECT_TRUE(WaitFor([&] { return !platform::IsWindow(child); }));
   }
+}
+
+// --- iCalendar files ----------------------------------------------------------------------
+
+// Days off imported into a calendar and a plan exported to a calendar
+// file, each from the File menu by its letters; the file dialogs are
+// answered through the layer's hooks, the message by Return.
+TEST_F(EndToEnd, DaysOffImportedAndAPlanExportedByTheFileMenusKeys) {
+  fs::create_directories(data_);
+  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
+  std::ofstream(base_ + "/plan.json") << PlanJson("Shed", "Day");
+  ASSERT_EQ(Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json")).code, 0);
+  const std::string ics = base_ + "/holidays.ics";
+  std::ofstream(ics) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                        "BEGIN:VEVENT\r\nSUMMARY:New Year\r\nDTSTART;VALUE=DATE:20000101\r\n"
+                        "RRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
+                        "BEGIN:VEVENT\r\nSUMMARY:Call\r\nDTSTART:20260302T090000\r\nEND:VEVENT\r\n"
+                        "END:VCALENDAR\r\n";
+  ::setenv("TAVLIN_NOW", "2026-03-01 10:00:00", 1);
+  Start();
+
+  platform::WindowHandle cal = OpenChild(kRadioCalendar, "Open");
+  ASSERT_NE(cal, nullptr);
+  platform::WidgetOf(cal)->setFocus();
+  platform::SetOpenFileAnswerForTest([&](platform::WindowHandle, std::string* path) {
+    *path = ics;
+    return true;
+  });
+  std::string message;
+  Modal().Expect("Import Days Off", [&](QWidget* d) {
+    if (auto* box = qobject_cast<QMessageBox*>(d)) message = box->text().toStdString();
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  EXPECT_TRUE(KeyMenu("&File", "&Import Days Off..."));
+  EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  platform::SetOpenFileAnswerForTest({});
+  EXPECT_NE(message.find("1 schedule of days off added to calendar \"Open\"."), std::string::npos) << message;
+  EXPECT_NE(message.find("\"Call\" (2026-03-02 09:00): it is a timed event"), std::string::npos) << message;
+  Shot(platform::OuterWidgetOf(cal), "calendar after import");
+  // Unsaved until Ctrl+S; then on disk.
+  const std::string days = "calendar days " + Quote(data_) + " Open 2029-12-31 2030-01-01";
+  EXPECT_EQ(Tool(days).out, "2029-12-31\t0\tDefault\t00:00-24:00\n2030-01-01\t0\tDefault\t00:00-24:00\n");
+  platform::WidgetOf(cal)->setFocus();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Tool(days).out, "2029-12-31\t0\tDefault\t00:00-24:00\n2030-01-01\t1\tNew Year\t-\n");
+
+  // The plan's events, as the tool exports them.
+  platform::WindowHandle plan = OpenChild(kRadioPlan, "Shed");
+  ASSERT_NE(plan, nullptr);
+  platform::WidgetOf(plan)->setFocus();
+  const std::string out = base_ + "/shed.ics";
+  std::string proposed;
+  platform::SetSaveFileAnswerForTest([&](platform::WindowHandle, std::string* path) {
+    proposed = *path;
+    *path = out;
+    return true;
+  });
+  EXPECT_TRUE(KeyMenu("&File", "&Export to Calendar..."));
+  Settle();
+  platform::SetSaveFileAnswerForTest({});
+  EXPECT_EQ(proposed, (fs::canonical(data_) / "Shed.ics").string());
+  const ToolResult tool = Tool("plan export-ics " + Quote(data_) + " Shed");
+  ::unsetenv("TAVLIN_NOW");
+  EXPECT_EQ(tool.code, 0);
+  EXPECT_NE(tool.out.find("SUMMARY:Weld"), std::string::npos) << tool.out;
+  EXPECT_EQ(ReadAll(out), tool.out);
 }
 
 // --- saved means on disk ---------------------------------------------------------------

@@ -555,7 +555,8 @@ TEST_F(XServer, EveryMenuCommandByKeyboardAndByMouseOpensItsDialogAndEscapeCance
   }
   // Dialogs of the frame, of each kind and of the toolkit were all met.
   for (const char* title : {"New", "Open", "Open Options", "Delete", "About", "Resource List", "Print Setup",
-                            "Calendar", "Scale for Plan", "Event Information", "Orvanta Help"}) {
+                            "Calendar", "Scale for Plan", "Event Information", "Orvanta Help",
+                            "Import Days Off", "Export to Calendar"}) {
     EXPECT_TRUE(std::any_of(titles_.begin(), titles_.end(),
                             [&](const std::string& t) { return StartsWith(t, title); }))
         << title;

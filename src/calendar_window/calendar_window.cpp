@@ -293,6 +293,7 @@ void OnCommand(WindowHandle window, WParam wparam, LParam lparam) {
       if (CalWndClose(window)) platform::MdiDestroy(platform::GetParent(window), window);
       return;
     case childwin::kCmdInfoCalendar: CalRunHeaderDialog(window); return;
+    case childwin::kCmdImportDaysOff: CalWndImportDaysOff(window); return;
     case childwin::kCmdScale:
       if (CalRunScaleDialog(window) == platform::kIdDialogOk)
         platform::InvalidateRect(window, nullptr, true);

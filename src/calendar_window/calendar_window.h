@@ -132,6 +132,10 @@ std::string CalDescribeSchedule(const ScheduleEntry& entry);
 // The line of the schedule list for position `position` (from 1).
 std::string CalScheduleLine(int position, const ScheduleEntry& entry);
 
+// File > Import Days Off (calendar_window_ics.cpp): asks for an iCalendar
+// file and adds its all-day events as unsaved schedules of days off.
+void CalWndImportDaysOff(platform::WindowHandle window);
+
 // Mouse handling (calendar_window_mouse.cpp) and painting
 // (calendar_window_paint.cpp).
 void CalWndMouseDown(platform::WindowHandle window, platform::Point point);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "childwin/child_test_fixture.h"
 #include "catalog/catalog.h"
 #include "platform/clock.h"
+#include "platform/common_dialogs.h"
 #include "platform/device_context.h"
 #include "platform/dialog.h"
 #include "platform/mdi.h"
@@ -524,6 +526,72 @@ TEST_F(CalendarWindowTest, SchedulesOfEachTypeGovernTheirDaysOnceSaved) {
   EXPECT_EQ(
       std::vector<std::uint8_t>(back->schedules[1].schedDays, back->schedules[1].schedDays + 6),
       std::vector<std::uint8_t>(6, 0x40));
+}
+
+// File > Import Days Off: the file asked for through the open dialog, its
+// days off added as unsaved changes, what was skipped said in a message.
+TEST_F(CalendarWindowTest, ImportDaysOffAddsUnsavedSchedulesAndNamesWhatWasSkipped) {
+  WindowHandle w = Open("UNTITLED");
+  MenuItemInfo info;
+  ASSERT_TRUE(FindMenuItem(GetMenu(frame_), childwin::kCmdImportDaysOff, &info));
+  EXPECT_TRUE(info.enabled);
+  ASSERT_TRUE(FindMenuItem(GetMenu(frame_), childwin::kCmdExportCalendar, &info));
+  EXPECT_FALSE(info.enabled);
+  Drag(w, Centre(CellOfDay(w, 24)), Centre(CellOfDay(w, 26)));
+  NewSchedule(w, 0, "Holidays");
+  St(w).modified = false;
+  // No day selected: the entry being edited (Holidays, entry 1) keeps
+  // being the one edited when Every Year entries come before it.
+  for (auto& cell : St(w).cells) cell = static_cast<std::uint16_t>(cell & ~kCellSelected);
+  ASSERT_EQ(St(w).loaded, 1);
+
+  const std::string ics = dir_ + "/days.ics";
+  std::ofstream(ics, std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+         "BEGIN:VEVENT\r\nSUMMARY:Xmas\r\nDTSTART;VALUE=DATE:19901225\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nSUMMARY:Holidays\r\nDTSTART;VALUE=DATE:19931231\r\nEND:VEVENT\r\n"
+         "BEGIN:VEVENT\r\nSUMMARY:Meeting\r\nDTSTART:19931220T090000\r\nEND:VEVENT\r\n"
+         "END:VCALENDAR\r\n";
+  std::string answer;
+  SetOpenFileAnswerForTest([&](WindowHandle, std::string* path) {
+    *path = answer;
+    return !answer.empty();
+  });
+  ScriptedMessageBoxes boxes;
+  SendMessage(w, kWmCommand, MakeWParam(childwin::kCmdImportDaysOff, 0), 0);
+  EXPECT_TRUE(boxes.shown().empty()) << "Cancel does nothing";
+  EXPECT_FALSE(St(w).modified);
+
+  answer = ics;
+  SendMessage(w, kWmCommand, MakeWParam(childwin::kCmdImportDaysOff, 0), 0);
+  RunPostedMessages();
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].caption, "Import Days Off");
+  EXPECT_EQ(boxes.shown()[0].text,
+            "2 schedules of days off added to calendar \"UNTITLED\".\n\n"
+            "1 event was skipped:\n\"Meeting\" (1993-12-20 09:00): it is a timed event, not a whole day");
+  EXPECT_TRUE(St(w).modified);
+  const CalendarRecord& cal = Cal(w);
+  EXPECT_EQ(cal.countEveryYear, 1);
+  EXPECT_EQ(cal.countDoNotRepeat, 2);
+  EXPECT_EQ(TextOf(cal.schedules[2].schedName), "Holidays");
+  EXPECT_EQ(TextOf(cal.schedules[3].schedName), "Holidays-2");
+  EXPECT_EQ(St(w).loaded, 2);
+  EXPECT_EQ(TextOf(St(w).unchanged.schedName), "Holidays");
+  // The list of a day shows the new schedules.
+  Click(w, Centre(CellOfDay(w, 25)));
+  EXPECT_EQ(ListLines(w), (std::vector<std::string>{"1.  Holidays (Do Not Repeat)", "2.  Xmas (Every Year)",
+                                                   "3.  DEFAULT (Default)"}));
+
+  // A refused file changes nothing and says why.
+  const CalendarRecord before = cal;
+  std::ofstream(ics, std::ios::binary) << "not a calendar";
+  boxes.Clear();
+  SendMessage(w, kWmCommand, MakeWParam(childwin::kCmdImportDaysOff, 0), 0);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(boxes.shown()[0].text.find("holds no VCALENDAR"), std::string::npos) << boxes.shown()[0].text;
+  EXPECT_EQ(std::memcmp(&before, &cal, sizeof before), 0);
+  SetOpenFileAnswerForTest({});
 }
 
 TEST_F(CalendarWindowTest, NewIsRefusedAtSixtyFourSchedulesAndDeleteKeepsTheDefault) {

@@ -153,6 +153,10 @@ void OnCommand(PlanWindowState* st, int id) {
     PlanWndExplainOpen(st);
     return;
   }
+  if (id == childwin::kCmdExportCalendar) {
+    PlanWndExportCalendar(st, PlanDirectory());
+    return;
+  }
   if (id >= childwin::kCmdEventNew && id <= childwin::kCmdLineDelete) {
     PlanWndEventCommand(st, id);
     return;

@@ -181,6 +181,10 @@ class PlanWndEditStep {
 // The Explain Event window (plan_window_explain.cpp).
 void RegisterPlanExplainClass();
 void PlanWndExplainOpen(PlanWindowState* st);
+
+// File > Export to Calendar (plan_window_ics.cpp): the timed events as an
+// iCalendar file chosen with the save dialog, proposed in `directory`.
+void PlanWndExportCalendar(PlanWindowState* st, const std::string& directory);
 void PlanWndExplainRefresh(PlanWindowState* st);
 void PlanWndExplainClose(PlanWindowState* st);
 

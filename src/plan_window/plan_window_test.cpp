@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "plan/plan_test_util.h"
 #include "plan_window/plan_window_state.h"
 #include "plan_window/plan_window_test_fixture.h"
+#include "platform/common_dialogs.h"
 #include "platform/files.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
@@ -101,6 +103,43 @@ TEST_F(PlanWindowTest, OpensWithCaptionCommandsAndTheScaleOriginOfEachScale) {
     char key[16];
     SetText(key, "P1");
     RecDelete(PlanIndexSlot, key);
+  }
+}
+
+// File > Export to Calendar: the save dialog proposes the plan's name in
+// the data directory; the timed events land in the file chosen, with the
+// changes not yet saved.
+TEST_F(PlanWindowTest, ExportToCalendarWritesTheTimedEventsToTheFileChosen) {
+  EventRecordParts a = Fixed("A", At(2026, 3, 4, 9), 86400);
+  SetText(a.fixed.description, "First");
+  a.notes = "Bring tools.";
+  SetText(a.fixed.eventClass, "Site");
+  MakePlan(kWeek, {a, Fixed("B", 0, 3600, 2, {"A"})});
+  WindowHandle w = Open();
+  EXPECT_FALSE(St(w).commands.Test(childwin::kCmdImportDaysOff));
+  const std::string file = dir_ + "/out.ics";
+  std::string proposed;
+  bool answer = false;
+  SetSaveFileAnswerForTest([&](WindowHandle, std::string* path) {
+    proposed = *path;
+    *path = file;
+    return answer;
+  });
+  SendMessage(w, kWmCommand, MakeWParam(childwin::kCmdExportCalendar, 0), 0);
+  EXPECT_EQ(proposed, dir_ + "/P1.ics");
+  EXPECT_FALSE(std::filesystem::exists(file)) << "Cancel writes nothing";
+
+  answer = true;
+  SendMessage(w, kWmCommand, MakeWParam(childwin::kCmdExportCalendar, 0), 0);
+  SetSaveFileAnswerForTest({});
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* line : {"UID:P1/A@orvanta.tavlin\r\n", "DTSTART:20260304T090000\r\n",
+                           "DTEND:20260305T090000\r\n", "SUMMARY:A\r\n",
+                           "DESCRIPTION:First\\n\\nBring tools.\r\n", "CATEGORIES:Site\r\n",
+                           "UID:P1/B@orvanta.tavlin\r\n", "DTSTART:20260305T090000\r\n",
+                           "DTEND:20260305T100000\r\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
   }
 }
 

@@ -139,4 +139,24 @@ bool AskSaveFileName(WindowHandle owner, std::string_view caption, std::string_v
   return true;
 }
 
+namespace {
+OpenFileAnswer& OpenAnswer() {
+  static OpenFileAnswer answer;
+  return answer;
+}
+}  // namespace
+
+void SetOpenFileAnswerForTest(OpenFileAnswer answer) { OpenAnswer() = std::move(answer); }
+
+bool AskOpenFileName(WindowHandle owner, std::string_view caption, std::string_view filter,
+                     std::string* path) {
+  if (OpenAnswer()) return OpenAnswer()(owner, path);
+  EnsureWindowSystem();
+  const QString chosen = QFileDialog::getOpenFileName(OwnerWidget(owner), ToQt(caption),
+                                                      ToQt(*path), ToQt(filter));
+  if (chosen.isEmpty()) return false;
+  *path = FromQt(chosen);
+  return true;
+}
+
 }  // namespace tavlin::platform

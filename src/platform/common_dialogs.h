@@ -50,6 +50,16 @@ bool AskSaveFileName(WindowHandle owner, std::string_view caption, std::string_v
 using SaveFileAnswer = std::function<bool(WindowHandle owner, std::string* path)>;
 void SetSaveFileAnswerForTest(SaveFileAnswer answer);
 
+// The open-file dialog: starts in the folder of `*path` (or at it), offers
+// the files of `filter`, and gives the chosen existing file in `*path`;
+// false when cancelled.
+bool AskOpenFileName(WindowHandle owner, std::string_view caption, std::string_view filter,
+                     std::string* path);
+// Answers AskOpenFileName instead of the toolkit's dialog while set (an
+// empty function restores the dialog). Allows override by test.
+using OpenFileAnswer = std::function<bool(WindowHandle owner, std::string* path)>;
+void SetOpenFileAnswerForTest(OpenFileAnswer answer);
+
 // Installs dialogs (not owned) and returns the previous ones; nullptr
 // restores the toolkit's dialogs. Allows override by test.
 CommonDialogs* SetCommonDialogs(CommonDialogs* dialogs);

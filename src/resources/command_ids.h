@@ -31,6 +31,8 @@ enum Command : int {
   kCmdReportResources = 23,
   kCmdReportCalendars = 24,
   kCmdReportPlans = 25,
+  kCmdImportDaysOff = 28,
+  kCmdExportCalendar = 29,
   kCmdScale = 32,
   kCmdDirectories = 33,
   kCmdShiftEvents = 34,

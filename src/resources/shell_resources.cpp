@@ -191,6 +191,8 @@ platform::MenuTemplate MainMenuTemplate() {
       Popup("&File", {Item("&New...\tCtrl+N", kCmdNew), Item("&Open...\tCtrl+O", kCmdOpen),
                       Item("&Close\tCtrl+W", kCmdClose), Item("&Save...\tCtrl+S", kCmdSave),
                       Item("Save &As...", kCmdSaveAs), Item("&Delete...", kCmdDelete), Separator(),
+                      Item("&Import Days Off...", kCmdImportDaysOff),
+                      Item("&Export to Calendar...", kCmdExportCalendar), Separator(),
                       Item("&Print...\tCtrl+P", kCmdPrint), Item("Print Se&tup...", kCmdPrintSetup),
                       Separator(), Item("E&xit\tCtrl+Q", kCmdExit)}),
       Popup("&Edit", {Item("&Undo\tCtrl+Z", kCmdUndo), Item("&Redo\tCtrl+Shift+Z", kCmdRedo), Separator(),
@@ -328,8 +330,15 @@ event's working time, cost and income come about; it follows the selection.</p>
 <p>A calendar holds a Default schedule and schedules for chosen weekdays,
 days of every month, days of every year and single dates; the most specific
 one governs a day. Select days and click the time rows to make time
-available or unavailable. A resource has a cost and an income rate, a
-default calendar and a usage percentage.</p>
+available or unavailable. <b>File, Import Days Off...</b> reads public
+holidays and closures from an iCalendar file (.ics) into the calendar shown,
+as days unavailable all day; events that no schedule can express, such as
+timed events or rules by weekday, are listed and left out. Save the calendar
+to keep them. A resource has a cost and an income rate, a default calendar
+and a usage percentage.</p>
+<p><b>File, Export to Calendar...</b> in a plan window writes the plan's
+timed events to an iCalendar file that calendar programs read; exporting
+again updates the same events there.</p>
 
 <h3>Reports</h3>
 <p>The Reports menu prints lists of resources, calendars and plans; the

@@ -486,6 +486,7 @@ void OnCommand(WindowHandle frame, WParam wparam, LParam lparam) {
     case kCmdLineInsert: case kCmdLineClear: case kCmdLineDelete: case kCmdUndo: case kCmdRedo:
     case kCmdInfoCalendar: case kCmdInfoPlan: case kCmdExplainEvent:
     case kCmdScale: case kCmdShiftEvents: case kCmdColorsFonts:
+    case kCmdImportDaysOff: case kCmdExportCalendar:
       forward();
       return;
     case kCmdReportResources: case kCmdReportCalendars: case kCmdReportPlans:
