@@ -59,7 +59,9 @@ TEST_F(RecoveryEndToEnd, ARecoveredEditOpensAsAModifiedPlanThatCtrlSSaves) {
   Settle();
   EXPECT_EQ(Modal().opened(), std::vector<std::string>{"Plan"});
   platform::WindowHandle plan = platform::MdiGetActive(MdiClientWindow);
-  EXPECT_EQ(platform::GetWindowText(plan), "Plan: PRecover");
+  // Its unsaved changes show in its caption and the frame's.
+  EXPECT_EQ(platform::GetWindowText(plan), "Plan: PRecover *");
+  EXPECT_EQ(platform::GetWindowText(FrameWindow).substr(platform::GetWindowText(FrameWindow).size() - 2), " *");
   PlanWndView view;
   ASSERT_TRUE(PlanWndViewOf(plan, &view));
   EXPECT_TRUE(view.modified);
@@ -79,6 +81,9 @@ TEST_F(RecoveryEndToEnd, ARecoveredEditOpensAsAModifiedPlanThatCtrlSSaves) {
   // Ctrl+S saves the recovered edit; then it closes without a question.
   Key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(Tool("plan compute " + Quote(data_) + " PRecover").out, as_edited);
+  Settle();
+  EXPECT_EQ(platform::GetWindowText(plan), "Plan: PRecover");
+  EXPECT_EQ(platform::GetWindowText(FrameWindow), "TAVLIN 2.2 - " + fs::canonical(data_).string());
   Key(Qt::Key_F4, Qt::ControlModifier);
   EXPECT_TRUE(WaitFor([&] { return !platform::IsWindow(plan); }));
   EXPECT_FALSE(fs::exists(data_ + "/~ZT1A2B.TMP")) << "taken by the window, dropped with it";

@@ -209,10 +209,39 @@ void KeepFramePlacement(WindowHandle frame) {
 
 // --- the data directory ----------------------------------------------------
 
+constexpr std::string_view kModifiedMark = " *";
+
+// Whether record window `child` has changes not yet saved.
+bool ChildModified(WindowHandle child) {
+  const childwin::ChildState* st = child != nullptr ? childwin::StateOf(child, ChildKind(child)) : nullptr;
+  return st != nullptr && st->Modified();
+}
+
+// The frame's caption; " *" after it while the active window has unsaved changes.
 void SetCaption() {
   std::string caption = Str(kStrCaptionPrefix) + " " + Str(kStrVersion) + " - ";
   caption += DataDirectory.empty() ? std::string("(data directory not specified)") : DataDirectory;
-  platform::SetWindowText(FrameWindow, caption);
+  if (MdiClientWindow != nullptr && ChildModified(platform::MdiGetActive(MdiClientWindow))) {
+    caption += kModifiedMark;
+  }
+  if (platform::GetWindowText(FrameWindow) != caption) platform::SetWindowText(FrameWindow, caption);
+}
+
+// A record window with unsaved changes says so after its caption (and the
+// frame's, while it is active); the mark goes with the changes.
+void FollowModified(WindowHandle child) {
+  if (!platform::IsWindow(child)) return;
+  const bool modified = ChildModified(child);
+  std::string caption = platform::GetWindowText(child);
+  const bool marked = caption.size() >= kModifiedMark.size() &&
+                      caption.compare(caption.size() - kModifiedMark.size(), kModifiedMark.size(),
+                                      kModifiedMark) == 0;
+  if (modified != marked) {
+    if (marked) caption.resize(caption.size() - kModifiedMark.size());
+    else caption += kModifiedMark;
+    platform::SetWindowText(child, caption);
+  }
+  if (FrameWindow != nullptr && platform::MdiGetActive(MdiClientWindow) == child) SetCaption();
 }
 
 void MoveLogTo(const std::string& directory) {
@@ -782,6 +811,8 @@ LResult WNDPROCFRAME(WindowHandle window, unsigned message, WParam wparam, LPara
       return 0;
     case platform::kWmCommand:
       OnCommand(window, wparam, lparam);
+      // A frame command (Save, Undo) may have changed the active window's record.
+      if (MdiClientWindow != nullptr) FollowModified(platform::MdiGetActive(MdiClientWindow));
       return 0;
     case kMsgInstanceCheck:
     case kMsgInstanceAck:
@@ -798,6 +829,7 @@ LResult WNDPROCFRAME(WindowHandle window, unsigned message, WParam wparam, LPara
         ShellMenuReset();
         CommitCatalogs();
       }
+      SetCaption();
       return 1;
     case kMsgReadDirectories:
       DataDirectory = g_command_line_data.empty()
@@ -829,7 +861,9 @@ LResult WNDPROCCHILD(WindowHandle window, unsigned message, WParam wparam, LPara
   if (procs == nullptr || procs->procedure == nullptr) {
     return platform::DefMdiChildProc(window, message, wparam, lparam);
   }
-  if (procs->procedure(window, message, wparam, lparam) == 0) return 0;
+  const LResult handled = procs->procedure(window, message, wparam, lparam);
+  if (message != platform::kWmDestroy) FollowModified(window);
+  if (handled == 0) return 0;
   return platform::DefMdiChildProc(window, message, wparam, lparam);
 }
 
