@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -218,8 +219,7 @@ int Compute(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
   if (dir.empty()) return kExitBadInput;
   if (int code = command.OpenForReading(dir, args[2])) return code;
   if (int code = command.Load()) return code;
-  const std::string csv = PlanComputeCsv(command.plan());
-  std::fwrite(csv.data(), 1, csv.size(), out);
+  PlanWriteCsv(command.plan(), out);  // a failed write shows in Finished
   return command.Finished(out);
 }
 
@@ -453,72 +453,156 @@ std::string CsvField(std::string_view text) {
 
 namespace {
 
-// Appends `value` in decimal.
-void AppendNumber(std::string* out, std::int64_t value) {
-  char digits[24];
-  const auto r = std::to_chars(digits, digits + sizeof digits, value);
-  out->append(digits, r.ptr);
-}
+// The CSV of PlanComputeCsv and PlanWriteCsv, made a buffer at a time: each
+// row's digits are placed straight into the buffer, and a full buffer goes
+// to `flush`.
+class CsvWriter {
+ public:
+  explicit CsvWriter(std::function<bool(std::string_view)> flush) : flush_(std::move(flush)) {}
 
-// Appends `value` as "YYYY-MM-DD HH:MM:SS", the digits placed directly: the
-// CSV of a large plan holds thousands of them.
-void AppendWallTime(std::string* out, TimeValue value) {
-  const DateParts p = TimeToParts(value);
-  char text[19];
-  auto put = [&text](int at, int width, int v) {
-    for (int i = at + width - 1; i >= at; --i, v /= 10) text[i] = static_cast<char>('0' + v % 10);
-  };
-  put(0, 4, p.year + 1900);
-  put(5, 2, p.mon + 1);
-  put(8, 2, p.mday);
-  put(11, 2, p.hour);
-  put(14, 2, p.min);
-  put(17, 2, p.sec);
-  text[4] = text[7] = '-';
-  text[10] = ' ';
-  text[13] = text[16] = ':';
-  out->append(text, sizeof text);
-}
+  bool Write(const PlanState& state) {
+    Put("name,line,start,end,duration,quantityAll,quantityPerResource,resourceCost,"
+        "resourceIncome,fixedCost,fixedIncome\n");
+    // A read in key order copies the entry found over the search key, which
+    // is the next search key then.
+    EventEntry e;
+    std::memset(&e, 0, sizeof e);
+    for (;;) {
+      const TableResult number = KeyedTable(kKeyedRead, state.eventsTable, 0, 0, kKeyedNext, &e);
+      if (number <= 0) break;
+      if (PlanIsPlaceholder(e)) continue;
+      if (kSize - used_ < kRowRoom && !Flush()) return false;
+      Row(e);
+    }
+    return Flush();
+  }
+
+ private:
+  static constexpr std::size_t kSize = 16384;
+  // The longest row: a name quoted with every byte doubled (2 × 15 + 2),
+  // a line number, two times of 19 and eight 20-character numbers, with
+  // their commas and the line end.
+  static constexpr std::size_t kRowRoom = 32 + 5 + 2 * 19 + 8 * 21 + 12;
+
+  void Put(std::string_view text) {
+    std::memcpy(buffer_ + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void Put(char c) { buffer_[used_++] = c; }
+
+  void Number(std::int64_t value) {
+    std::uint64_t v = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    if (value < 0) Put('-');
+    char digits[20];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    while (n > 0) buffer_[used_++] = digits[--n];
+  }
+
+  static void Digits(char* at, int width, int value) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+  }
+
+  // "YYYY-MM-DD HH:MM:SS". Rows run through few days: the date text of the
+  // last day is kept.
+  void WallTime(TimeValue value) {
+    const std::int64_t seconds = value;
+    std::int64_t day = seconds / 86400;
+    std::int64_t of_day = seconds % 86400;
+    if (of_day < 0) {
+      --day;
+      of_day += 86400;
+    }
+    if (!have_day_ || day != day_) {
+      const DateParts p = TimeToParts(value);
+      Digits(date_, 4, p.year + 1900);
+      Digits(date_ + 5, 2, p.mon + 1);
+      Digits(date_ + 8, 2, p.mday);
+      date_[4] = date_[7] = '-';
+      date_[10] = ' ';
+      day_ = day;
+      have_day_ = true;
+    }
+    char* at = buffer_ + used_;
+    std::memcpy(at, date_, sizeof date_);
+    const int s = static_cast<int>(of_day);
+    Digits(at + 11, 2, s / 3600);
+    at[13] = ':';
+    Digits(at + 14, 2, s / 60 % 60);
+    at[16] = ':';
+    Digits(at + 17, 2, s % 60);
+    used_ += 19;
+  }
+
+  void Name(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+      Put(text);
+      return;
+    }
+    Put('"');
+    for (char c : text) {
+      if (c == '"') Put('"');
+      Put(c);
+    }
+    Put('"');
+  }
+
+  void Row(const EventEntry& e) {
+    const TimeValue start = e.start;
+    const std::int32_t duration = e.duration;
+    const std::int64_t end = static_cast<std::int64_t>(start) + duration;
+    Name(TextOf(e.name));
+    Put(',');
+    Number(e.line);
+    Put(',');
+    if (start != 0) {
+      WallTime(start);
+      Put(',');
+      if (end >= INT32_MIN && end <= INT32_MAX) WallTime(static_cast<TimeValue>(end));
+    } else {
+      Put(',');
+    }
+    for (std::int64_t v : {std::int64_t{duration}, std::int64_t{e.quantityAll}, std::int64_t{e.quantityPerResource},
+                           std::int64_t{e.resourceCost}, std::int64_t{e.resourceIncome},
+                           std::int64_t{e.fixedCost}, std::int64_t{e.fixedIncome}}) {
+      Put(',');
+      Number(v);
+    }
+    Put('\n');
+  }
+
+  bool Flush() {
+    const bool ok = used_ == 0 || flush_(std::string_view(buffer_, used_));
+    used_ = 0;
+    return ok;
+  }
+
+  std::function<bool(std::string_view)> flush_;
+  char buffer_[kSize];
+  std::size_t used_ = 0;
+  char date_[11] = {};
+  std::int64_t day_ = 0;
+  bool have_day_ = false;
+};
 
 }  // namespace
 
 std::string PlanComputeCsv(const PlanState& state) {
-  std::string csv =
-      "name,line,start,end,duration,quantityAll,quantityPerResource,resourceCost,"
-      "resourceIncome,fixedCost,fixedIncome\n";
-  csv.reserve(csv.size() + 128 * static_cast<std::size_t>(PlanTableCapacity(state.eventsTable)));
-  // A read in key order copies the entry found over the search key, which
-  // is the next search key then.
-  EventEntry e;
-  std::memset(&e, 0, sizeof e);
-  for (;;) {
-    const TableResult number = KeyedTable(kKeyedRead, state.eventsTable, 0, 0, kKeyedNext, &e);
-    if (number <= 0) break;
-    if (PlanIsPlaceholder(e)) continue;
-    const TimeValue start = e.start;
-    const std::int32_t duration = e.duration;
-    const std::int64_t end = static_cast<std::int64_t>(start) + duration;
-    csv += CsvField(TextOf(e.name));
-    csv += ',';
-    AppendNumber(&csv, e.line);
-    csv += ',';
-    if (start != 0) {
-      AppendWallTime(&csv, start);
-      csv += ',';
-      if (end >= INT32_MIN && end <= INT32_MAX) AppendWallTime(&csv, static_cast<TimeValue>(end));
-    } else {
-      csv += ',';
-    }
-    const std::int64_t values[] = {duration,        e.quantityAll,  e.quantityPerResource,
-                                   e.resourceCost,  e.resourceIncome, e.fixedCost,
-                                   e.fixedIncome};
-    for (std::int64_t v : values) {
-      csv += ',';
-      AppendNumber(&csv, v);
-    }
-    csv += '\n';
-  }
+  std::string csv;
+  CsvWriter([&csv](std::string_view chunk) {
+    csv.append(chunk);
+    return true;
+  }).Write(state);
   return csv;
+}
+
+bool PlanWriteCsv(const PlanState& state, std::FILE* out) {
+  return CsvWriter([out](std::string_view chunk) {
+    return std::fwrite(chunk.data(), 1, chunk.size(), out) == chunk.size();
+  }).Write(state);
 }
 
 }  // namespace tavlin

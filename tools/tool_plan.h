@@ -95,6 +95,9 @@ int PlanToJson(const PlanDocument& doc, std::string* json, std::string* error);
 
 // The CSV of a loaded plan (header line and one row per event).
 std::string PlanComputeCsv(const PlanState& state);
+// The same CSV written to `out` as it is made, a buffer at a time; false
+// when a write failed.
+bool PlanWriteCsv(const PlanState& state, std::FILE* out);
 
 // An assignment of the JSON form read without a usage: it takes its
 // resource's (the import fills it in).

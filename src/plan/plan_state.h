@@ -222,9 +222,13 @@ class PlanDayCache {
   void Clear();
 
  private:
-  static int DaySlot(const DateParts& parts);
-  // days_[list][slot]: 0 unknown, -1 no schedule, k the schedule entries_[k - 1].
-  std::vector<std::vector<std::int32_t>> days_;
+  // The month of a normalised date, 0 to 599 (1985-2034); -1 outside.
+  static int MonthOf(const DateParts& parts);
+  // Only months asked about get room: months_[list][month] is 0, or 1 + the
+  // index in days_ of that month's days. A day holds 0 unknown, -1 no
+  // schedule, k the schedule entries_[k - 1].
+  std::vector<std::vector<std::uint16_t>> months_;
+  std::vector<std::array<std::int32_t, 31>> days_;
   std::deque<ScheduleEntry> entries_;
 };
 
