@@ -463,14 +463,10 @@ class CsvWriter {
   bool Write(const PlanState& state) {
     Put("name,line,start,end,duration,quantityAll,quantityPerResource,resourceCost,"
         "resourceIncome,fixedCost,fixedIncome\n");
-    // A read in key order copies the entry found over the search key, which
-    // is the next search key then.
     EventEntry e;
-    std::memset(&e, 0, sizeof e);
-    for (;;) {
-      const TableResult number = KeyedTable(kKeyedRead, state.eventsTable, 0, 0, kKeyedNext, &e);
-      if (number <= 0) break;
-      if (PlanIsPlaceholder(e)) continue;
+    for (TableResult n = KeyedTableNext(state.eventsTable, 0); n > 0;
+         n = KeyedTableNext(state.eventsTable, static_cast<int>(n))) {
+      if (!PlanReadEntry(state, static_cast<int>(n), &e) || PlanIsPlaceholder(e)) continue;
       if (kSize - used_ < kRowRoom && !Flush()) return false;
       Row(e);
     }
@@ -485,29 +481,26 @@ class CsvWriter {
   static constexpr std::size_t kRowRoom = 32 + 5 + 2 * 19 + 8 * 21 + 12;
 
   void Put(std::string_view text) {
-    std::memcpy(buffer_ + used_, text.data(), text.size());
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
   }
   void Put(char c) { buffer_[used_++] = c; }
 
   void Number(std::int64_t value) {
-    std::uint64_t v = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    if (value < 0) Put('-');
-    char digits[20];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    while (n > 0) buffer_[used_++] = digits[--n];
+    used_ = static_cast<std::size_t>(std::to_chars(buffer_.get() + used_, buffer_.get() + kSize, value).ptr -
+                                     buffer_.get());
   }
 
-  static void Digits(char* at, int width, int value) {
-    for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+  // Two digits of `value` (0-99) at `at`.
+  static void Pair(char* at, int value) {
+    static constexpr char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+    std::memcpy(at, kPairs + 2 * value, 2);
   }
 
-  // "YYYY-MM-DD HH:MM:SS". Rows run through few days: the date text of the
-  // last day is kept.
+  // "YYYY-MM-DD HH:MM:SS". A plan's times fall on few days: the date texts
+  // of the days met are kept, by day number, in a small direct-mapped cache.
   void WallTime(TimeValue value) {
     const std::int64_t seconds = value;
     std::int64_t day = seconds / 86400;
@@ -516,24 +509,28 @@ class CsvWriter {
       --day;
       of_day += 86400;
     }
-    if (!have_day_ || day != day_) {
+    DateText& date = dates_[static_cast<std::size_t>(day) % kDates];
+    if (!date.known || date.day != day) {
       const DateParts p = TimeToParts(value);
-      Digits(date_, 4, p.year + 1900);
-      Digits(date_ + 5, 2, p.mon + 1);
-      Digits(date_ + 8, 2, p.mday);
-      date_[4] = date_[7] = '-';
-      date_[10] = ' ';
-      day_ = day;
-      have_day_ = true;
+      const int year = p.year + 1900;
+      Pair(date.text, year / 100 % 100);
+      Pair(date.text + 2, year % 100);
+      date.text[4] = '-';
+      Pair(date.text + 5, p.mon + 1);
+      date.text[7] = '-';
+      Pair(date.text + 8, p.mday);
+      date.text[10] = ' ';
+      date.day = day;
+      date.known = true;
     }
-    char* at = buffer_ + used_;
-    std::memcpy(at, date_, sizeof date_);
+    char* at = buffer_.get() + used_;
+    std::memcpy(at, date.text, sizeof date.text);
     const int s = static_cast<int>(of_day);
-    Digits(at + 11, 2, s / 3600);
+    Pair(at + 11, s / 3600);
     at[13] = ':';
-    Digits(at + 14, 2, s / 60 % 60);
+    Pair(at + 14, s / 60 % 60);
     at[16] = ':';
-    Digits(at + 17, 2, s % 60);
+    Pair(at + 17, s % 60);
     used_ += 19;
   }
 
@@ -575,17 +572,22 @@ class CsvWriter {
   }
 
   bool Flush() {
-    const bool ok = used_ == 0 || flush_(std::string_view(buffer_, used_));
+    const bool ok = used_ == 0 || flush_(std::string_view(buffer_.get(), used_));
     used_ = 0;
     return ok;
   }
 
+  struct DateText {
+    std::int64_t day = 0;
+    bool known = false;
+    char text[11];
+  };
+  static constexpr std::size_t kDates = 64;
+
   std::function<bool(std::string_view)> flush_;
-  char buffer_[kSize];
+  std::unique_ptr<char[]> buffer_ = std::unique_ptr<char[]>(new char[kSize]);
   std::size_t used_ = 0;
-  char date_[11] = {};
-  std::int64_t day_ = 0;
-  bool have_day_ = false;
+  DateText dates_[kDates];
 };
 
 }  // namespace

@@ -163,6 +163,15 @@ class EventNames {
     }
   }
 
+  // The entry of resource or calendar `name`, entered when absent: the
+  // events of a plan mostly name the same few, so the last of each is kept.
+  int Resource(PlanState* state, const char name[16]) {
+    return Recall(&resource_, name, [&] { return PlanEnterResource(state, name); });
+  }
+  int Calendar(PlanState* state, const char name[16]) {
+    return Recall(&calendar_, name, [&] { return PlanEnterCalendar(state, name, false); });
+  }
+
   // Adds `name` unless it is there already.
   void Add(const char name[16], int entry) {
     if (2 * (items_.size() + 1) > slots_.size()) Grow();
@@ -205,8 +214,22 @@ class EventNames {
     }
   }
 
+  struct Recent {
+    char name[16] = {};
+    int entry = 0;
+  };
+  template <typename Enter>
+  static int Recall(Recent* recent, const char name[16], Enter enter) {
+    if (recent->entry > 0 && std::memcmp(recent->name, name, sizeof recent->name) == 0) return recent->entry;
+    const int entry = enter();
+    std::memcpy(recent->name, name, sizeof recent->name);
+    recent->entry = entry;
+    return entry;
+  }
+
   std::vector<Item> items_;
   std::vector<std::uint32_t> slots_;
+  Recent resource_, calendar_;
 };
 
 int FindEvent(const PlanState& state, const EventNames* names, const char name[16]) {
@@ -384,9 +407,8 @@ int PlanLoad(PlanState* state, bool reset, PlanOwner* owner) {
     int received = 0;
     {
       ListTableLock lock(state->pendingTable);
-      EventEntry entry;
       for (int n = 1; n <= entries; ++n) {
-        if (!PlanReadEntry(*state, n, &entry)) continue;
+        if (KeyedTable(kKeyedRead, state->eventsTable, n, kKeyedLookUpOnly) <= 0) continue;
         const std::uint16_t number = static_cast<std::uint16_t>(n);
         if (ListTable(kListAppend, state->pendingTable, 1, &number) > 0) ++received;
       }
@@ -624,8 +646,10 @@ int EnterEvent(PlanState* state, const std::uint8_t* record, std::size_t length,
   for (int i = 0; i < r.resourceCount; ++i) {
     ResourceAssignment a;
     std::memcpy(&a, record + kEventFixedSize + kAssignmentSize * i, sizeof a);
-    e.resources[i] = static_cast<std::uint16_t>(PlanEnterResource(state, a.resourceName));
-    e.calendars[i] = static_cast<std::uint16_t>(PlanEnterCalendar(state, a.calendarName, false));
+    e.resources[i] = static_cast<std::uint16_t>(names != nullptr ? names->Resource(state, a.resourceName)
+                                                                 : PlanEnterResource(state, a.resourceName));
+    e.calendars[i] = static_cast<std::uint16_t>(names != nullptr ? names->Calendar(state, a.calendarName)
+                                                                 : PlanEnterCalendar(state, a.calendarName, false));
     e.usages[i] = a.usage;
   }
 

@@ -84,10 +84,26 @@ void PlanDayCache::Store(int list, const DateParts& parts, const ScheduleEntry* 
   day = static_cast<std::int32_t>(entries_.size());
 }
 
+std::optional<int> PlanDayCache::MostAvailable(int list) const {
+  if (list <= 0 || static_cast<std::size_t>(list) >= most_available_.size()) return std::nullopt;
+  const int known = most_available_[static_cast<std::size_t>(list)];
+  if (known == 0) return std::nullopt;
+  return known - 1;
+}
+
+void PlanDayCache::StoreMostAvailable(int list, int minutes) {
+  if (list <= 0 || minutes < 0) return;
+  if (static_cast<std::size_t>(list) >= most_available_.size()) {
+    most_available_.resize(static_cast<std::size_t>(list) + 1, 0);
+  }
+  most_available_[static_cast<std::size_t>(list)] = minutes + 1;
+}
+
 void PlanDayCache::Clear() {
   months_.clear();
   days_.clear();
   entries_.clear();
+  most_available_.clear();
 }
 
 void PlanDestroyTables(PlanState* state) {

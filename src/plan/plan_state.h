@@ -218,6 +218,10 @@ class PlanDayCache {
   std::optional<const ScheduleEntry*> Find(int list, const DateParts& parts) const;
   // Records what governs that day (`entry` null: no schedule).
   void Store(int list, const DateParts& parts, const ScheduleEntry* entry);
+  // The most minutes any schedule of list `list` makes available on a whole
+  // day, once it is known.
+  std::optional<int> MostAvailable(int list) const;
+  void StoreMostAvailable(int list, int minutes);
   // Forgets everything; called whenever a schedule list changes.
   void Clear();
 
@@ -230,6 +234,7 @@ class PlanDayCache {
   std::vector<std::vector<std::uint16_t>> months_;
   std::vector<std::array<std::int32_t, 31>> days_;
   std::deque<ScheduleEntry> entries_;
+  std::vector<int> most_available_;  // by list: 1 + the minutes, 0 unknown
 };
 
 // The scale fields of the header, as the window works with them.

@@ -90,20 +90,28 @@ class DayWalk {
   // Whether some assignment can ever work a minute: some schedule of its
   // calendar gives a minute of work on a whole day at its usage. When none
   // can, no day of any walk books work.
+  // The work of a whole day is its available minutes times the usage, so
+  // the schedule with the most minutes decides; each list's most is found
+  // once.
   bool AnyWorkPossible() const {
     const int table = state_->schedulesTable;
     for (int i = 0; i < count_; ++i) {
       const int list = state_->calc.calendars[i];
       if (list <= 0 || list > state_->scheduleLists) continue;
-      for (TableResult at = ListTable(kListFirst, table, list); at > 0;
-           at = ListTable(kListNext, table, list)) {
-        std::uint16_t segments[kSegmentWords];
-        CalCopySegments(TablePointer<const std::uint8_t>(at) + offsetof(ScheduleEntry, segments),
-                        segments);
-        if (PlanDayWork(segments, state_->calc.usages[i], kDayMinutes, 0, 'Q').work > 0) {
-          return true;
+      std::optional<int> most = state_->dayCache.MostAvailable(list);
+      if (!most) {
+        int minutes = 0;
+        for (TableResult at = ListTable(kListFirst, table, list); at > 0;
+             at = ListTable(kListNext, table, list)) {
+          std::uint16_t segments[kSegmentWords];
+          CalCopySegments(TablePointer<const std::uint8_t>(at) + offsetof(ScheduleEntry, segments),
+                          segments);
+          minutes = std::max(minutes, PlanDayWork(segments, 100, kDayMinutes, 0, 'Q').available);
         }
+        state_->dayCache.StoreMostAvailable(list, minutes);
+        most = minutes;
       }
+      if (static_cast<std::int64_t>(*most) * std::max<int>(state_->calc.usages[i], 0) / 100 > 0) return true;
     }
     return false;
   }

@@ -65,8 +65,16 @@ TEST(PlanDayCache, KeepsWhatGovernsEachDayOfEachList) {
            {1, day(1984, 12, 31)}, {1, day(2035, 1, 1)}, {0, day(2026, 3, 2)}, {301, day(2026, 3, 2)}}) {
     EXPECT_FALSE(cache.Find(list, date).has_value()) << "list " << list << " year " << date.year;
   }
+  EXPECT_FALSE(cache.MostAvailable(1).has_value());
+  cache.StoreMostAvailable(1, 0);
+  cache.StoreMostAvailable(5, 480);
+  EXPECT_EQ(cache.MostAvailable(1), 0);
+  EXPECT_EQ(cache.MostAvailable(5), 480);
+  EXPECT_FALSE(cache.MostAvailable(4).has_value());
+
   cache.Clear();
   EXPECT_FALSE(cache.Find(1, day(2026, 3, 2)).has_value());
+  EXPECT_FALSE(cache.MostAvailable(5).has_value());
 }
 
 // ---------------------------------------------------------------------------
