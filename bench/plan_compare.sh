@@ -11,8 +11,8 @@
 #   bench/plan_compare.sh [EVENTS...]
 #
 # Environment: TAVLIN_TOOL (default build/tools/tavlin-tool), RUNS (timed
-# runs of tavlin-tool per size, default 21), TJ_RUNS (timed runs of tj3 per
-# size, default 3), EMPTY_PROCESS (default build/bench/empty_process, a
+# runs of tavlin-tool per size, default 45), TJ_RUNS (timed runs of tj3 per
+# size, default 5), EMPTY_PROCESS (default build/bench/empty_process, a
 # static program that does nothing: the floor of any process here; /bin/true
 # when it is not built), TAVLIN_TOOL_BEFORE (another tavlin-tool, say of
 # an earlier commit, timed in the same rounds for a before/after).
@@ -28,8 +28,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tool=${TAVLIN_TOOL:-$root/build/tools/tavlin-tool}
 before=${TAVLIN_TOOL_BEFORE:-}
-runs=${RUNS:-21}
-tj_runs=${TJ_RUNS:-3}
+runs=${RUNS:-45}
+tj_runs=${TJ_RUNS:-5}
 floor=${EMPTY_PROCESS:-$root/build/bench/empty_process}
 sizes=("$@")
 (( ${#sizes[@]} > 0 )) || sizes=(1000 1500)
