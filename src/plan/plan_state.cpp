@@ -54,7 +54,8 @@ std::optional<const ScheduleEntry*> PlanDayCache::Find(int list, const DateParts
   if (month < 0 || list <= 0 || static_cast<std::size_t>(list) >= months_.size()) return std::nullopt;
   const std::vector<std::uint16_t>& months = months_[static_cast<std::size_t>(list)];
   if (months.empty() || months[static_cast<std::size_t>(month)] == 0) return std::nullopt;
-  const std::int32_t known = days_[months[static_cast<std::size_t>(month)] - 1u][static_cast<std::size_t>(parts.mday - 1)];
+  const std::size_t block = months[static_cast<std::size_t>(month)] - 1u;
+  const std::int32_t known = days_[block][static_cast<std::size_t>(parts.mday - 1)];
   if (known == 0) return std::nullopt;
   if (known < 0) return nullptr;
   return &entries_[static_cast<std::size_t>(known - 1)];

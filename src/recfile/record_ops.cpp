@@ -121,11 +121,10 @@ namespace {
 // within kWalkWindow bytes of the file (in any order), are read in one
 // piece into a window and visited there: a file whose records lie roughly
 // in the order of the walk is read in about file size / kWalkWindow reads,
-// through one small buffer. A walk whose
-// records are scattered so that it would take many more reads than that
-// reads the file whole instead (when it holds at most kWalkImageLimit
-// bytes). Other records (several runs, or longer than a window) are read
-// on their own.
+// through one small buffer. A walk whose records lie so scattered that it
+// would take many more reads than that reads the file whole instead (when
+// it holds at most kWalkImageLimit bytes). Other records (in several runs,
+// or longer than a window) are read on their own.
 constexpr std::int64_t kWalkWindow = 32 * 1024;
 constexpr std::int64_t kWalkImageLimit = 8 << 20;
 
