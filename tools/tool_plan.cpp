@@ -475,10 +475,10 @@ class CsvWriter {
 
  private:
   static constexpr std::size_t kSize = 16384;
-  // The longest row: a name quoted with every byte doubled (2 × 15 + 2),
-  // a line number, two times of 19 and eight 20-character numbers, with
-  // their commas and the line end.
-  static constexpr std::size_t kRowRoom = 32 + 5 + 2 * 19 + 8 * 21 + 12;
+  // More than the longest row: a name of 16 bytes quoted with every byte
+  // doubled (2 × 16 + 2), a line number, two times of 19 and seven numbers
+  // of at most 20 characters, each with its comma, and the line end.
+  static constexpr std::size_t kRowRoom = 34 + 5 + 2 * 19 + 7 * 20 + 11 + 1;
 
   void Put(std::string_view text) {
     std::memcpy(buffer_.get() + used_, text.data(), text.size());
