@@ -94,6 +94,8 @@ bool Setup() {
   const std::string home = g_work + "/home", data = g_work + "/data";
   std::filesystem::create_directories(home);
   std::filesystem::create_directories(data);
+  std::filesystem::create_directories(g_work + "/runtime");
+  std::filesystem::permissions(g_work + "/runtime", std::filesystem::perms::owner_all);
   ::setenv("TAVLIN_HOME", home.c_str(), 1);
   ::setenv("TAVLIN_NOW", "2026-03-01 09:00:00", 1);
   if (!MakePlan(data)) return false;
@@ -143,6 +145,10 @@ bool StartOnce(const char* program, Marks* marks) {
 
   const std::string platform = "offscreen:configfile=" + g_work + "/screen.json";
   const std::string data = g_work + "/data";
+  // A runtime directory of its own: the start asks the running copies of
+  // the program whether one uses the data directory, and copies others run
+  // on this machine are not part of what is measured.
+  const std::string runtime = g_work + "/runtime";
   const Clock::time_point start = Clock::now();
   const pid_t pid = ::fork();
   if (pid < 0) return false;
@@ -151,6 +157,7 @@ bool StartOnce(const char* program, Marks* marks) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     ::setenv("TAVLIN_TRACE", trace.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ::unsetenv("TAVLIN_DATA");
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 1);
