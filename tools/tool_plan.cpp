@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -441,24 +440,41 @@ int ToolPlan(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
   return kExitBadInput;
 }
 
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+namespace {
+
+// `text` as a CSV field at `out`, which has room for 2 × its size + 2
+// characters: quoted, with its quotes doubled, when it holds a comma, a
+// quote or a line break. Returns the characters written.
+std::size_t PutCsvField(std::string_view text, char* out) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
   }
-  return quoted + "\"";
+  char* at = out;
+  *at++ = '"';
+  for (char c : text) {
+    if (c == '"') *at++ = '"';
+    *at++ = c;
+  }
+  *at++ = '"';
+  return static_cast<std::size_t>(at - out);
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view text) {
+  std::string field(2 * text.size() + 2, '\0');
+  field.resize(PutCsvField(text, field.data()));
+  return field;
 }
 
 namespace {
 
-// The CSV of PlanComputeCsv and PlanWriteCsv, made a buffer at a time: each
-// row's digits are placed straight into the buffer, and a full buffer goes
-// to `flush`.
+// The CSV of PlanWriteCsv, made a buffer at a time: each row's fields are
+// placed straight into the buffer, and a full buffer is written to `out`.
 class CsvWriter {
  public:
-  explicit CsvWriter(std::function<bool(std::string_view)> flush) : flush_(std::move(flush)) {}
+  explicit CsvWriter(std::FILE* out) : out_(out) {}
 
   bool Write(const PlanState& state) {
     Put("name,line,start,end,duration,quantityAll,quantityPerResource,resourceCost,"
@@ -534,18 +550,7 @@ class CsvWriter {
     used_ += 19;
   }
 
-  void Name(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-      Put(text);
-      return;
-    }
-    Put('"');
-    for (char c : text) {
-      if (c == '"') Put('"');
-      Put(c);
-    }
-    Put('"');
-  }
+  void Name(std::string_view text) { used_ += PutCsvField(text, buffer_.get() + used_); }
 
   void Row(const EventEntry& e) {
     const TimeValue start = e.start;
@@ -572,7 +577,7 @@ class CsvWriter {
   }
 
   bool Flush() {
-    const bool ok = used_ == 0 || flush_(std::string_view(buffer_.get(), used_));
+    const bool ok = used_ == 0 || std::fwrite(buffer_.get(), 1, used_, out_) == used_;
     used_ = 0;
     return ok;
   }
@@ -584,7 +589,7 @@ class CsvWriter {
   };
   static constexpr std::size_t kDates = 64;
 
-  std::function<bool(std::string_view)> flush_;
+  std::FILE* out_;
   std::unique_ptr<char[]> buffer_ = std::unique_ptr<char[]>(new char[kSize]);
   std::size_t used_ = 0;
   DateText dates_[kDates];
@@ -592,19 +597,6 @@ class CsvWriter {
 
 }  // namespace
 
-std::string PlanComputeCsv(const PlanState& state) {
-  std::string csv;
-  CsvWriter([&csv](std::string_view chunk) {
-    csv.append(chunk);
-    return true;
-  }).Write(state);
-  return csv;
-}
-
-bool PlanWriteCsv(const PlanState& state, std::FILE* out) {
-  return CsvWriter([out](std::string_view chunk) {
-    return std::fwrite(chunk.data(), 1, chunk.size(), out) == chunk.size();
-  }).Write(state);
-}
+bool PlanWriteCsv(const PlanState& state, std::FILE* out) { return CsvWriter(out).Write(state); }
 
 }  // namespace tavlin
