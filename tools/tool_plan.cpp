@@ -219,8 +219,7 @@ int Compute(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
   if (dir.empty()) return kExitBadInput;
   if (int code = command.OpenForReading(dir, args[2])) return code;
   if (int code = command.Load()) return code;
-  const std::string csv = PlanComputeCsv(command.plan());
-  std::fwrite(csv.data(), 1, csv.size(), out);
+  PlanWriteCsv(command.plan(), out);  // a failed write shows in Finished
   return command.Finished(out);
 }
 
@@ -460,84 +459,163 @@ int ToolPlan(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
   return kExitBadInput;
 }
 
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 namespace {
 
-// Appends `value` in decimal.
-void AppendNumber(std::string* out, std::int64_t value) {
-  char digits[24];
-  const auto r = std::to_chars(digits, digits + sizeof digits, value);
-  out->append(digits, r.ptr);
-}
-
-// Appends `value` as "YYYY-MM-DD HH:MM:SS", the digits placed directly: the
-// CSV of a large plan holds thousands of them.
-void AppendWallTime(std::string* out, TimeValue value) {
-  const DateParts p = TimeToParts(value);
-  char text[19];
-  auto put = [&text](int at, int width, int v) {
-    for (int i = at + width - 1; i >= at; --i, v /= 10) text[i] = static_cast<char>('0' + v % 10);
-  };
-  put(0, 4, p.year + 1900);
-  put(5, 2, p.mon + 1);
-  put(8, 2, p.mday);
-  put(11, 2, p.hour);
-  put(14, 2, p.min);
-  put(17, 2, p.sec);
-  text[4] = text[7] = '-';
-  text[10] = ' ';
-  text[13] = text[16] = ':';
-  out->append(text, sizeof text);
+// `text` as a CSV field at `out`, which has room for 2 × its size + 2
+// characters: quoted, with its quotes doubled, when it holds a comma, a
+// quote or a line break. Returns the characters written.
+std::size_t PutCsvField(std::string_view text, char* out) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+  }
+  char* at = out;
+  *at++ = '"';
+  for (char c : text) {
+    if (c == '"') *at++ = '"';
+    *at++ = c;
+  }
+  *at++ = '"';
+  return static_cast<std::size_t>(at - out);
 }
 
 }  // namespace
 
-std::string PlanComputeCsv(const PlanState& state) {
-  std::string csv =
-      "name,line,start,end,duration,quantityAll,quantityPerResource,resourceCost,"
-      "resourceIncome,fixedCost,fixedIncome\n";
-  csv.reserve(csv.size() + 128 * static_cast<std::size_t>(PlanTableCapacity(state.eventsTable)));
-  // A read in key order copies the entry found over the search key, which
-  // is the next search key then.
-  EventEntry e;
-  std::memset(&e, 0, sizeof e);
-  for (;;) {
-    const TableResult number = KeyedTable(kKeyedRead, state.eventsTable, 0, 0, kKeyedNext, &e);
-    if (number <= 0) break;
-    if (PlanIsPlaceholder(e)) continue;
+std::string CsvField(std::string_view text) {
+  std::string field(2 * text.size() + 2, '\0');
+  field.resize(PutCsvField(text, field.data()));
+  return field;
+}
+
+namespace {
+
+// The CSV of PlanWriteCsv, made a buffer at a time: each row's fields are
+// placed straight into the buffer, and a full buffer is written to `out`.
+class CsvWriter {
+ public:
+  explicit CsvWriter(std::FILE* out) : out_(out) {}
+
+  bool Write(const PlanState& state) {
+    Put("name,line,start,end,duration,quantityAll,quantityPerResource,resourceCost,"
+        "resourceIncome,fixedCost,fixedIncome\n");
+    EventEntry e;
+    for (TableResult n = KeyedTableNext(state.eventsTable, 0); n > 0;
+         n = KeyedTableNext(state.eventsTable, static_cast<int>(n))) {
+      if (!PlanReadEntry(state, static_cast<int>(n), &e) || PlanIsPlaceholder(e)) continue;
+      if (kSize - used_ < kRowRoom && !Flush()) return false;
+      Row(e);
+    }
+    return Flush();
+  }
+
+ private:
+  static constexpr std::size_t kSize = 16384;
+  // More than the longest row: a name of 16 bytes quoted with every byte
+  // doubled (2 × 16 + 2), a line number, two times of 19 and seven numbers
+  // of at most 20 characters, each with its comma, and the line end.
+  static constexpr std::size_t kRowRoom = 34 + 5 + 2 * 19 + 7 * 20 + 11 + 1;
+
+  void Put(std::string_view text) {
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void Put(char c) { buffer_[used_++] = c; }
+
+  void Number(std::int64_t value) {
+    used_ = static_cast<std::size_t>(std::to_chars(buffer_.get() + used_, buffer_.get() + kSize, value).ptr -
+                                     buffer_.get());
+  }
+
+  // Two digits of `value` (0-99) at `at`.
+  static void Pair(char* at, int value) {
+    static constexpr char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+    std::memcpy(at, kPairs + 2 * value, 2);
+  }
+
+  // "YYYY-MM-DD HH:MM:SS". A plan's times fall on few days: the date texts
+  // of the days met are kept, by day number, in a small direct-mapped cache.
+  void WallTime(TimeValue value) {
+    const std::int64_t seconds = value;
+    std::int64_t day = seconds / 86400;
+    std::int64_t of_day = seconds % 86400;
+    if (of_day < 0) {
+      --day;
+      of_day += 86400;
+    }
+    DateText& date = dates_[static_cast<std::size_t>(day) % kDates];
+    if (!date.known || date.day != day) {
+      const DateParts p = TimeToParts(value);
+      const int year = p.year + 1900;
+      Pair(date.text, year / 100 % 100);
+      Pair(date.text + 2, year % 100);
+      date.text[4] = '-';
+      Pair(date.text + 5, p.mon + 1);
+      date.text[7] = '-';
+      Pair(date.text + 8, p.mday);
+      date.text[10] = ' ';
+      date.day = day;
+      date.known = true;
+    }
+    char* at = buffer_.get() + used_;
+    std::memcpy(at, date.text, sizeof date.text);
+    const int s = static_cast<int>(of_day);
+    Pair(at + 11, s / 3600);
+    at[13] = ':';
+    Pair(at + 14, s / 60 % 60);
+    at[16] = ':';
+    Pair(at + 17, s % 60);
+    used_ += 19;
+  }
+
+  void Name(std::string_view text) { used_ += PutCsvField(text, buffer_.get() + used_); }
+
+  void Row(const EventEntry& e) {
     const TimeValue start = e.start;
     const std::int32_t duration = e.duration;
     const std::int64_t end = static_cast<std::int64_t>(start) + duration;
-    csv += CsvField(TextOf(e.name));
-    csv += ',';
-    AppendNumber(&csv, e.line);
-    csv += ',';
+    Name(TextOf(e.name));
+    Put(',');
+    Number(e.line);
+    Put(',');
     if (start != 0) {
-      AppendWallTime(&csv, start);
-      csv += ',';
-      if (end >= INT32_MIN && end <= INT32_MAX) AppendWallTime(&csv, static_cast<TimeValue>(end));
+      WallTime(start);
+      Put(',');
+      if (end >= INT32_MIN && end <= INT32_MAX) WallTime(static_cast<TimeValue>(end));
     } else {
-      csv += ',';
+      Put(',');
     }
-    const std::int64_t values[] = {duration,        e.quantityAll,  e.quantityPerResource,
-                                   e.resourceCost,  e.resourceIncome, e.fixedCost,
-                                   e.fixedIncome};
-    for (std::int64_t v : values) {
-      csv += ',';
-      AppendNumber(&csv, v);
+    for (std::int64_t v : {std::int64_t{duration}, std::int64_t{e.quantityAll}, std::int64_t{e.quantityPerResource},
+                           std::int64_t{e.resourceCost}, std::int64_t{e.resourceIncome},
+                           std::int64_t{e.fixedCost}, std::int64_t{e.fixedIncome}}) {
+      Put(',');
+      Number(v);
     }
-    csv += '\n';
+    Put('\n');
   }
-  return csv;
-}
+
+  bool Flush() {
+    const bool ok = used_ == 0 || std::fwrite(buffer_.get(), 1, used_, out_) == used_;
+    used_ = 0;
+    return ok;
+  }
+
+  struct DateText {
+    std::int64_t day = 0;
+    bool known = false;
+    char text[11];
+  };
+  static constexpr std::size_t kDates = 64;
+
+  std::FILE* out_;
+  std::unique_ptr<char[]> buffer_ = std::unique_ptr<char[]>(new char[kSize]);
+  std::size_t used_ = 0;
+  DateText dates_[kDates];
+};
+
+}  // namespace
+
+bool PlanWriteCsv(const PlanState& state, std::FILE* out) { return CsvWriter(out).Write(state); }
 
 }  // namespace tavlin

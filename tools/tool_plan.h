@@ -99,8 +99,9 @@ int PlanFromJson(std::string_view json, PlanDocument* doc, std::string* error);
 // `error` when a record holds what the JSON form cannot.
 int PlanToJson(const PlanDocument& doc, std::string* json, std::string* error);
 
-// The CSV of a loaded plan (header line and one row per event).
-std::string PlanComputeCsv(const PlanState& state);
+// Writes the CSV of a loaded plan (header line and one row per event) to
+// `out` as it is made, a buffer at a time; false when a write failed.
+bool PlanWriteCsv(const PlanState& state, std::FILE* out);
 
 // An assignment of the JSON form read without a usage: it takes its
 // resource's (the import fills it in).

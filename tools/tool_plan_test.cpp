@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -295,6 +296,39 @@ TEST_F(PlanToolTest, ExportIcsGivesTheTimesOfComputeEventByEvent) {
 
   EXPECT_EQ(Tool({"export-ics", dir_, "Nobody"}).status, 2);
   EXPECT_EQ(Tool({"export-ics", dir_}).status, 2);
+}
+
+TEST_F(PlanToolTest, ComputeWritesEveryRowOfAPlanLongerThanItsBuffer) {
+  // 600 events make some 44 KB of CSV, written a buffer at a time: every
+  // row comes out whole, in key order, with the times of its event.
+  std::string plan = R"({"planName": "Long", "events": [)";
+  for (int i = 0; i < 600; ++i) {
+    char event[256];
+    std::snprintf(event, sizeof event,
+                  R"(%s{"name": "E%03d", "line": %d, "calcMethod": "Duration", "duration": %d,)"
+                  R"( "startTime": "2026-03-%02d 08:00",)"
+                  R"( "assignments": [{"resource": "Welder", "calendar": "Office"}]})",
+                  i > 0 ? ", " : "", 599 - i, i % 255 + 1, 3600 * (1 + i % 5), 2 + i % 20);
+    plan += event;
+  }
+  Import(plan + "]}");
+  const ToolRun compute = Tool({"compute", dir_, "Long"});
+  ASSERT_EQ(compute.status, 0) << compute.err;
+  ASSERT_GT(compute.out.size(), 16384u * 2);
+  std::istringstream lines(compute.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.substr(0, 10), "name,line,");
+  int rows = 0;
+  for (; std::getline(lines, line); ++rows) {
+    const int i = 599 - rows;  // the event named E<rows>
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "E%03d,%d,2026-03-%02d 08:00:00,2026-03-%02d %02d:00:00,%d,", rows,
+                  i % 255 + 1, 2 + i % 20, 2 + i % 20, 9 + i % 5, 3600 * (1 + i % 5));
+    ASSERT_EQ(line.substr(0, std::strlen(expected)), expected) << "row " << rows;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 10) << line;
+  }
+  EXPECT_EQ(rows, 600);
 }
 
 TEST_F(PlanToolTest, ExportPassesARecordItCannotReadAndWarns) {

@@ -299,10 +299,35 @@ class Tree {
     batch.swap(s_.deferred);
     s_.deferring = false;
     // Stable: of equal keys the one inserted first stays (entry numbers do
-    // not follow the order of insertion once the table has grown).
-    std::stable_sort(batch.begin(), batch.end(), [this](std::uint16_t a, std::uint16_t b) {
-      return CompareKeys(Key(a), Key(b), d_.keyLength) < 0;
+    // not follow the order of insertion once the table has grown). The
+    // sort compares the keys' first 16 bytes as two numbers, read once.
+    struct Sorting {
+      std::uint64_t high, low;  // the first 16 bytes, big-endian, zero-padded
+      std::uint32_t order;      // of insertion
+      std::uint16_t n;
+    };
+    std::vector<Sorting> sorting(batch.size());
+    const std::size_t head = std::min<std::size_t>(d_.keyLength, 16);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      std::uint8_t bytes[16] = {};
+      std::memcpy(bytes, Key(batch[i]), head);
+      std::uint64_t high = 0, low = 0;
+      for (int k = 0; k < 8; ++k) {
+        high = (high << 8) | bytes[k];
+        low = (low << 8) | bytes[8 + k];
+      }
+      sorting[i] = {high, low, static_cast<std::uint32_t>(i), batch[i]};
+    }
+    std::sort(sorting.begin(), sorting.end(), [this, head](const Sorting& a, const Sorting& b) {
+      if (a.high != b.high) return a.high < b.high;
+      if (a.low != b.low) return a.low < b.low;
+      if (d_.keyLength > head) {
+        const int c = CompareKeys(Key(a.n) + head, Key(b.n) + head, d_.keyLength - head);
+        if (c != 0) return c < 0;
+      }
+      return a.order < b.order;
     });
+    for (std::size_t i = 0; i < batch.size(); ++i) batch[i] = sorting[i].n;
 
     std::vector<std::uint16_t> pos(static_cast<std::size_t>(d_.count) + batch.size() + 1);
     std::uint32_t in_tree = 0;
@@ -534,6 +559,18 @@ TableResult KeyedTableDefer(int table, bool defer) {
   }
   if (!s->deferring) return -1;
   return Tree(*s).LinkDeferred();
+}
+
+TableResult KeyedTableNext(int table, int entry) {
+  KeyedState* s = StateOf(table);
+  if (s == nullptr) return -1;
+  const Tree t(*s);
+  if (entry == 0) return t.Right(0) == 0 ? 0 : t.Leftmost(t.Right(0));
+  if (entry < 0 || entry > s->d.capacity || t.IsFree(static_cast<std::uint32_t>(entry))) return 0;
+  const auto n = static_cast<std::uint16_t>(entry);
+  // A deferred entry is linked nowhere yet: no parent, and not the root.
+  if (t.Parent(n) == 0 && t.Right(0) != n) return 0;
+  return t.Right(n) != 0 ? t.Leftmost(t.Right(n)) : t.ClimbToSuccessor(n);
 }
 
 int TableKeyBalance(int table, int count) {

@@ -174,6 +174,13 @@ TableResult KeyedTable(int op, int table, int entry = 0, int a = 0, int b = 0,
 // number of entries linked, or -1 when no deferral runs.
 TableResult KeyedTableDefer(int table, bool defer);
 
+// The entry after entry `entry` in key order, or the first for `entry` 0,
+// found by following the tree's links (no key is compared): a walk in key
+// order from 0 meets every entry in the tree once. 0 past the last, and
+// for an entry that is not in the tree (free, deferred, outside the
+// table); -1 when `table` is not in use.
+TableResult KeyedTableNext(int table, int entry);
+
 // Rebuilds the tree of table `table` in one pass over at most `count`
 // entries; returns the middle position used as root, or 0 when the tree
 // holds more than `count` entries (it is then left as it was and

@@ -686,6 +686,83 @@ TEST_F(KeyedTableTest, DeferredInsertsMatchOneByOne) {
   }
 }
 
+TEST_F(KeyedTableTest, NextFollowsTheTreeInKeyOrder) {
+  // Against std::map after random inserts and deletes: the walk by links
+  // meets what a walk by searches meets. Free, deferred and out-of-range
+  // entries have no next.
+  std::mt19937 rng(99);
+  const int t = Make(8);
+  std::map<std::string, TableResult> model;
+  for (int step = 0; step < 600; ++step) {
+    const std::string k = Name(static_cast<int>(rng() % 300));
+    if (rng() % 3 == 0) {
+      if (KeyedTable(kKeyedDelete, t, 0, 0, kKeyedEqual, KeyOf(k).data()) > 0) model.erase(k);
+    } else if (const TableResult n = Insert(t, k); n > 0) {
+      model[k] = n;
+    }
+  }
+  std::vector<TableResult> walked, expected;
+  for (TableResult n = KeyedTableNext(t, 0); n > 0 && walked.size() <= model.size();
+       n = KeyedTableNext(t, static_cast<int>(n))) {
+    walked.push_back(n);
+  }
+  for (const auto& [key, n] : model) expected.push_back(n);
+  EXPECT_EQ(walked, expected);
+
+  const int free_entry = Word(TablePointer<std::uint8_t>(KeyedTable(kKeyedLock, t)) + kKeyedLeftOffset);
+  KeyedTable(kKeyedUnlock, t);
+  ASSERT_GT(free_entry, 0);
+  ASSERT_EQ(KeyedTableDefer(t, true), 0);
+  const TableResult deferred = Insert(t, "zzz");
+  ASSERT_GT(deferred, 0);
+  for (const int entry : {free_entry, static_cast<int>(deferred), static_cast<int>(Desc(t).capacity) + 1, -1}) {
+    EXPECT_EQ(KeyedTableNext(t, entry), 0) << entry;
+  }
+  EXPECT_EQ(KeyedTableNext(t, static_cast<int>(expected.back())), 0) << "the last key";
+  ASSERT_EQ(KeyedTableDefer(t, false), 1);
+  EXPECT_EQ(KeyedTableNext(t, static_cast<int>(expected.back())), deferred);
+  EXPECT_EQ(KeyedTableNext(t + 1, 0), -1) << "a table not in use";
+  const int empty = Make(4);
+  EXPECT_EQ(KeyedTableNext(empty, 0), 0);
+}
+
+TEST_F(KeyedTableTest, DeferredKeysAreOrderedByEveryByte) {
+  // Keys shorter and longer than the 16 bytes the ordering reads at once.
+  for (const int key_length : {4, 24}) {
+    SCOPED_TRACE(key_length);
+    const int t = Make(8, 32, key_length);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) {
+      std::string k(static_cast<std::size_t>(key_length), 'k');
+      k[static_cast<std::size_t>(key_length) - 1] = static_cast<char>('A' + (i * 7) % 40);
+      if (key_length > 16) k[3] = static_cast<char>('a' + i % 2);
+      keys.push_back(k);
+    }
+    keys.push_back(keys[5]);  // a repeat: the first stays
+    ASSERT_EQ(KeyedTableDefer(t, true), 0);
+    std::vector<TableResult> numbers;
+    for (const std::string& k : keys) {
+      std::uint8_t data[32] = {};
+      std::memcpy(data, k.data(), k.size());
+      numbers.push_back(KeyedTable(kKeyedInsert, t, 0, 0, 0, data));
+    }
+    EXPECT_EQ(KeyedTableDefer(t, false), 40);
+    std::vector<std::string> walked;
+    for (TableResult n = KeyedTableNext(t, 0); n > 0; n = KeyedTableNext(t, static_cast<int>(n))) {
+      std::uint8_t data[32];
+      ASSERT_GT(KeyedTable(kKeyedRead, t, static_cast<int>(n), 0, 0, data), 0);
+      walked.emplace_back(reinterpret_cast<const char*>(data), static_cast<std::size_t>(key_length));
+    }
+    std::vector<std::string> sorted(keys.begin(), keys.end() - 1);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(walked, sorted);
+    EXPECT_EQ(KeyedTable(kKeyedRead, t, 0, kKeyedLookUpOnly, kKeyedEqual, keys[5].data()), numbers[5]);
+    EXPECT_EQ(KeyedTable(kKeyedRead, t, static_cast<int>(numbers.back()), kKeyedLookUpOnly), 0)
+        << "the repeat's entry is free again";
+    KeyedTable(kKeyedDestroy, t);
+  }
+}
+
 TEST_F(KeyedTableTest, DeferredRepeatsGoBackToTheFreeList) {
   // A key inserted twice in a batch, or already in the tree, keeps its
   // first entry; the repeat's entry is free again afterwards.

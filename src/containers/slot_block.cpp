@@ -1,18 +1,13 @@
 #include "containers/slot_block.h"
 
 #include <cstring>
-#include <new>
 
 namespace tavlin::containers_internal {
 
-namespace {
-
-std::unique_ptr<std::uint8_t[]> TakeZeroed(std::size_t bytes) {
+SlotBlock::Bytes SlotBlock::TakeZeroed(std::size_t bytes) {
   // At least one byte, so that a block of no slots still has an address.
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[bytes ? bytes : 1]());
+  return Bytes(static_cast<std::uint8_t*>(std::calloc(bytes ? bytes : 1, 1)));
 }
-
-}  // namespace
 
 bool SlotBlock::Allocate(std::size_t slot_size, std::size_t count) {
   Release();

@@ -16,6 +16,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -53,15 +54,24 @@ class SlotBlock {
   bool empty() const { return main_ == nullptr; }
 
  private:
+  // Blocks come from calloc: a large one is fresh memory the system hands
+  // out zeroed, so it is not filled again, and pages no slot reaches are
+  // never touched.
+  struct Free {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+  using Bytes = std::unique_ptr<std::uint8_t[], Free>;
+  static Bytes TakeZeroed(std::size_t bytes);
+
   struct Chunk {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    Bytes bytes;
     std::size_t first;  // number of its first slot
     std::size_t count;
   };
 
   std::uint8_t* ChunkSlot(std::size_t n) const;
 
-  std::unique_ptr<std::uint8_t[]> main_;
+  Bytes main_;
   std::size_t main_count_ = 0;
   std::vector<Chunk> chunks_;
   std::size_t count_ = 0;

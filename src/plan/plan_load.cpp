@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "calendar/calendar_store.h"
@@ -142,28 +141,95 @@ bool EnsureScheduleLists(PlanState* state) {
 
 // The events of a load by name, while the events table defers linking its
 // tree (a plan's records come in key order, which would otherwise rebuild
-// the tree every few inserts).
+// the tree every few inserts). An open-addressing table sized to the plan:
+// the names in the order added, and a power-of-two array of their places
+// (1 + index, 0 empty) at most half full.
 class EventNames {
  public:
-  int Find(const char name[16]) const {
-    const auto it = entries_.find(KeyOf(name));
-    return it == entries_.end() ? 0 : it->second;
+  explicit EventNames(std::size_t expected) {
+    std::size_t slots = 16;
+    while (slots < 2 * expected) slots *= 2;
+    items_.reserve(expected);
+    slots_.assign(slots, 0);
   }
-  void Add(const char name[16], int entry) { entries_.emplace(KeyOf(name), entry); }
+
+  int Find(const char name[16]) const {
+    const Key key = KeyOf(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      const std::uint32_t at = slots_[i];
+      if (at == 0) return 0;
+      if (items_[at - 1].key == key) return items_[at - 1].entry;
+    }
+  }
+
+  // The entry of resource or calendar `name`, entered when absent: the
+  // events of a plan mostly name the same few, so the last of each is kept.
+  int Resource(PlanState* state, const char name[16]) {
+    return Recall(&resource_, name, [&] { return PlanEnterResource(state, name); });
+  }
+  int Calendar(PlanState* state, const char name[16]) {
+    return Recall(&calendar_, name, [&] { return PlanEnterCalendar(state, name, false); });
+  }
+
+  // Adds `name` unless it is there already.
+  void Add(const char name[16], int entry) {
+    if (2 * (items_.size() + 1) > slots_.size()) Grow();
+    const Key key = KeyOf(name);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = Hash(key) & mask;
+    for (; slots_[i] != 0; i = (i + 1) & mask) {
+      if (items_[slots_[i] - 1].key == key) return;
+    }
+    items_.push_back({key, entry});
+    slots_[i] = static_cast<std::uint32_t>(items_.size());
+  }
 
  private:
-  using Key = std::array<char, 16>;
-  struct Hash {
-    std::size_t operator()(const Key& key) const {
-      return std::hash<std::string_view>()(std::string_view(key.data(), key.size()));
-    }
+  struct Key {
+    std::uint64_t low, high;
+    bool operator==(const Key&) const = default;
+  };
+  struct Item {
+    Key key;
+    int entry;
   };
   static Key KeyOf(const char name[16]) {
     Key key;
-    std::memcpy(key.data(), name, key.size());
+    std::memcpy(&key.low, name, 8);
+    std::memcpy(&key.high, name + 8, 8);
     return key;
   }
-  std::unordered_map<Key, int, Hash> entries_;
+  static std::size_t Hash(const Key& key) {
+    std::uint64_t h = (key.low ^ (key.high * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+  }
+  void Grow() {
+    slots_.assign(slots_.size() * 2, 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t n = 0; n < items_.size(); ++n) {
+      std::size_t i = Hash(items_[n].key) & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = static_cast<std::uint32_t>(n + 1);
+    }
+  }
+
+  struct Recent {
+    char name[16] = {};
+    int entry = 0;
+  };
+  template <typename Enter>
+  static int Recall(Recent* recent, const char name[16], Enter enter) {
+    if (recent->entry > 0 && std::memcmp(recent->name, name, sizeof recent->name) == 0) return recent->entry;
+    const int entry = enter();
+    std::memcpy(recent->name, name, sizeof recent->name);
+    recent->entry = entry;
+    return entry;
+  }
+
+  std::vector<Item> items_;
+  std::vector<std::uint32_t> slots_;
+  Recent resource_, calendar_;
 };
 
 int FindEvent(const PlanState& state, const EventNames* names, const char name[16]) {
@@ -343,9 +409,8 @@ int PlanLoad(PlanState* state, bool reset, PlanOwner* owner) {
     int received = 0;
     {
       ListTableLock lock(state->pendingTable);
-      EventEntry entry;
       for (int n = 1; n <= entries; ++n) {
-        if (!PlanReadEntry(*state, n, &entry)) continue;
+        if (KeyedTable(kKeyedRead, state->eventsTable, n, kKeyedLookUpOnly) <= 0) continue;
         const std::uint16_t number = static_cast<std::uint16_t>(n);
         if (ListTable(kListAppend, state->pendingTable, 1, &number) > 0) ++received;
       }
@@ -384,7 +449,7 @@ std::vector<std::string> PlanUnreadLines(const PlanState& state) {
 
 int PlanReadEvents(PlanState* state) {
   state->skippedRecords = 0;
-  EventNames names;
+  EventNames names(static_cast<std::size_t>(std::max(PlanTableCapacity(state->eventsTable), 0)));
   const bool deferred = KeyedTableDefer(state->eventsTable, true) == 0;
   // In entry order: the events table takes its entries in the same order,
   // which is the order of the events on a line.
@@ -580,8 +645,10 @@ int EnterEvent(PlanState* state, const std::uint8_t* record, std::size_t length,
   for (int i = 0; i < r.resourceCount; ++i) {
     ResourceAssignment a;
     std::memcpy(&a, record + kEventFixedSize + kAssignmentSize * i, sizeof a);
-    e.resources[i] = static_cast<std::uint16_t>(PlanEnterResource(state, a.resourceName));
-    e.calendars[i] = static_cast<std::uint16_t>(PlanEnterCalendar(state, a.calendarName, false));
+    e.resources[i] = static_cast<std::uint16_t>(names != nullptr ? names->Resource(state, a.resourceName)
+                                                                 : PlanEnterResource(state, a.resourceName));
+    e.calendars[i] = static_cast<std::uint16_t>(names != nullptr ? names->Calendar(state, a.calendarName)
+                                                                 : PlanEnterCalendar(state, a.calendarName, false));
     e.usages[i] = a.usage;
   }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -184,6 +185,38 @@ TEST_F(LoadTest, APlaceholderIsReplacedByTheEventReadLater) {
   EXPECT_EQ(predecessor, a);
   EXPECT_EQ(b_start, kMonday + 9 * kHour);
   EXPECT_EQ(plan->skippedRecords, 0);
+}
+
+TEST_F(LoadTest, ManyMoreMissingPredecessorsThanEventsEachGetOnePlaceholder) {
+  // Four events name 32 predecessors without a record, more than the load
+  // sized its tables and name index for; a fifth names some of them again,
+  // and the record of one comes last.
+  std::vector<EventRecordParts> events;
+  std::vector<std::string> ghosts;
+  for (int e = 0; e < 4; ++e) {
+    std::vector<std::string> preds;
+    for (int p = 0; p < 8; ++p) preds.push_back("G" + std::to_string(e * 8 + p));
+    ghosts.insert(ghosts.end(), preds.begin(), preds.end());
+    events.push_back(Simple("E" + std::to_string(e), preds));
+  }
+  events.push_back(Simple("Again", {"G3", "G17", "G31"}));
+  events.push_back(Simple("G17"));
+  auto plan = Load(events);
+  std::vector<int> numbers;
+  for (const std::string& ghost : ghosts) {
+    const int n = Find(*plan, ghost);
+    ASSERT_GT(n, 0) << ghost;
+    EXPECT_EQ(PlanIsPlaceholder(EntryOf(*plan, ghost)), ghost != "G17") << ghost;
+    numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end()) << "one entry per name";
+  const EventEntry again = EntryOf(*plan, "Again");
+  const EventEntry e2 = EntryOf(*plan, "E2");
+  const std::vector<int> named = {again.predecessors[0], again.predecessors[1], again.predecessors[2],
+                                  e2.predecessors[1]};
+  EXPECT_EQ(named, (std::vector<int>{Find(*plan, "G3"), Find(*plan, "G17"), Find(*plan, "G31"),
+                                     Find(*plan, "G17")}));
 }
 
 TEST_F(LoadTest, ASuccessorWaitsForItsPredecessorToBeTimed) {

@@ -44,44 +44,70 @@ int PlanIndexSlotOf(const PlanState& state) {
 
 void PlanCalcClear(PlanState* state) { state->calc = PlanCalc{}; }
 
-int PlanDayCache::DaySlot(const DateParts& parts) {
-  // Years 85-134 after 1900, 31 slots a month: unique for a normalised date.
+int PlanDayCache::MonthOf(const DateParts& parts) {
   if (parts.year < 85 || parts.year > 134 || parts.mon < 0 || parts.mon > 11 || parts.mday < 1 ||
       parts.mday > 31) {
     return -1;
   }
-  return ((parts.year - 85) * 12 + parts.mon) * 31 + parts.mday - 1;
+  return (parts.year - 85) * 12 + parts.mon;
 }
 
 std::optional<const ScheduleEntry*> PlanDayCache::Find(int list, const DateParts& parts) const {
-  const int slot = DaySlot(parts);
-  if (slot < 0 || list <= 0 || static_cast<std::size_t>(list) >= days_.size()) return std::nullopt;
-  const std::vector<std::int32_t>& days = days_[static_cast<std::size_t>(list)];
-  if (days.empty()) return std::nullopt;
-  const std::int32_t known = days[static_cast<std::size_t>(slot)];
+  const int month = MonthOf(parts);
+  if (month < 0 || list <= 0 || static_cast<std::size_t>(list) >= months_.size()) return std::nullopt;
+  const std::vector<std::uint16_t>& months = months_[static_cast<std::size_t>(list)];
+  if (months.empty() || months[static_cast<std::size_t>(month)] == 0) return std::nullopt;
+  const std::size_t block = months[static_cast<std::size_t>(month)] - 1u;
+  const std::int32_t known = days_[block][static_cast<std::size_t>(parts.mday - 1)];
   if (known == 0) return std::nullopt;
   if (known < 0) return nullptr;
   return &entries_[static_cast<std::size_t>(known - 1)];
 }
 
 void PlanDayCache::Store(int list, const DateParts& parts, const ScheduleEntry* entry) {
-  constexpr std::size_t kSlots = 50 * 12 * 31;
-  const int slot = DaySlot(parts);
-  if (slot < 0 || list <= 0) return;
-  if (static_cast<std::size_t>(list) >= days_.size()) days_.resize(static_cast<std::size_t>(list) + 1);
-  std::vector<std::int32_t>& days = days_[static_cast<std::size_t>(list)];
-  if (days.empty()) days.assign(kSlots, 0);
+  constexpr std::size_t kMonths = 50 * 12;
+  const int month = MonthOf(parts);
+  if (month < 0 || list <= 0) return;
+  if (static_cast<std::size_t>(list) >= months_.size()) months_.resize(static_cast<std::size_t>(list) + 1);
+  std::vector<std::uint16_t>& months = months_[static_cast<std::size_t>(list)];
+  if (months.empty()) months.assign(kMonths, 0);
+  std::uint16_t& block = months[static_cast<std::size_t>(month)];
+  if (block == 0) {
+    if (days_.size() >= 0xFFFF) return;  // every month of every list: nothing more to cache
+    days_.emplace_back();
+    days_.back().fill(0);
+    block = static_cast<std::uint16_t>(days_.size());
+  }
+  std::int32_t& day = days_[block - 1u][static_cast<std::size_t>(parts.mday - 1)];
   if (entry == nullptr) {
-    days[static_cast<std::size_t>(slot)] = -1;
+    day = -1;
     return;
   }
-  entries_.push_back(*entry);
-  days[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(entries_.size());
+  // Successive days mostly share their schedule: one copy serves them.
+  if (entries_.empty() || std::memcmp(&entries_.back(), entry, sizeof *entry) != 0) entries_.push_back(*entry);
+  day = static_cast<std::int32_t>(entries_.size());
+}
+
+std::optional<int> PlanDayCache::MostAvailable(int list) const {
+  if (list <= 0 || static_cast<std::size_t>(list) >= most_available_.size()) return std::nullopt;
+  const int known = most_available_[static_cast<std::size_t>(list)];
+  if (known == 0) return std::nullopt;
+  return known - 1;
+}
+
+void PlanDayCache::StoreMostAvailable(int list, int minutes) {
+  if (list <= 0 || minutes < 0) return;
+  if (static_cast<std::size_t>(list) >= most_available_.size()) {
+    most_available_.resize(static_cast<std::size_t>(list) + 1, 0);
+  }
+  most_available_[static_cast<std::size_t>(list)] = minutes + 1;
 }
 
 void PlanDayCache::Clear() {
+  months_.clear();
   days_.clear();
   entries_.clear();
+  most_available_.clear();
 }
 
 void PlanDestroyTables(PlanState* state) {

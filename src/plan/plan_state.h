@@ -236,14 +236,23 @@ class PlanDayCache {
   std::optional<const ScheduleEntry*> Find(int list, const DateParts& parts) const;
   // Records what governs that day (`entry` null: no schedule).
   void Store(int list, const DateParts& parts, const ScheduleEntry* entry);
+  // The most minutes any schedule of list `list` makes available on a whole
+  // day, once it is known.
+  std::optional<int> MostAvailable(int list) const;
+  void StoreMostAvailable(int list, int minutes);
   // Forgets everything; called whenever a schedule list changes.
   void Clear();
 
  private:
-  static int DaySlot(const DateParts& parts);
-  // days_[list][slot]: 0 unknown, -1 no schedule, k the schedule entries_[k - 1].
-  std::vector<std::vector<std::int32_t>> days_;
+  // The month of a normalised date, 0 to 599 (1985-2034); -1 outside.
+  static int MonthOf(const DateParts& parts);
+  // Only months asked about get room: months_[list][month] is 0, or 1 + the
+  // index in days_ of that month's days. A day holds 0 unknown, -1 no
+  // schedule, k the schedule entries_[k - 1].
+  std::vector<std::vector<std::uint16_t>> months_;
+  std::vector<std::array<std::int32_t, 31>> days_;
   std::deque<ScheduleEntry> entries_;
+  std::vector<int> most_available_;  // by list: 1 + the minutes, 0 unknown
 };
 
 // The scale fields of the header, as the window works with them.

@@ -90,20 +90,28 @@ class DayWalk {
   // Whether some assignment can ever work a minute: some schedule of its
   // calendar gives a minute of work on a whole day at its usage. When none
   // can, no day of any walk books work.
+  // The work of a whole day is its available minutes times the usage, so
+  // the schedule with the most minutes decides; each list's most is found
+  // once.
   bool AnyWorkPossible() const {
     const int table = state_->schedulesTable;
     for (int i = 0; i < count_; ++i) {
       const int list = state_->calc.calendars[i];
       if (list <= 0 || list > state_->scheduleLists) continue;
-      for (TableResult at = ListTable(kListFirst, table, list); at > 0;
-           at = ListTable(kListNext, table, list)) {
-        std::uint16_t segments[kSegmentWords];
-        CalCopySegments(TablePointer<const std::uint8_t>(at) + offsetof(ScheduleEntry, segments),
-                        segments);
-        if (PlanDayWork(segments, state_->calc.usages[i], kDayMinutes, 0, 'Q').work > 0) {
-          return true;
+      std::optional<int> most = state_->dayCache.MostAvailable(list);
+      if (!most) {
+        int minutes = 0;
+        for (TableResult at = ListTable(kListFirst, table, list); at > 0;
+             at = ListTable(kListNext, table, list)) {
+          std::uint16_t segments[kSegmentWords];
+          CalCopySegments(TablePointer<const std::uint8_t>(at) + offsetof(ScheduleEntry, segments),
+                          segments);
+          minutes = std::max(minutes, PlanDayWork(segments, 100, kDayMinutes, 0, 'Q').available);
         }
+        state_->dayCache.StoreMostAvailable(list, minutes);
+        most = minutes;
       }
+      if (static_cast<std::int64_t>(*most) * std::max<int>(state_->calc.usages[i], 0) / 100 > 0) return true;
     }
     return false;
   }
@@ -181,11 +189,17 @@ class DayWalk {
   std::int64_t income_ = 0;
 };
 
-// Puts the parts on 00:00 of the next day and converts them into `next`.
-bool NextDay(DateParts* parts, TimeValue* next) {
-  parts->hour = parts->min = parts->sec = 0;
-  parts->mday = static_cast<std::int16_t>(parts->mday + 1);
-  return TimeFromParts(parts, next) == 1;
+// Moves `parts`, which stand for `t`, to 00:00 of the next day, and gives
+// that time in `next`; false past the last time there is. A day is 86,400
+// seconds of the time scale, so the next midnight is found by arithmetic
+// and only split into parts.
+bool NextDay(DateParts* parts, TimeValue t, TimeValue* next) {
+  const std::int64_t midnight =
+      static_cast<std::int64_t>(t) - (parts->hour * 3600 + parts->min * 60 + parts->sec) + 86400;
+  if (midnight > std::numeric_limits<TimeValue>::max()) return false;
+  *next = static_cast<TimeValue>(midnight);
+  *parts = TimeToParts(*next);
+  return true;
 }
 
 // Loads the entry's event into the calculation block; see PlanCalcLoadEntry.
@@ -335,7 +349,7 @@ std::int32_t PlanElapsedForWork(PlanState* state, int count) {
     }
     TimeValue next = 0;
     if (remaining >= 60) {
-      if (!NextDay(&parts, &next)) break;
+      if (!NextDay(&parts, t, &next)) break;
     } else {
       parts.hour = static_cast<std::int16_t>(latest / 60);
       parts.min = static_cast<std::int16_t>(latest % 60);
@@ -363,7 +377,7 @@ std::int32_t PlanWorkInDuration(PlanState* state, int count) {
       total += 60LL * walk.Day(i, parts, from, remaining / 60).work;
     }
     TimeValue next = 0;
-    if (!NextDay(&parts, &next)) break;
+    if (!NextDay(&parts, t, &next)) break;
     remaining -= static_cast<std::int64_t>(next) - t;
     t = next;
   }
@@ -394,6 +408,10 @@ int PlanTimeAll(PlanState* state) {
   const int entries = PlanTableCapacity(state->eventsTable);
   std::vector<std::uint8_t> waiting(static_cast<std::size_t>(entries) + 1, 0);
   std::vector<std::uint8_t> timed(static_cast<std::size_t>(entries) + 1, 0);
+  // By event: how many of its predecessors keep it from being timed, the
+  // ones that never can be (no entry: 0 or outside the table) and the
+  // waiting ones not timed yet; counted down as those are timed.
+  std::vector<std::uint16_t> blocking(static_cast<std::size_t>(entries) + 1, 0);
   {
     ListTableLock lock(pending);
 
@@ -410,12 +428,19 @@ int PlanTimeAll(PlanState* state) {
       const int count = std::min<int>(entry.predecessorCount, kPlanMaxPredecessors);
       for (int j = 0; j < count; ++j) {
         const std::uint16_t p = entry.predecessors[j];
-        if (p > 0 && p <= entries) edges.emplace_back(p, number);
+        if (p > 0 && p <= entries) {
+          edges.emplace_back(p, number);
+        } else {
+          ++blocking[number];
+        }
       }
     }
     std::sort(edges.begin(), edges.end());
     std::vector<std::size_t> first(static_cast<std::size_t>(entries) + 2, 0);
-    for (const auto& edge : edges) ++first[edge.first + 1u];
+    for (const auto& edge : edges) {
+      ++first[edge.first + 1u];
+      if (waiting[edge.first]) ++blocking[edge.second];
+    }
     for (std::size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
 
     // An event is timed once all its predecessors are timed in this pass.
@@ -428,29 +453,25 @@ int PlanTimeAll(PlanState* state) {
     // never can (its predecessors lead to a missing record or a cycle)
     // stays on the list, untimed.
     auto ready = [&](std::uint16_t number) {
-      EventEntry entry;
-      if (timed[number] || !waiting[number] || !PlanReadEntry(*state, number, &entry)) return false;
-      const int count = std::min<int>(entry.predecessorCount, kPlanMaxPredecessors);
-      for (int j = 0; j < count; ++j) {
-        const std::uint16_t p = entry.predecessors[j];
-        if (p == 0 || p > entries || (waiting[p] && !timed[p])) return false;
-      }
-      return true;
+      return !timed[number] && waiting[number] && blocking[number] == 0;
     };
     std::vector<std::uint16_t> stack;
+    // Marks `number` timed; the events it was the last blocking predecessor
+    // of are ready then.
+    auto timed_now = [&](std::uint16_t number) {
+      timed[number] = 1;
+      for (std::size_t k = first[number]; k < first[number + 1u]; ++k) --blocking[edges[k].second];
+      stack.push_back(number);
+    };
     auto time = [&](std::uint16_t number) {
       if (!ready(number) || !TimeEntry(state, number)) return;
-      timed[number] = 1;
-      stack.push_back(number);
+      timed_now(number);
       while (!stack.empty()) {
         const std::uint16_t done = stack.back();
         stack.pop_back();
         for (std::size_t k = first[done]; k < first[done + 1u]; ++k) {
           const std::uint16_t next = edges[k].second;
-          if (ready(next) && TimeEntry(state, next)) {
-            timed[next] = 1;
-            stack.push_back(next);
-          }
+          if (ready(next) && TimeEntry(state, next)) timed_now(next);
         }
       }
     };

@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,64 @@ namespace tavlin {
 namespace {
 
 using namespace plantest;
+
+// ---------------------------------------------------------------------------
+// The cache of the schedule governing each day.
+
+TEST(PlanDayCache, KeepsWhatGovernsEachDayOfEachList) {
+  auto day = [](int year, int mon, int mday) {
+    DateParts p{};
+    p.year = static_cast<std::int16_t>(year - 1900);
+    p.mon = static_cast<std::int16_t>(mon - 1);
+    p.mday = static_cast<std::int16_t>(mday);
+    return p;
+  };
+  ScheduleEntry office{}, weekend{};
+  office.schedType = 1;
+  weekend.schedType = 2;
+  PlanDayCache cache;
+  struct Stored {
+    int list;
+    DateParts date;
+    const ScheduleEntry* entry;
+  } stored[] = {
+      {1, day(2026, 3, 2), &office},   {1, day(2026, 3, 3), &office},  {1, day(2026, 3, 7), &weekend},
+      {1, day(2026, 3, 8), nullptr},   {1, day(2026, 4, 30), &office}, {1, day(1985, 1, 1), &weekend},
+      {1, day(2034, 12, 31), &office}, {3, day(2026, 3, 2), &weekend}, {300, day(2030, 2, 28), &office},
+  };
+  for (const Stored& s : stored) cache.Store(s.list, s.date, s.entry);
+  // Outside 1985-2034 nothing is kept.
+  cache.Store(1, day(1984, 12, 31), &office);
+  cache.Store(1, day(2035, 1, 1), &office);
+
+  for (const Stored& s : stored) {
+    SCOPED_TRACE(testing::Message() << "list " << s.list << " day " << s.date.mday << "." << s.date.mon + 1);
+    const std::optional<const ScheduleEntry*> found = cache.Find(s.list, s.date);
+    ASSERT_TRUE(found.has_value());
+    if (s.entry == nullptr) {
+      EXPECT_EQ(*found, nullptr);
+    } else {
+      ASSERT_NE(*found, nullptr);
+      EXPECT_EQ((*found)->schedType, s.entry->schedType);
+      EXPECT_NE(*found, s.entry) << "a copy, which stays valid whatever moves the schedules";
+    }
+  }
+  for (const auto& [list, date] : std::vector<std::pair<int, DateParts>>{
+           {1, day(2026, 3, 4)}, {1, day(2026, 5, 2)}, {2, day(2026, 3, 2)}, {3, day(2026, 3, 3)},
+           {1, day(1984, 12, 31)}, {1, day(2035, 1, 1)}, {0, day(2026, 3, 2)}, {301, day(2026, 3, 2)}}) {
+    EXPECT_FALSE(cache.Find(list, date).has_value()) << "list " << list << " year " << date.year;
+  }
+  EXPECT_FALSE(cache.MostAvailable(1).has_value());
+  cache.StoreMostAvailable(1, 0);
+  cache.StoreMostAvailable(5, 480);
+  EXPECT_EQ(cache.MostAvailable(1), 0);
+  EXPECT_EQ(cache.MostAvailable(5), 480);
+  EXPECT_FALSE(cache.MostAvailable(4).has_value());
+
+  cache.Clear();
+  EXPECT_FALSE(cache.Find(1, day(2026, 3, 2)).has_value());
+  EXPECT_FALSE(cache.MostAvailable(5).has_value());
+}
 
 // ---------------------------------------------------------------------------
 // One day of one assignment.

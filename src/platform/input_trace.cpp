@@ -11,6 +11,7 @@
 //   shown   CLASS  TITLE  X Y W H [TEXT]        (TEXT: a message box's)
 //   moved   CLASS  TITLE  X Y W H
 //   painted CLASS  TITLE
+//   childpainted TITLE                          (a frame child, once painted)
 //   hidden  CLASS  TITLE
 //   activated TITLE / deactivated TITLE      (the window that takes the keys)
 //   press   CLASS  X Y / release CLASS X Y      (a mouse button, where)
@@ -32,6 +33,7 @@
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <cstdlib>
 
 #include "platform/qt_window.h"
@@ -96,6 +98,11 @@ class InputTrace : public QObject {
         break;
       case QEvent::Paint:
         if (w->isWindow()) Line("painted\t" + ClassOf(w) + "\t" + TitleOf(w));
+        // A frame child's client area: said when the paint is done, which
+        // is before the next turn of the event loop.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && sub->widget() == w) {
+          QTimer::singleShot(0, this, [this, title = TitleOf(sub)] { Line("childpainted\t" + title); });
+        }
         break;
       case QEvent::Resize:
       case QEvent::Move:

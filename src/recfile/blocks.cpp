@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "recfile/rec_engine.h"
 
@@ -138,7 +140,35 @@ SegmentWrite RecWriteSegments(RecTable& t, platform::File& file, std::span<Segme
   return {written, total, false};
 }
 
-std::int32_t RecReadSegments(const RecTable& t, platform::File& file, std::span<const SegmentDesc> runs,
+bool RecImage::Read(platform::File& file, std::int64_t limit) {
+  bytes.reset();
+  size = 0;
+  const std::int64_t length = file.Size();
+  if (length < 0 || length > limit) return false;
+  std::unique_ptr<std::uint8_t[]> taken(new (std::nothrow) std::uint8_t[length > 0 ? length : 1]);
+  if (!taken || file.ReadAt(0, taken.get(), length) != length) return false;
+  bytes = std::move(taken);
+  size = length;
+  return true;
+}
+
+std::int64_t RecSource::ReadAt(std::int64_t offset, void* buffer, std::int64_t length) const {
+  if (image_ == nullptr) return file_->ReadAt(offset, buffer, length);
+  if (offset < 0 || length < 0) return -1;
+  const std::int64_t n = offset >= image_->size ? 0 : std::min(length, image_->size - offset);
+  if (n > 0) std::memcpy(buffer, image_->bytes.get() + offset, static_cast<std::size_t>(n));
+  return n;
+}
+
+const std::uint8_t* RecSource::View(std::int64_t offset, std::int64_t length) const {
+  if (image_ == nullptr || offset < 0 || length < 0 || offset > image_->size ||
+      length > image_->size - offset) {
+    return nullptr;
+  }
+  return image_->bytes.get() + offset;
+}
+
+std::int32_t RecReadSegments(const RecTable& t, const RecSource& file, std::span<const SegmentDesc> runs,
                              std::uint32_t n, std::uint32_t length, std::uint8_t* buffer) {
   n = std::min<std::uint32_t>(n, static_cast<std::uint32_t>(runs.size()));
   std::uint32_t done = 0;
@@ -147,24 +177,6 @@ std::int32_t RecReadSegments(const RecTable& t, platform::File& file, std::span<
         std::min<std::uint32_t>(std::uint32_t{runs[i].blockCount} * t.blockSize, length - done);
     const std::int64_t got = file.ReadAt(t.BlockOffset(runs[i].firstBlock), buffer + done, piece);
     if (got < 0) return -1;
-    done += static_cast<std::uint32_t>(got);
-    if (got < piece) break;  // the file ends here
-  }
-  return static_cast<std::int32_t>(done);
-}
-
-std::int32_t RecReadSegments(const RecTable& t, const std::vector<std::uint8_t>& image,
-                             std::span<const SegmentDesc> runs, std::uint32_t n, std::uint32_t length,
-                             std::uint8_t* buffer) {
-  n = std::min<std::uint32_t>(n, static_cast<std::uint32_t>(runs.size()));
-  std::uint32_t done = 0;
-  for (std::uint32_t i = 0; i < n && done < length; ++i) {
-    const std::uint32_t piece =
-        std::min<std::uint32_t>(std::uint32_t{runs[i].blockCount} * t.blockSize, length - done);
-    const std::int64_t offset = t.BlockOffset(runs[i].firstBlock);
-    const auto size = static_cast<std::int64_t>(image.size());
-    const std::int64_t got = offset >= size ? 0 : std::min<std::int64_t>(piece, size - offset);
-    if (got > 0) std::memcpy(buffer + done, image.data() + offset, static_cast<std::size_t>(got));
     done += static_cast<std::uint32_t>(got);
     if (got < piece) break;  // the file ends here
   }

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -158,6 +159,35 @@ class RecTable {
   std::vector<std::uint8_t> write_scratch_;
 };
 
+// A copy of a whole file in memory, read in one piece. Its buffer is taken
+// without zero-filling: the read fills it.
+struct RecImage {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::int64_t size = 0;
+
+  // Reads the whole of `file` when it holds at most `limit` bytes; false
+  // (and empty) when it is larger, cannot be read, or memory runs out.
+  bool Read(platform::File& file, std::int64_t limit);
+  bool empty() const { return bytes == nullptr; }
+};
+
+// Where an operation reads from: the file itself, or an image of it.
+class RecSource {
+ public:
+  explicit RecSource(platform::File& file, const RecImage* image = nullptr)
+      : file_(&file), image_(image != nullptr && !image->empty() ? image : nullptr) {}
+
+  // As platform::File::ReadAt with an offset.
+  std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t length) const;
+  // The `length` bytes at `offset` where the image holds them all; null
+  // otherwise (also without an image).
+  const std::uint8_t* View(std::int64_t offset, std::int64_t length) const;
+
+ private:
+  platform::File* file_;
+  const RecImage* image_;
+};
+
 // Reads and checks the header and key table of `file` into `table`.
 // Returns 1; -4 or -5 when memory runs out; -8 when the file is not a
 // readable record file. Checked: the header fields against each other and
@@ -215,13 +245,9 @@ struct SegmentWrite {
 SegmentWrite RecWriteSegments(RecTable& t, platform::File& file, std::span<SegmentDesc> runs,
                               std::uint32_t used, std::uint32_t length, const std::uint8_t* data);
 // Reads up to `length` bytes from the first n runs; the bytes read, or -1.
-std::int32_t RecReadSegments(const RecTable& t, platform::File& file,
+std::int32_t RecReadSegments(const RecTable& t, const RecSource& file,
                              std::span<const SegmentDesc> runs, std::uint32_t n,
                              std::uint32_t length, std::uint8_t* buffer);
-// The same, reading from `image`, a copy of the whole file.
-std::int32_t RecReadSegments(const RecTable& t, const std::vector<std::uint8_t>& image,
-                             std::span<const SegmentDesc> runs, std::uint32_t n, std::uint32_t length,
-                             std::uint8_t* buffer);
 // Returns every block of the first n runs to the bitmap.
 void BlocksFree(RecTable& t, std::span<const SegmentDesc> runs, std::uint32_t n);
 

@@ -13,8 +13,6 @@ namespace tavlin {
 namespace {
 
 constexpr std::int64_t kCopyChunk = 32000;
-// The largest file a held slot reads into memory at open.
-constexpr std::int64_t kHeldImageLimit = 1 << 20;
 
 // Slots 1 to 16; index 0 is never used. Made when the first file is opened
 // and dropped when the last one is closed.
@@ -197,12 +195,7 @@ int RecFileOpen(const RecFileOwner* owner, const std::string& path, std::uint16_
   slot.record_path = record_path;
   slot.working_path = working_path;
   slot.table = std::move(table);
-  if (read_only && (flags & kRecOpenHoldHandle)) {
-    // That version is all the slot will ever read: one read of the whole
-    // file instead of one per record.
-    file.Preload(kHeldImageLimit);
-    slot.held = std::move(file);
-  }
+  if (read_only && (flags & kRecOpenHoldHandle)) slot.held = std::move(file);
   return number;
 }
 

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <random>
 #include <vector>
 
 #include <sys/stat.h>
@@ -458,6 +461,75 @@ TEST_F(RecFileLifecycle, ForEachMeetsEveryRecordInEitherOrder) {
   EXPECT_EQ(RecForEach(slot, kRecEqual, [](const RecVisit&) { return true; }), -4);
   EXPECT_EQ(RecForEach(15, kRecNext, [](const RecVisit&) { return true; }), -3);
   ASSERT_EQ(RecFileClose(slot, 0), 1);
+}
+
+TEST_F(RecFileLifecycle, ForEachMeetsWhatEachRecordReadsWhateverTheLayout) {
+  // A walk reads records together in windows of the file, or the file
+  // whole when they lie scattered; each visit must hold what a read of that
+  // record alone gives, through a working copy and through a held handle.
+  struct Layout {
+    const char* what;
+    int records;
+    bool shuffled;        // keys written in random order: key order jumps over the file
+    bool fragmented;      // every other record deleted, then longer ones written over the holes
+    bool long_records;    // some records longer than a window
+    bool cut_short;       // the file ends in the middle of its records
+  } layouts[] = {
+      {"written in key order", 300, false, false, false, false},
+      {"written in random order", 600, true, false, false, false},
+      {"records in several runs", 200, false, true, false, false},
+      {"records longer than a window", 40, false, false, true, false},
+      {"file cut short", 300, false, false, false, true},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    const std::string path = Path("layout.dat");
+    platform::RemoveFile(path);
+    ASSERT_EQ(RecFileCreate(path, 256, 4096, 1024, 16, 0, 128, 4, 0), 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < layout.records; ++i) names.push_back("R" + std::to_string(10000 + i));
+    if (layout.shuffled) std::shuffle(names.begin(), names.end(), std::mt19937(7));
+    const int w = RecFileOpen(nullptr, path, kRecOpenWorkingCopy);
+    ASSERT_GT(w, 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::size_t length = layout.long_records && i % 7 == 3 ? 40000 : 180 + i % 50;
+      ASSERT_EQ(Write(w, MakeRecord(names[i], length, static_cast<char>('a' + i % 20))),
+                static_cast<std::int32_t>(length));
+    }
+    if (layout.fragmented) {
+      for (std::size_t i = 0; i < names.size(); i += 2) ASSERT_EQ(RecDelete(w, rectest::Key(names[i]).data()), 1);
+      for (std::size_t i = 1; i < names.size(); i += 4) {
+        ASSERT_EQ(Write(w, MakeRecord(names[i], 700, 'F')), 700);  // three holes of one block
+      }
+    }
+    ASSERT_EQ(RecFileClose(w, 1), 1);
+    if (layout.cut_short) {
+      std::filesystem::resize_file(path, std::filesystem::file_size(path) * 2 / 3);
+    }
+
+    for (const std::uint16_t flags : {std::uint16_t{kRecOpenWorkingCopy},
+                                      std::uint16_t{kRecOpenReadOnly | kRecOpenHoldHandle}}) {
+      const int slot = RecFileOpen(nullptr, path, flags);
+      ASSERT_GT(slot, 0);
+      for (const int order : {kRecNext, kRecByEntry}) {
+        int short_reads = 0;
+        std::string alone(0xFFFF, '\0');
+        const int visited = RecForEach(slot, order, [&](const RecVisit& v) {
+          const std::int32_t read = RecRead(slot, v.key, alone.data(), 0xFFFF, kRecEqual);
+          EXPECT_EQ(v.read, read) << reinterpret_cast<const char*>(v.key);
+          if (v.read > 0 && v.read == read) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.bytes), v.read), alone.substr(0, read))
+                << reinterpret_cast<const char*>(v.key);
+          }
+          short_reads += v.read < v.stored;
+          return true;
+        });
+        EXPECT_EQ(visited, RecFileInfo(slot, kRecInfoRecordCount, 0));
+        EXPECT_EQ(short_reads > 0, layout.cut_short);
+      }
+      ASSERT_EQ(RecFileClose(slot, 0), 1);
+    }
+  }
 }
 
 TEST_F(RecFileLifecycle, AHoldRunsEveryOperationThroughOneHandle) {

@@ -341,7 +341,7 @@ int LoadRecTable(platform::File& file, RecTable& t) {
     if (!ClaimRun(t, segments[i], owned)) return kNotRecordFile;
   }
   if (std::uint64_t{BlockCountSegs(segments, t.KeySegmentsUsed())} * t.blockSize < table_bytes ||
-      RecReadSegments(t, file, segments, t.KeySegmentsUsed(), table_bytes, t.keys.data()) !=
+      RecReadSegments(t, RecSource(file), segments, t.KeySegmentsUsed(), table_bytes, t.keys.data()) !=
           static_cast<std::int32_t>(table_bytes)) {
     return kNotRecordFile;
   }

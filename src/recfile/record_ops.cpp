@@ -4,7 +4,7 @@
 // the record's blocks, writes back what changed, and closes the file.
 #include <algorithm>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "messages/log.h"
@@ -116,50 +116,142 @@ int RecFindKey(int slot, const void* key, int mode, void* keyOut, std::uint16_t*
 
 namespace {
 
-// A walk of at least this many records reads a file of at most this size
-// into memory first.
-constexpr std::size_t kWalkImageRecords = 16;
+// A walk reads its records in few reads of the file. The records visited
+// one after another that each lie whole in their first run, and together
+// within kWalkWindow bytes of the file (in any order), are read in one
+// piece into a window and visited there: a file whose records lie roughly
+// in the order of the walk is read in about file size / kWalkWindow reads,
+// through one small buffer. A walk whose records lie so scattered that it
+// would take many more reads than that reads the file whole instead (when
+// it holds at most kWalkImageLimit bytes). Other records (in several runs,
+// or longer than a window) are read on their own.
+constexpr std::int64_t kWalkWindow = 32 * 1024;
 constexpr std::int64_t kWalkImageLimit = 8 << 20;
+
+// Where a record lies in the file, when it can be read through the window.
+struct WalkSpan {
+  std::int64_t offset = -1;  // -1: read on its own (or nothing to read)
+  std::int64_t end = 0;
+};
+
+// The records of one window read: [first, last) of the walk, and the bytes
+// [offset, end) of the file that hold those of them with a span.
+struct WalkBatch {
+  std::size_t last = 0;
+  std::int64_t offset = 0;
+  std::int64_t end = 0;
+};
+
+WalkBatch BatchFrom(const std::vector<WalkSpan>& spans, std::size_t first) {
+  WalkBatch b{first + 1, spans[first].offset, spans[first].end};
+  for (; b.last < spans.size(); ++b.last) {
+    const WalkSpan& span = spans[b.last];
+    if (span.offset < 0) continue;
+    const std::int64_t offset = std::min(b.offset, span.offset);
+    const std::int64_t end = std::max(b.end, span.end);
+    if (end - offset > kWalkWindow) break;
+    b.offset = offset;
+    b.end = end;
+  }
+  return b;
+}
 
 }  // namespace
 
 int RecForEach(int slot, int order, const std::function<bool(const RecVisit&)>& visit) {
   if (order != kRecNext && order != kRecByEntry) return -4;
+  // The file stays open for the whole walk, also for what the visits read
+  // of it meanwhile: the walk reads it as it goes.
+  RecFileHold hold(slot);
   RecSession s(slot, false);
   if (s.status() < 0) return s.status();
   RecTable& t = s.table();
   const std::uint32_t alloc = t.KeyTableAlloc();
   // The entries in the tree, in key order; an entry order walk visits
-  // them sorted by number. The walk is bounded by the table's size.
+  // them by number. The walk is bounded by the table's size.
   std::vector<std::uint32_t> entries;
-  for (std::uint32_t e = KeyFirst(t); e != 0 && entries.size() < alloc; e = KeyNext(t, e)) {
-    entries.push_back(e);
-  }
-  if (order == kRecByEntry) std::sort(entries.begin(), entries.end());
-  // A walk over many records reads the file once, in one piece, instead of
-  // one read per record (the visits do not change the file).
-  std::optional<std::vector<std::uint8_t>> image;
-  if (entries.size() >= kWalkImageRecords) {
-    const std::int64_t size = s.file().Size();
-    if (size > 0 && size <= kWalkImageLimit) {
-      image.emplace(static_cast<std::size_t>(size));
-      if (s.file().ReadAt(0, image->data(), size) != size) image.reset();
+  if (order == kRecNext) {
+    for (std::uint32_t e = KeyFirst(t); e != 0 && entries.size() < alloc; e = KeyNext(t, e)) {
+      entries.push_back(e);
+    }
+  } else {
+    std::vector<bool> in_tree(alloc, false);
+    std::uint32_t met = 0;
+    for (std::uint32_t e = KeyFirst(t); e != 0 && met < alloc; e = KeyNext(t, e), ++met) {
+      if (e < alloc) in_tree[e] = true;
+    }
+    for (std::uint32_t e = 1; e < alloc; ++e) {
+      if (in_tree[e]) entries.push_back(e);
     }
   }
-  std::vector<std::uint8_t> buffer(0xFFFF);
+
+  std::vector<WalkSpan> spans(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::uint32_t e = entries[i];
+    const std::uint32_t length = t.Length(e);
+    if (length == 0 || length > kWalkWindow || t.SegmentCount(e) == 0) continue;
+    const SegmentDesc run = t.Run(e, 0);
+    if (std::uint32_t{run.blockCount} * t.blockSize < length) continue;
+    spans[i].offset = t.BlockOffset(run.firstBlock);
+    spans[i].end = spans[i].offset + length;
+  }
+  std::size_t reads = 0;
+  for (std::size_t i = 0; i < spans.size();) {
+    if (spans[i].offset < 0) {
+      ++i;
+      continue;
+    }
+    i = BatchFrom(spans, i).last;
+    ++reads;
+  }
+  RecImage image;
+  const std::int64_t size = s.file().Size();
+  if (reads > 4 + 2 * static_cast<std::size_t>(std::max<std::int64_t>(size, 0) / kWalkWindow)) {
+    image.Read(s.file(), kWalkImageLimit);
+  }
+  const RecSource source(s.file(), &image);
+
+  std::unique_ptr<std::uint8_t[]> window;  // the current batch's bytes
+  WalkBatch batch;
+  std::int64_t window_read = 0;            // bytes of it read, or -1
+  std::unique_ptr<std::uint8_t[]> record;  // a record read on its own
+  static constexpr std::uint8_t kNothing[1] = {0};
   int visited = 0;
-  for (std::uint32_t e : entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::uint32_t e = entries[i];
     RecVisit v;
     v.entry = e;
     v.key = t.Key(e);
     v.stored = t.Length(e);
-    v.bytes = buffer.data();
+    v.bytes = kNothing;
+    const WalkSpan& span = spans[i];
     if (v.stored == 0) {
       v.read = 0;
-    } else if (image) {
-      v.read = RecReadSegments(t, *image, t.LoadRuns(e), t.SegmentCount(e), v.stored, buffer.data());
+    } else if (const std::uint8_t* in_place = span.offset >= 0 ? source.View(span.offset, v.stored) : nullptr) {
+      v.bytes = in_place;
+      v.read = v.stored;
+    } else if (span.offset >= 0 && !image.empty()) {
+      // Past the end of the file's image: what there is of it.
+      v.bytes = image.bytes.get() + std::min(span.offset, image.size);
+      v.read = static_cast<std::int32_t>(std::max<std::int64_t>(0, image.size - span.offset));
+    } else if (span.offset >= 0) {
+      if (i >= batch.last) {
+        batch = BatchFrom(spans, i);
+        if (!window) window.reset(new std::uint8_t[kWalkWindow]);
+        window_read = s.file().ReadAt(batch.offset, window.get(), batch.end - batch.offset);
+      }
+      if (window_read < 0) {
+        v.read = -1;
+      } else {
+        // A file that ends early leaves the record what it holds of it.
+        v.bytes = window.get() + (span.offset - batch.offset);
+        v.read = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(batch.offset + window_read - span.offset, 0, v.stored));
+      }
     } else {
-      v.read = RecReadSegments(t, s.file(), t.LoadRuns(e), t.SegmentCount(e), v.stored, buffer.data());
+      if (!record) record.reset(new std::uint8_t[0xFFFF]);
+      v.bytes = record.get();
+      v.read = RecReadSegments(t, source, t.LoadRuns(e), t.SegmentCount(e), v.stored, record.get());
     }
     ++visited;
     if (!visit(v)) break;
@@ -174,7 +266,7 @@ std::int32_t RecRead(int slot, const void* key, void* buffer, std::uint16_t buff
   const std::uint32_t e = KeySearch(t, 0, static_cast<const std::uint8_t*>(key), mode);
   if (e == 0 || t.Length(e) == 0) return 0;
   const std::uint32_t n = std::min<std::uint32_t>(t.Length(e), bufferSize);
-  return RecReadSegments(t, s.file(), t.LoadRuns(e), t.SegmentCount(e), n, static_cast<std::uint8_t*>(buffer));
+  return RecReadSegments(t, RecSource(s.file()), t.LoadRuns(e), t.SegmentCount(e), n, static_cast<std::uint8_t*>(buffer));
 }
 
 std::int32_t RecWrite(int slot, const void* record, std::uint16_t length) {
