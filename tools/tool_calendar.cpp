@@ -10,7 +10,7 @@
 #include "calendar/calendar_store.h"
 #include "calendar/schedule_select.h"
 #include "catalog/catalog.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
 #include "resources/string_table.h"
 #include "tool_common.h"

@@ -12,7 +12,7 @@
 #include "tool_json.h"
 
 #include "catalog/catalog.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
 #include "resources/string_table.h"
 

@@ -14,7 +14,7 @@
 
 #include "catalog/catalog.h"
 #include "containers/keyed_table.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "plan/plan_explain.h"
 #include "plan/plan_load.h"
 #include "plan/plan_store_event.h"

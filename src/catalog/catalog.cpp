@@ -9,7 +9,7 @@
 
 #include "catalog/records.h"
 #include "messages/log.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
 #include "resources/string_table.h"
 #include "timefmt/time_service.h"

@@ -13,7 +13,7 @@
 #include <vector>
 #include <string_view>
 
-#include "platform/files.h"
+#include "os/files.h"
 
 namespace tavlin {
 

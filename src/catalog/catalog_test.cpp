@@ -13,8 +13,8 @@
 
 #include "catalog/records.h"
 #include "messages/log.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "os/clock.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
 #include "settings/settings.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "os/types.h"
 #include "platform/menu.h"
 #include "resources/command_ids.h"
-#include "platform/types.h"
 
 namespace tavlin::childwin {
 

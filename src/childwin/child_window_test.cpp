@@ -9,7 +9,7 @@
 
 #include "catalog/catalog.h"
 #include "childwin/child_test_fixture.h"
-#include "platform/message_box.h"
+#include "os/message_box.h"
 #include "platform/window_system.h"
 #include "platform/window_test_environment.h"
 

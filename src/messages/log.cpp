@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "os/clock.h"
+#include "os/files.h"
 #include "resources/string_table.h"
 
 namespace tavlin {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/message_box.h"
+#include "os/message_box.h"
 #include "resources/string_table.h"
 
 namespace tavlin {

@@ -14,7 +14,7 @@
 #include "calendar/calendar_store.h"
 #include "catalog/catalog.h"
 #include "catalog/records.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
 #include "recfile/rec_file.h"

@@ -15,9 +15,9 @@
 #include "containers/keyed_table.h"
 #include "containers/list_table.h"
 #include "messages/log.h"
+#include "os/files.h"
 #include "plan/data_check.h"
 #include "plan/plan_geometry.h"
-#include "platform/files.h"
 #include "plan/plan_timing.h"
 #include "resources/string_table.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "containers/list_table.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "plan/plan_test_util.h"
 
 namespace tavlin {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "os/types.h"
 #include "plan/plan_state.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

@@ -15,6 +15,8 @@
 
 #include "catalog/catalog.h"
 #include "childwin/child_window.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_load.h"
 #include "plan/plan_test_util.h"
@@ -22,9 +24,7 @@
 #include "plan_window/plan_window_state.h"
 #include "plan_window/plan_window_test_fixture.h"
 #include "platform/dialog.h"
-#include "platform/files.h"
 #include "platform/mdi.h"
-#include "platform/message_box.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "os/geometry.h"
 #include "platform/device_context.h"
-#include "platform/geometry.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {

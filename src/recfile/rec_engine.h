@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
 #include "recfile/rec_format.h"
 

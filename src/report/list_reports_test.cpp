@@ -8,12 +8,12 @@
 #include <fstream>
 
 #include "catalog/catalog.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_test_util.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"

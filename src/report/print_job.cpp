@@ -7,10 +7,10 @@
 
 #include "messages/log.h"
 #include "messages/notify.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/printer.h"
 #include "platform/window.h"

@@ -7,11 +7,11 @@
 
 #include "catalog/catalog.h"
 #include "messages/notify.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
 #include "platform/dialog.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"

@@ -7,10 +7,10 @@
 
 #include "calendar/calendar_store.h"
 #include "catalog/catalog.h"
+#include "os/files.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
 #include "plan/plan_timing.h"
-#include "platform/files.h"
 #include "platform/printer.h"
 #include "recfile/rec_file.h"
 #include "report/layout_report.h"

@@ -9,7 +9,7 @@
 
 #include "catalog/catalog.h"
 #include "messages/notify.h"
-#include "platform/message_box.h"
+#include "os/message_box.h"
 #include "recfile/rec_file.h"
 #include "resources/string_table.h"
 

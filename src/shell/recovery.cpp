@@ -6,8 +6,8 @@
 
 #include "catalog/catalog.h"
 #include "catalog/records.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "plan/data_check.h"
 #include "resources/string_table.h"
 
