@@ -16,7 +16,7 @@
 
 #include "catalog/records.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 #include "tool_calendar.h"
 #include "tool_catalog.h"
 #include "tool_plan.h"

@@ -12,7 +12,7 @@
 #include "catalog/catalog.h"
 #include "os/files.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 #include "tool_common.h"
 #include "tool_json.h"
 

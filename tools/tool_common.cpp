@@ -14,7 +14,7 @@
 #include "catalog/catalog.h"
 #include "os/files.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin::tool {
 

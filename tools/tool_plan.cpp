@@ -20,7 +20,7 @@
 #include "plan/plan_store_event.h"
 #include "plan/plan_timing.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 #include "timefmt/money_text.h"
 #include "tool_common.h"
 #include "tool_json.h"

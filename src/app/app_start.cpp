@@ -18,10 +18,10 @@
 #include "resource_window/resource_window.h"
 #include "resources/calendar_dialogs.h"
 #include "resources/event_dialogs.h"
-#include "resources/string_table.h"
 #include "shell/catalog_dialogs.h"
 #include "shell/child_kinds.h"
 #include "shell/shell.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

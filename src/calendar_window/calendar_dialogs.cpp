@@ -14,8 +14,8 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "resources/calendar_dialogs.h"
-#include "resources/string_table.h"
 #include "settings/settings.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

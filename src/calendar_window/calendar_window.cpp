@@ -17,7 +17,7 @@
 #include "platform/mdi.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

@@ -12,7 +12,7 @@
 #include "os/message_box.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

@@ -11,7 +11,7 @@
 #include "messages/log.h"
 #include "os/files.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {

@@ -9,7 +9,7 @@
 #include "os/message_box.h"
 #include "platform/window.h"
 #include "resources/shell_resources.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin::childwin {
 namespace {

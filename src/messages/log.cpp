@@ -8,7 +8,7 @@
 
 #include "os/clock.h"
 #include "os/files.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "os/message_box.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

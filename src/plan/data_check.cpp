@@ -18,7 +18,7 @@
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

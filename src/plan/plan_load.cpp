@@ -19,7 +19,7 @@
 #include "plan/data_check.h"
 #include "plan/plan_geometry.h"
 #include "plan/plan_timing.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/window.h"
 #include "recfile/rec_file.h"
 #include "resources/event_dialogs.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {

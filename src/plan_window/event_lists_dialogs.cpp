@@ -18,7 +18,7 @@
 #include "platform/dialog.h"
 #include "recfile/rec_file.h"
 #include "resources/event_dialogs.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

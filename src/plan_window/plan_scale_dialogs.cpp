@@ -14,7 +14,7 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "resources/plan_dialogs.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

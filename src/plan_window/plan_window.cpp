@@ -20,7 +20,7 @@
 #include "plan_window/plan_dialogs.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/window.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

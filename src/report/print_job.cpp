@@ -15,8 +15,8 @@
 #include "platform/printer.h"
 #include "platform/window.h"
 #include "resources/report_dialogs.h"
-#include "resources/string_table.h"
 #include "settings/settings.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

@@ -18,7 +18,7 @@
 #include "report/layout_report.h"
 #include "report/print_job.h"
 #include "resources/report_dialogs.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

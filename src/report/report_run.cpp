@@ -17,7 +17,7 @@
 #include "report/print_job.h"
 #include "report/reports.h"
 #include "resources/report_dialogs.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

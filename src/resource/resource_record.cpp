@@ -11,7 +11,7 @@
 #include "messages/notify.h"
 #include "os/message_box.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

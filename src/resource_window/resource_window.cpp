@@ -17,8 +17,8 @@
 #include "platform/window.h"
 #include "recfile/rec_file.h"
 #include "resource/resource_record.h"
-#include "resources/string_table.h"
 #include "settings/settings.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "os/files.h"
 #include "os/profile_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

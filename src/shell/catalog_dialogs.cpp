@@ -13,11 +13,11 @@
 #include "platform/window.h"
 #include "recfile/rec_file.h"
 #include "resources/shell_resources.h"
-#include "resources/string_table.h"
 #include "shell/child_kinds.h"
 #include "shell/option_dialogs.h"
 #include "shell/plan_scan.h"
 #include "shell/shell.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -13,9 +13,9 @@
 #include "platform/window.h"
 #include "recfile/rec_file.h"
 #include "resources/shell_resources.h"
-#include "resources/string_table.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

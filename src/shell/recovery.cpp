@@ -9,7 +9,7 @@
 #include "os/files.h"
 #include "os/message_box.h"
 #include "plan/data_check.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

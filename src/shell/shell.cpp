@@ -26,13 +26,13 @@
 #include "report/print_job.h"
 #include "report/report_dialogs.h"
 #include "resources/shell_resources.h"
-#include "resources/string_table.h"
 #include "settings/settings.h"
 #include "shell/catalog_dialogs.h"
 #include "shell/child_kinds.h"
 #include "shell/option_dialogs.h"
 #include "shell/recovery.h"
 #include "shell/self_check.h"
+#include "strings/string_table.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {
