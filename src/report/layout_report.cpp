@@ -1,7 +1,5 @@
 #include "report/layout_report.h"
 
-#include "plan_window/plan_labels.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include "plan/plan_colors.h"
 #include "plan/plan_geometry.h"
 #include "plan/plan_records.h"
+#include "plan_draw/time_labels.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"
 #include "report/print_job.h"
