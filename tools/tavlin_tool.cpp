@@ -17,6 +17,7 @@
 #include "catalog/records.h"
 #include "recfile/rec_file.h"
 #include "strings/string_table.h"
+#include "timefmt/text.h"
 #include "tool_calendar.h"
 #include "tool_catalog.h"
 #include "tool_plan.h"

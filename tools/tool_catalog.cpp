@@ -10,6 +10,7 @@
 #include "plan/data_check.h"
 #include "recfile/rec_file.h"
 #include "strings/string_table.h"
+#include "timefmt/text.h"
 #include "tool_common.h"
 #include "tool_json.h"
 

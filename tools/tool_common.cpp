@@ -15,6 +15,7 @@
 #include "os/files.h"
 #include "recfile/rec_file.h"
 #include "strings/string_table.h"
+#include "timefmt/text.h"
 
 namespace tavlin::tool {
 

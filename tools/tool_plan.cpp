@@ -22,6 +22,7 @@
 #include "recfile/rec_file.h"
 #include "strings/string_table.h"
 #include "timefmt/money_text.h"
+#include "timefmt/text.h"
 #include "tool_common.h"
 #include "tool_json.h"
 
@@ -35,7 +36,6 @@ using tool::kExitOk;
 constexpr std::int64_t kMaxAmount = static_cast<std::int64_t>(kTimeWindowHigh) - kTimeWindowLow;
 constexpr std::int64_t kInt32Max = 2147483647;
 
-using tool::Quoted;
 
 // ---------------------------------------------------------------------------
 // Commands.
@@ -458,26 +458,6 @@ void AppendNumber(std::string* out, std::int64_t value) {
   char digits[24];
   const auto r = std::to_chars(digits, digits + sizeof digits, value);
   out->append(digits, r.ptr);
-}
-
-// Appends `value` as "YYYY-MM-DD HH:MM:SS", the digits placed directly: the
-// CSV of a large plan holds thousands of them.
-void AppendWallTime(std::string* out, TimeValue value) {
-  const DateParts p = TimeToParts(value);
-  char text[19];
-  auto put = [&text](int at, int width, int v) {
-    for (int i = at + width - 1; i >= at; --i, v /= 10) text[i] = static_cast<char>('0' + v % 10);
-  };
-  put(0, 4, p.year + 1900);
-  put(5, 2, p.mon + 1);
-  put(8, 2, p.mday);
-  put(11, 2, p.hour);
-  put(14, 2, p.min);
-  put(17, 2, p.sec);
-  text[4] = text[7] = '-';
-  text[10] = ' ';
-  text[13] = text[16] = ':';
-  out->append(text, sizeof text);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "os/files.h"
 #include "recfile/rec_file.h"
 #include "settings/settings.h"
+#include "timefmt/text.h"
 
 namespace tavlin {
 namespace {

@@ -24,6 +24,7 @@
 #include "recfile/rec_file.h"
 #include "resources/event_dialogs.h"
 #include "strings/string_table.h"
+#include "timefmt/text.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {

@@ -10,6 +10,7 @@
 #include "os/message_box.h"
 #include "plan/data_check.h"
 #include "strings/string_table.h"
+#include "timefmt/text.h"
 
 namespace tavlin {
 namespace {
