@@ -11,7 +11,7 @@
 
 #include "os/files.h"
 #include "plan/plan_file_ops.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 
 namespace tavlin {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "os/files.h"
 #include "os/message_box.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 
 namespace tavlin {
 namespace {

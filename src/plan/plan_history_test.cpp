@@ -14,7 +14,7 @@
 #include "os/message_box.h"
 #include "plan/plan_change.h"
 #include "plan/plan_file_ops.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 
 namespace tavlin {
 namespace {

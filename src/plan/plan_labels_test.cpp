@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 
 namespace tavlin {
 namespace {

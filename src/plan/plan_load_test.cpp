@@ -8,7 +8,7 @@
 
 #include "containers/list_table.h"
 #include "os/files.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 
 namespace tavlin {
 namespace {

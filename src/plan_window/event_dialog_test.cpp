@@ -19,7 +19,7 @@
 #include "os/message_box.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_load.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
 #include "plan_window/plan_window_test_fixture.h"

@@ -17,7 +17,7 @@
 #include "plan/plan_explain.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_load.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 #include "plan_window/plan_window_state.h"
 #include "plan_window/plan_window_test_fixture.h"
 #include "platform/mdi.h"

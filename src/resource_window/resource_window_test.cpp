@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "childwin/child_test_fixture.h"
+#include "childwin/childwin_test_support.h"
 #include "messages/log.h"
 #include "os/files.h"
 #include "os/message_box.h"
@@ -19,10 +19,10 @@
 #include "platform/dialog.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
+#include "platform/platform_test_support.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
-#include "platform/window_test_environment.h"
 #include "recfile/rec_file.h"
 #include "resource/resource_record.h"
 
