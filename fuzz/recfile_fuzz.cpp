@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
 
 namespace {

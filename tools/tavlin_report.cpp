@@ -15,6 +15,7 @@
 #include "catalog/records.h"
 #include "platform/window_system.h"
 #include "report/report_run.h"
+#include "timefmt/text.h"
 #include "timefmt/time_service.h"
 
 int main(int argc, char** argv) {

@@ -16,7 +16,8 @@
 
 #include "catalog/records.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
+#include "timefmt/text.h"
 #include "tool_calendar.h"
 #include "tool_catalog.h"
 #include "tool_examples.h"

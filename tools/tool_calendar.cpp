@@ -11,9 +11,10 @@
 #include "calendar/schedule_select.h"
 #include "catalog/catalog.h"
 #include "ical/ical_import.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
+#include "timefmt/text.h"
 #include "tool_common.h"
 #include "tool_json.h"
 
@@ -31,12 +32,6 @@ using tool::kExitBadInput;
 using tool::kExitOk;
 constexpr int kFirstYear = 1900 + kTimeYearLow;
 constexpr int kLastYear = 1900 + kTimeYearHigh;
-
-std::string Hm(int minute) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d", minute / 60, minute % 60);
-  return text;
-}
 
 // "HH:MM" as a minute of the day, 0-1439, or 1440 for "24:00" when
 // `allow_midnight`; -1 for anything else.
@@ -70,7 +65,7 @@ std::vector<std::pair<int, int>> AvailableRuns(const ScheduleEntry& entry) {
 }
 
 std::string RunText(const std::pair<int, int>& run) {
-  return Hm(run.first) + "-" + Hm(run.second);
+  return MinuteOfDayText(run.first) + "-" + MinuteOfDayText(run.second);
 }
 
 bool IsLeap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
@@ -573,7 +568,7 @@ int CalendarToJson(const CalendarRecord& cal, std::string* json, std::string* er
   root["calName"] = std::string(TextOf(cal.calName));
   root["calDescription"] = std::string(TextOf(cal.calDescription));
   root["calClass"] = std::string(TextOf(cal.calClass));
-  root["dayStart"] = cal.dayStart < kMinutesPerDay ? Hm(cal.dayStart)
+  root["dayStart"] = cal.dayStart < kMinutesPerDay ? MinuteOfDayText(cal.dayStart)
                                                    : std::to_string(cal.dayStart);
   root["dayResolution"] = cal.dayResolution;
   std::vector<NamedText> texts = {{"calName", TextOf(cal.calName)},

@@ -17,7 +17,7 @@
 #include "calendar/calendar_store.h"
 #include "catalog/catalog.h"
 #include "messages/log.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
 
 namespace tavlin {

@@ -9,7 +9,8 @@
 #include "catalog/catalog.h"
 #include "plan/data_check.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
+#include "timefmt/text.h"
 #include "tool_common.h"
 #include "tool_json.h"
 

@@ -14,7 +14,7 @@
 
 #include "catalog/catalog.h"
 #include "messages/log.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
 #include "tool_common.h"
 

@@ -19,8 +19,8 @@
 
 #include "catalog/catalog.h"
 #include "catalog/records.h"
+#include "os/files.h"
 #include "plan/plan_records.h"
-#include "platform/files.h"
 #include "recfile/rec_file.h"
 #include "tool_common.h"
 

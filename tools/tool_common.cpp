@@ -12,9 +12,10 @@
 #include "tool_json.h"
 
 #include "catalog/catalog.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
+#include "timefmt/text.h"
 
 namespace tavlin::tool {
 

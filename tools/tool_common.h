@@ -31,9 +31,6 @@ std::string DataDirArgument(const std::string& arg, bool create);
 // cause included).
 std::optional<std::string> ReadTextFile(const std::string& path, std::string* error = nullptr);
 
-// `text` in double quotes, as the error lines name things.
-inline std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 // ": " and the system's cause of the last failure (errno), or nothing when
 // the system reported none.
 std::string SystemCause();

@@ -1,3 +1,4 @@
+#include "timefmt/text.h"
 #include "tool_examples.h"
 
 #include <stdlib.h>
@@ -7,7 +8,7 @@
 #include <fstream>
 
 #include "catalog/catalog.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 #include "tool_calendar.h"
 #include "tool_catalog.h"
 #include "tool_common.h"

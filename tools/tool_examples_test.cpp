@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tool_common.h"
-#include "platform/files.h"
+#include "os/files.h"
 
 namespace tavlin {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/records.h"
+#include "timefmt/text.h"
 
 namespace tavlin::tool {
 namespace {

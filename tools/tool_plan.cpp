@@ -14,15 +14,16 @@
 
 #include "catalog/catalog.h"
 #include "containers/keyed_table.h"
-#include "platform/files.h"
 #include "ical/ical_export.h"
+#include "os/files.h"
 #include "plan/plan_explain.h"
 #include "plan/plan_load.h"
 #include "plan/plan_store_event.h"
 #include "plan/plan_timing.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 #include "timefmt/money_text.h"
+#include "timefmt/text.h"
 #include "tool_common.h"
 #include "tool_json.h"
 
@@ -36,7 +37,6 @@ using tool::kExitOk;
 constexpr std::int64_t kMaxAmount = static_cast<std::int64_t>(kTimeWindowHigh) - kTimeWindowLow;
 constexpr std::int64_t kInt32Max = 2147483647;
 
-using tool::Quoted;
 
 // ---------------------------------------------------------------------------
 // Commands.

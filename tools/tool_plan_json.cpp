@@ -11,6 +11,7 @@
 
 #include "plan/plan_load.h"
 #include "timefmt/money_text.h"
+#include "timefmt/text.h"
 #include "timefmt/time_service.h"
 #include "tool_common.h"
 #include "tool_json.h"
@@ -20,7 +21,6 @@ namespace tavlin {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using tool::Quoted;
 
 constexpr std::int64_t kMaxAmount = static_cast<std::int64_t>(kTimeWindowHigh) - kTimeWindowLow;
 constexpr std::int64_t kInt32Max = 2147483647;
@@ -57,19 +57,6 @@ std::string Choices(const Named (&table)[N]) {
 
 // ---------------------------------------------------------------------------
 // Times as text.
-
-std::string WallTime(TimeValue value, bool always_seconds) {
-  const DateParts p = TimeToParts(value);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", p.year + 1900, p.mon + 1, p.mday,
-                p.hour, p.min);
-  std::string result = text;
-  if (always_seconds || p.sec != 0) {
-    std::snprintf(text, sizeof text, ":%02d", p.sec);
-    result += text;
-  }
-  return result;
-}
 
 // "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS", a real date and time.
 std::optional<TimeValue> ParseTimeText(std::string_view text) {

@@ -20,9 +20,9 @@
 
 #include "calendar/calendar_store.h"
 #include "catalog/catalog.h"
+#include "os/clock.h"
+#include "os/files.h"
 #include "plan/plan_load.h"
-#include "platform/clock.h"
-#include "platform/files.h"
 #include "recfile/rec_file.h"
 #include "tool_calendar.h"
 #include "tool_common.h"

@@ -8,20 +8,20 @@
 #include "catalog/catalog.h"
 #include "catalog/records.h"
 #include "childwin/child_window.h"
+#include "os/files.h"
 #include "plan_window/event_dialog.h"
 #include "plan_window/plan_window.h"
 #include "platform/dialog.h"
-#include "platform/files.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
 #include "report/report_dialogs.h"
 #include "resource_window/resource_window.h"
 #include "resources/calendar_dialogs.h"
 #include "resources/event_dialogs.h"
-#include "resources/string_table.h"
 #include "shell/catalog_dialogs.h"
 #include "shell/child_kinds.h"
 #include "shell/shell.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -4,7 +4,7 @@
 // dialog showed; lines inserted and deleted from the Edit menu.
 #include <QCheckBox>
 
-#include "app/e2e_fixture.h"
+#include "app/e2e_test_support.h"
 #include "resources/event_dialogs.h"
 
 namespace tavlin {

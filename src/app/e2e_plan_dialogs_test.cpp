@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QSpinBox>
 
-#include "app/e2e_fixture.h"
+#include "app/e2e_test_support.h"
 
 namespace tavlin {
 namespace {

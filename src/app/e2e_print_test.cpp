@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "app/e2e_fixture.h"
+#include "app/e2e_test_support.h"
 #include "resources/report_dialogs.h"
 
 namespace tavlin {

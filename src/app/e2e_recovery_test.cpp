@@ -2,7 +2,7 @@
 // unsaved edit leaves the plan's working copy; the next start asks to
 // recover it, and Yes gives an ordinary modified plan window, active, its
 // commands on, saved by Ctrl+S and asked about on close.
-#include "app/e2e_fixture.h"
+#include "app/e2e_test_support.h"
 
 namespace tavlin {
 namespace {

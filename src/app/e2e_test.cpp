@@ -1,6 +1,6 @@
 // The end-to-end suite: start-up, menus and accelerators, the calendar,
 // resource and plan windows, printing, and the end of a session.
-#include "app/e2e_fixture.h"
+#include "app/e2e_test_support.h"
 
 namespace tavlin {
 namespace {

@@ -4,7 +4,7 @@
 // with the one tavlin-tool prints.
 #include <QPlainTextEdit>
 
-#include "app/e2e_fixture.h"
+#include "app/e2e_test_support.h"
 
 namespace tavlin {
 namespace {

@@ -11,7 +11,7 @@
 // each menu and dialog the suite opens.
 #include <gtest/gtest.h>
 
-#include "app/e2e_trace.h"
+#include "app/e2e_trace_test_support.h"
 
 #include <QImage>
 #include <algorithm>

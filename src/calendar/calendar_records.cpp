@@ -1,4 +1,5 @@
 #include "calendar/calendar_records.h"
+#include "timefmt/text.h"
 
 #include <cassert>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "calendar/calendar_records.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
 
 namespace tavlin {

@@ -11,13 +11,14 @@
 #include "catalog/catalog.h"
 #include "catalog/records.h"
 #include "childwin/dialog_refuse.h"
+#include "messages/notify.h"
+#include "os/message_box.h"
 #include "platform/dialog.h"
 #include "platform/dialog_session.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
 #include "resources/calendar_dialogs.h"
-#include "resources/string_table.h"
 #include "settings/settings.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

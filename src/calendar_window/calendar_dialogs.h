@@ -5,8 +5,8 @@
 // each ends with 1 for OK and 2 for Cancel.
 #pragma once
 
+#include "os/types.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "calendar/calendar_records.h"
-#include "platform/geometry.h"
+#include "os/geometry.h"
 #include "platform/messages.h"
 
 namespace tavlin {

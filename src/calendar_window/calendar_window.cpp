@@ -5,18 +5,18 @@
 #include <memory>
 #include <string>
 
-#include "calendar_window/calendar_dialogs.h"
 #include "calendar/calendar_store.h"
+#include "calendar_window/calendar_dialogs.h"
 #include "catalog/catalog.h"
 #include "childwin/child_window.h"
 #include "messages/log.h"
 #include "messages/notify.h"
+#include "os/message_box.h"
 #include "platform/device_context.h"
 #include "platform/dialog.h"
 #include "platform/mdi.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

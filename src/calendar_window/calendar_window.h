@@ -15,15 +15,15 @@
 #include <string>
 #include <string_view>
 
-#include "calendar_window/calendar_layout.h"
 #include "calendar/calendar_records.h"
 #include "calendar/schedule_select.h"
+#include "calendar_window/calendar_layout.h"
 #include "catalog/records.h"
 #include "childwin/child_window.h"
-#include "platform/geometry.h"
+#include "os/geometry.h"
+#include "os/types.h"
 #include "platform/menu.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {

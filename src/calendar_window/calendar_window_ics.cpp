@@ -3,10 +3,11 @@
 // only asks for the file and shows what was done.
 #include <string>
 
+#include "timefmt/text.h"
 #include "calendar_window/calendar_window.h"
 #include "ical/ical_import.h"
 #include "platform/common_dialogs.h"
-#include "platform/message_box.h"
+#include "os/message_box.h"
 #include "platform/window.h"
 
 namespace tavlin {

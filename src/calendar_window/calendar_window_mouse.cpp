@@ -9,10 +9,10 @@
 #include "calendar_window/calendar_window.h"
 #include "catalog/catalog.h"
 #include "messages/notify.h"
+#include "os/message_box.h"
 #include "platform/dialog.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

@@ -10,24 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "calendar_window/calendar_dialogs.h"
 #include "calendar/calendar_store.h"
-#include "childwin/child_test_fixture.h"
+#include "calendar_window/calendar_dialogs.h"
 #include "catalog/catalog.h"
-#include "platform/clock.h"
+#include "childwin/childwin_test_support.h"
+#include "os/clock.h"
+#include "os/message_box.h"
 #include "platform/common_dialogs.h"
 #include "platform/device_context.h"
 #include "platform/dialog.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
-#include "platform/message_box.h"
+#include "platform/platform_test_support.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
 #include "recfile/rec_file.h"
 #include "resources/calendar_dialogs.h"
 #include "settings/settings.h"
-#include "platform/window_test_environment.h"
 
 namespace tavlin {
 namespace {

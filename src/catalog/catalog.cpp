@@ -9,9 +9,9 @@
 
 #include "catalog/records.h"
 #include "messages/log.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {
@@ -100,6 +100,32 @@ std::string DataFilePath(const std::string& dataDirectory, std::string_view name
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
   return path;
+}
+
+int PathOpenFile(const std::string& directory, std::string_view name, int style) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+    return -1;
+  }
+  if (directory.size() + 1 + name.size() >= 260) return -1;
+  const std::string path = DataFilePath(directory, name);
+  if (style & kOfDelete) return platform::RemoveFile(path) ? 1 : -1;
+  if (style & kOfCreate) return platform::File::CreateNew(path).IsOpen() ? 1 : -1;
+  return platform::FileExists(path) ? 1 : -1;
+}
+
+CatalogDeleteResult CatalogDelete(int kind, std::string_view name, const std::string& dataDirectory) {
+  CatalogDeleteResult result;
+  const NameKey key(name);
+  const int slot = kind == kKindPlan ? PlanIndexSlot : kind == kKindCalendar ? CalendarSlot : ResourceSlot;
+  PlanIndexEntry entry{};
+  const bool planFile = kind == kKindPlan && RecRead(slot, key.bytes, &entry, sizeof entry, kRecEqual) > 0 &&
+                        IsPlanFileName(TextOf(entry.indexFileName));
+  result.deleted = RecDelete(slot, key.bytes);
+  result.committed = CatalogCommit() == 1;
+  if (result.committed && planFile) {
+    result.planFile = PathOpenFile(dataDirectory, TextOf(entry.indexFileName), kOfDelete);
+  }
+  return result;
 }
 
 int CatalogOpen(const std::string& dataDirectory) {

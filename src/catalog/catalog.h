@@ -13,7 +13,7 @@
 #include <vector>
 #include <string_view>
 
-#include "platform/files.h"
+#include "os/files.h"
 
 namespace tavlin {
 
@@ -112,6 +112,29 @@ std::vector<std::string> CatalogNames(int slot);
 
 // The full path of a file of the data directory.
 std::string DataFilePath(const std::string& dataDirectory, std::string_view name);
+
+// File operations on a plain file name inside a directory.
+inline constexpr int kOfDelete = 0x0200;
+inline constexpr int kOfCreate = 0x1000;
+// Deletes or creates (empty, never over an existing file) directory/name.
+// Returns 1, or -1 when the file operation failed, the name is not a plain
+// file name, or the path would reach 260 characters.
+int PathOpenFile(const std::string& directory, std::string_view name, int style);
+
+// What CatalogDelete did.
+struct CatalogDeleteResult {
+  int deleted = 0;         // RecDelete's result: 1 gone, 0 there was no such record, < 0 its error
+  bool committed = false;  // the catalogs were committed: what was deleted is gone on disk
+  int planFile = 0;        // a plan's file: 1 removed, -1 could not be removed (left unnamed), 0 none to remove
+};
+
+// Deletes the record `name` from the catalog of `kind` (a plan: its entry
+// in the plan index) and commits the catalogs. A plan's file is removed
+// from `dataDirectory` after that, only once the commit put the deletion on
+// disk, so an index entry never names a file that is gone; and only when
+// the entry names a plan file name, so a crafted entry naming a catalog or
+// the log loses its entry and nothing more.
+CatalogDeleteResult CatalogDelete(int kind, std::string_view name, const std::string& dataDirectory);
 
 // Whether `name` has the form of a plan file name: "ZT", six digits, ".",
 // three digits ("ZT940218.001"). A file name read from the plan index is

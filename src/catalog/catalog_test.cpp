@@ -13,10 +13,11 @@
 
 #include "catalog/records.h"
 #include "messages/log.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "os/clock.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
 #include "settings/settings.h"
+#include "timefmt/text.h"
 
 namespace tavlin {
 namespace {
@@ -54,6 +55,14 @@ std::vector<std::pair<std::string, std::int32_t>> Records(const std::string& pat
   }
   RecFileClose(slot, 0);
   return records;
+}
+
+// Writes a plan index entry naming `file`.
+void IndexPlan(const char* plan, const char* file) {
+  PlanIndexEntry entry{};
+  SetText(entry.indexPlanName, plan);
+  SetText(entry.indexFileName, file);
+  ASSERT_EQ(RecWrite(PlanIndexSlot, &entry, sizeof entry), static_cast<std::int32_t>(sizeof entry));
 }
 
 class CatalogTest : public ::testing::Test {
@@ -217,6 +226,62 @@ TEST_F(CatalogTest, PlanFileNamesTakeTheLowestFreeNumberOfTheDay) {
   name = "unchanged";
   EXPECT_EQ(PlanFileName(dir_, "ZT", 1, &name), 0);
   EXPECT_EQ(name, "unchanged");
+}
+
+// A delete takes the record out of its catalog on disk at once; a plan's
+// file goes with its index entry, but never a file an entry names that is
+// no plan file name, and a missing file leaves the deletion done.
+TEST_F(CatalogTest, DeleteCommitsAndRemovesOnlyAPlansOwnFile) {
+  ASSERT_EQ(CatalogOpen(dir_), 1);
+  IndexPlan("Bridge", "ZT940218.001");
+  IndexPlan("Crafted", "ztcal.dat");
+  IndexPlan("Lost", "ZT940218.002");
+  std::ofstream(dir_ + "/ZT940218.001") << "plan";
+  ResourceRecord welder{};
+  RscMakeTimeOnly(&welder);
+  SetText(welder.rscName, "Welder");
+  ASSERT_GT(RecWrite(ResourceSlot, &welder, sizeof welder), 0);
+
+  struct Case {
+    int kind;
+    const char* name;
+    int deleted, planFile;
+  } const cases[] = {
+      {kKindPlan, "Bridge", 1, 1},
+      {kKindPlan, "Crafted", 1, 0},  // its entry goes, the calendar catalog stays
+      {kKindPlan, "Lost", 1, -1},    // no file to remove: the entry goes all the same
+      {kKindResource, "Welder", 1, 0},
+      {kKindCalendar, "Nothing", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const CatalogDeleteResult r = CatalogDelete(c.kind, c.name, dir_);
+    EXPECT_EQ(r.deleted, c.deleted) << c.name;
+    EXPECT_TRUE(r.committed) << c.name;
+    EXPECT_EQ(r.planFile, c.planFile) << c.name;
+  }
+  // On disk before the catalogs are closed.
+  EXPECT_EQ(Records(dir_ + "/ztidx.dat").size(), 0u);
+  EXPECT_EQ(Records(dir_ + "/ztrsc.dat"), (decltype(Records("")){{"Time Only", 350}}));
+  EXPECT_EQ(Records(dir_ + "/ztcal.dat"), (decltype(Records("")){{"Open", 308}}));
+  ASSERT_EQ(CatalogClose(), 1);
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"ztcal.dat", "ztidx.dat", "ztrsc.dat"}));
+}
+
+// When the deletion cannot be put on disk, the plan's file stays: the entry
+// on disk still names it.
+TEST_F(CatalogTest, ADeleteThatCannotBeCommittedKeepsThePlansFile) {
+  ASSERT_EQ(CatalogOpen(dir_), 1);
+  IndexPlan("Bridge", "ZT940218.001");
+  std::ofstream(dir_ + "/ZT940218.001") << "plan";
+  ASSERT_EQ(CatalogCommit(), 1);
+  platform::SetFileFaultsForTest({.write = {}, .replace = [](const std::string&, const std::string&) { return false; }});
+  const CatalogDeleteResult r = CatalogDelete(kKindPlan, "Bridge", dir_);
+  platform::SetFileFaultsForTest({});
+  EXPECT_EQ(r.deleted, 1);
+  EXPECT_FALSE(r.committed);
+  EXPECT_EQ(r.planFile, 0);
+  EXPECT_TRUE(platform::FileExists(dir_ + "/ZT940218.001"));
+  EXPECT_EQ(Records(dir_ + "/ztidx.dat"), (decltype(Records("")){{"Bridge", 170}}));
 }
 
 TEST(CalendarScaleTest, CheckStart) {

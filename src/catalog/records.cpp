@@ -6,6 +6,7 @@
 #include <string>
 
 #include "settings/settings.h"
+#include "timefmt/text.h"
 
 namespace tavlin {
 namespace {
@@ -28,15 +29,6 @@ void MakeCalendar(CalendarRecord* cal, std::string_view name, std::string_view d
 }
 
 }  // namespace
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsReservedName(std::string_view name) { return EqualIgnoringCase(name, "UNTITLED"); }
 
@@ -102,51 +94,6 @@ void RscMakeTimeOnly(ResourceRecord* rsc) {
   SetText(rsc->rscNotes, "Use for those events that do not require normal resources.");
   SetText(rsc->rscCalendar, "Open");
   rsc->rscUsage = 100;
-}
-
-std::string EscapeControls(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  auto escape = [&](unsigned char c) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      if (c < 0x20 || c == 0x7F) escape(c); else out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    // The length of a well-formed UTF-8 sequence starting here, else 0.
-    std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (n != 0 && i + n <= text.size()) {
-      for (std::size_t k = 1; k < n; ++k) {
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) n = 0;
-      }
-    } else {
-      n = 0;
-    }
-    if (n == 3) {
-      const auto c1 = static_cast<unsigned char>(text[i + 1]);
-      if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) n = 0;  // overlong, surrogate
-    } else if (n == 4) {
-      const auto c1 = static_cast<unsigned char>(text[i + 1]);
-      if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90)) n = 0;
-    }
-    const bool c1_control = n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
-    if (n == 0 || c1_control) {
-      const std::size_t bytes = n == 0 ? 1 : n;
-      for (std::size_t k = 0; k < bytes; ++k) escape(static_cast<unsigned char>(text[i + k]));
-      i += bytes;
-      continue;
-    }
-    out.append(text.substr(i, n));
-    i += n;
-  }
-  return out;
 }
 
 }  // namespace tavlin

@@ -160,12 +160,6 @@ constexpr std::size_t Utf8CutLength(std::string_view text, std::size_t bytes) {
   return n;
 }
 
-// `text` fit to be shown in a message or an error line: control characters
-// (C0, DEL, and the C1 controls U+0080 to U+009F) and bytes that are not
-// UTF-8 are written as "\xNN", so a name can neither break a line nor send
-// a terminal an escape sequence.
-std::string EscapeControls(std::string_view text);
-
 // Copies `text` into a fixed text field, cut to leave the terminator (never
 // inside a UTF-8 character), the rest zero.
 template <std::size_t N>
@@ -200,9 +194,6 @@ struct NameKey {
   std::string_view text() const { return TextOf(bytes); }
 };
 
-// Names compared ignoring the case of ASCII letters, as schedule names and
-// the reserved name are compared.
-bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // "UNTITLED", in any case, names what has not been saved yet and is no name
 // a user may give.
 bool IsReservedName(std::string_view name);

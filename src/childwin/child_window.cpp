@@ -6,10 +6,10 @@
 #include "catalog/catalog.h"
 #include "catalog/records.h"
 #include "messages/notify.h"
-#include "platform/message_box.h"
+#include "os/message_box.h"
 #include "platform/window.h"
 #include "resources/shell_resources.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin::childwin {
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "os/types.h"
 #include "platform/menu.h"
-#include "platform/message_box.h"
+#include "os/message_box.h"
 #include "resources/command_ids.h"
-#include "platform/types.h"
 
 namespace tavlin::childwin {
 

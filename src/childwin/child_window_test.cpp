@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "childwin/child_test_fixture.h"
-#include "platform/message_box.h"
+#include "childwin/childwin_test_support.h"
+#include "os/message_box.h"
+#include "platform/platform_test_support.h"
 #include "platform/window_system.h"
-#include "platform/window_test_environment.h"
 
 namespace tavlin::childwin {
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "messages/notify.h"
-#include "platform/message_box.h"
-#include "platform/types.h"
-#include "resources/string_table.h"
+#include "os/message_box.h"
+#include "os/types.h"
+#include "strings/string_table.h"
 
 namespace tavlin::childwin {
 

@@ -7,7 +7,7 @@
 #include "platform/dialog.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
-#include "platform/window_test_environment.h"
+#include "platform/platform_test_support.h"
 
 namespace tavlin::childwin {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "os/types.h"
 #include "timefmt/money_text.h"
 
 namespace tavlin {

@@ -11,10 +11,10 @@
 
 #include "containers/keyed_table.h"
 #include "ical/ical_import.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "plan/plan_records.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/files.h"
+#include "os/files.h"
 
 namespace tavlin {
 namespace {

@@ -1,3 +1,4 @@
+#include "timefmt/text.h"
 #include "ical/ical_import.h"
 
 #include <libical/ical.h>
@@ -9,7 +10,7 @@
 #include <memory>
 
 #include "calendar/calendar_records.h"
-#include "platform/files.h"
+#include "os/files.h"
 
 namespace tavlin {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "resources/string_table.h"
+#include "os/clock.h"
+#include "os/files.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -14,9 +14,9 @@
 #include "messages/format_text.h"
 #include "messages/log.h"
 #include "messages/notify.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
+#include "os/clock.h"
+#include "os/files.h"
+#include "os/message_box.h"
 
 namespace tavlin {
 namespace {

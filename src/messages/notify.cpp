@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/message_box.h"
-#include "resources/string_table.h"
+#include "os/message_box.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -7,13 +7,13 @@
 #include <span>
 
 #include "messages/format_text.h"
-#include "platform/types.h"
+#include "os/types.h"
 
 namespace tavlin {
 
 // Shows a box owned by `owner` with string `caption_id` as caption and string
 // `text_id` formatted with `args` (cut to 159 characters) as text, in the
-// message-box `style` (platform/message_box.h), and returns the answer. A
+// message-box `style` (os/message_box.h), and returns the answer. A
 // missing string or an empty text shows the system-modal box "Invalid call
 // to NotifyUser_" captioned "*ERROR*" instead.
 int NotifyUserV(platform::WindowHandle owner, unsigned style, int caption_id, int text_id,

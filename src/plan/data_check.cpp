@@ -14,11 +14,11 @@
 #include "calendar/calendar_store.h"
 #include "catalog/catalog.h"
 #include "catalog/records.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "catalog/catalog.h"
 #include "plan/plan_load.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 #include "recfile/rec_engine.h"
 
 namespace tavlin {

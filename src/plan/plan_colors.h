@@ -41,12 +41,12 @@
 #include <string>
 #include <string_view>
 
+#include "os/geometry.h"
+#include "os/log_font.h"
+#include "os/types.h"
 #include "plan/plan_change.h"
 #include "plan/plan_records.h"
 #include "plan/plan_state.h"
-#include "platform/geometry.h"
-#include "platform/log_font.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

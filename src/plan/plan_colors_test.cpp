@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 #include "settings/settings.h"
 
 namespace tavlin {

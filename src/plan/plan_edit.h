@@ -17,8 +17,8 @@
 #include "plan/plan_records.h"
 #include "plan/plan_state.h"
 #include "catalog/records.h"
-#include "platform/geometry.h"
-#include "platform/types.h"
+#include "os/geometry.h"
+#include "os/types.h"
 
 namespace tavlin {
 

@@ -10,8 +10,8 @@
 
 #include "plan/plan_history.h"
 #include "plan/plan_load.h"
-#include "plan/plan_test_util.h"
-#include "platform/files.h"
+#include "plan/plan_test_support.h"
+#include "os/files.h"
 
 namespace tavlin {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "os/files.h"
 #include "plan/plan_file_ops.h"
-#include "plan/plan_test_util.h"
-#include "platform/files.h"
+#include "plan/plan_test_support.h"
 
 namespace tavlin {
 namespace {

@@ -12,6 +12,7 @@
 #include "plan/plan_records.h"
 #include "plan/plan_timing.h"
 #include "timefmt/money_text.h"
+#include "timefmt/text.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {
@@ -39,21 +40,6 @@ __attribute__((format(printf, 2, 3))) void Appendf(std::string* out, const char*
   va_end(again);
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-std::string WallTime(TimeValue value, bool always_seconds) {
-  const DateParts p = TimeToParts(value);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", p.year + 1900, p.mon + 1, p.mday,
-                p.hour, p.min);
-  std::string result = text;
-  if (always_seconds || p.sec != 0) {
-    std::snprintf(text, sizeof text, ":%02d", p.sec);
-    result += text;
-  }
-  return result;
-}
-
 const char* MethodName(int method) {
   switch (method) {
     case kCalcDuration: return "Duration";
@@ -61,12 +47,6 @@ const char* MethodName(int method) {
     case kCalcTimePerResource: return "Time per Resource";
     default: return nullptr;
   }
-}
-
-std::string Minutes(int minute) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d", minute / 60, minute % 60);
-  return text;
 }
 
 std::string DurationText(std::int64_t seconds) {
@@ -153,11 +133,11 @@ class Ledger {
                          Padded(i < calendars_.size() && !calendars_[i].empty() ? calendars_[i] : "-", 16) +
                          Padded(schedule, 16) +
                          Padded(std::to_string(plan_.calc.usages[i]) + "%", 5, true) +
-                         Padded(Minutes(s->fromMinute), 7, true) +
-                         Padded(Minutes(s->limitMinute), 7, true) +
+                         Padded(MinuteOfDayText(s->fromMinute), 7, true) +
+                         Padded(MinuteOfDayText(s->limitMinute), 7, true) +
                          Padded(std::to_string(s->available), 7, true) +
                          Padded(std::to_string(s->worked), 8, true) +
-                         Padded(s->worked > 0 || mode == 'Q' ? Minutes(s->endMinute) : "", 7, true) +
+                         Padded(s->worked > 0 || mode == 'Q' ? MinuteOfDayText(s->endMinute) : "", 7, true) +
                          Padded(Money(s->cost), 12, true) + Padded(Money(s->income), 12, true);
       Appendf(out_, "%s\n", line.c_str());
       available += s->available;

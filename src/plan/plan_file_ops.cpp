@@ -15,13 +15,13 @@
 #include "containers/list_table.h"
 #include "messages/format_text.h"
 #include "messages/notify.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "plan/plan_change.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -31,9 +31,9 @@
 
 #include <string_view>
 
+#include "os/types.h"
 #include "plan/plan_change.h"
 #include "plan/plan_state.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

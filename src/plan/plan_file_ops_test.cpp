@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "plan/plan_test_util.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
+#include "os/files.h"
+#include "os/message_box.h"
+#include "plan/plan_test_support.h"
 
 namespace tavlin {
 namespace {

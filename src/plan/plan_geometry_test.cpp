@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "plan/plan_file_ops.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 
 namespace tavlin {
 namespace {

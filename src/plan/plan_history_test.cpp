@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "os/files.h"
+#include "os/message_box.h"
 #include "plan/plan_change.h"
 #include "plan/plan_file_ops.h"
-#include "plan/plan_test_util.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
+#include "plan/plan_test_support.h"
 
 namespace tavlin {
 namespace {

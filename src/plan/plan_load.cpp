@@ -14,11 +14,12 @@
 #include "containers/keyed_table.h"
 #include "containers/list_table.h"
 #include "messages/log.h"
+#include "os/files.h"
 #include "plan/data_check.h"
 #include "plan/plan_geometry.h"
-#include "platform/files.h"
 #include "plan/plan_timing.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
+#include "timefmt/text.h"
 
 namespace tavlin {
 namespace {
@@ -248,16 +249,7 @@ int EnterEvent(PlanState* state, const std::uint8_t* record, std::size_t length,
 
 }  // namespace
 
-bool PlanIsUntitled(std::string_view name) {
-  constexpr std::string_view kUntitled = "UNTITLED";
-  if (name.size() != kUntitled.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kUntitled[i]) return false;
-  }
-  return true;
-}
+bool PlanIsUntitled(std::string_view name) { return EqualIgnoringCase(name, "UNTITLED"); }
 
 int PlanOpen(PlanState* state, const std::string& dataDirectory, std::string_view planName,
              std::uint16_t openFlags) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "containers/list_table.h"
-#include "platform/files.h"
-#include "plan/plan_test_util.h"
+#include "os/files.h"
+#include "plan/plan_test_support.h"
 
 namespace tavlin {
 namespace {

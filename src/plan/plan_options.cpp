@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "os/geometry.h"
 #include "plan/plan_colors.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_records.h"
-#include "platform/geometry.h"
 #include "recfile/rec_file.h"
 #include "settings/settings.h"
 #include "timefmt/time_service.h"

@@ -31,11 +31,11 @@
 #include <string>
 #include <string_view>
 
+#include "os/geometry.h"
+#include "os/types.h"
 #include "plan/plan_change.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_state.h"
-#include "platform/geometry.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

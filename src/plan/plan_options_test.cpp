@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 #include "settings/settings.h"
 
 namespace tavlin {

@@ -35,8 +35,10 @@
 #include <vector>
 
 #include "catalog/records.h"
+#include "os/types.h"
 #include "plan/plan_records.h"
-#include "platform/types.h"
+#include "os/types.h"
+#include "recfile/rec_file.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {

@@ -7,11 +7,10 @@
 #include "plan/plan_change.h"
 #include "plan/plan_load.h"
 #include "plan/plan_timing.h"
+#include "timefmt/text.h"
 
 namespace tavlin {
 namespace {
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "calendar/calendar_records.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 
 namespace tavlin {
 namespace {

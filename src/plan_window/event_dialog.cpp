@@ -12,6 +12,8 @@
 #include "childwin/dialog_refuse.h"
 #include "childwin/money_dialog.h"
 #include "messages/format_text.h"
+#include "messages/notify.h"
+#include "os/message_box.h"
 #include "plan/plan_edit.h"
 #include "plan/plan_event_edit.h"
 #include "plan/plan_file_ops.h"
@@ -21,11 +23,12 @@
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/dialog.h"
+#include "os/message_box.h"
 #include "platform/dialog_session.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
 #include "resources/event_dialogs.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
+#include "timefmt/text.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {

@@ -34,10 +34,10 @@
 #include <string>
 #include <vector>
 
+#include "os/types.h"
 #include "plan/plan_change.h"
 #include "plan/plan_state.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "os/types.h"
 #include "plan/plan_edit.h"
 #include "plan/plan_state.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

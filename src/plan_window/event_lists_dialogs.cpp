@@ -9,6 +9,8 @@
 
 #include "catalog/records.h"
 #include "childwin/dialog_refuse.h"
+#include "messages/notify.h"
+#include "os/message_box.h"
 #include "plan/plan_edit.h"
 #include "plan/plan_event_edit.h"
 #include "plan/plan_load.h"
@@ -16,10 +18,10 @@
 #include "plan_window/event_dialog.h"
 #include "plan_window/event_dialog_session.h"
 #include "platform/dialog.h"
+#include "os/message_box.h"
 #include "platform/dialog_session.h"
-#include "platform/message_box.h"
 #include "resources/event_dialogs.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

@@ -3,8 +3,8 @@
 // need them.
 #pragma once
 
+#include "os/types.h"
 #include "plan/plan_colors.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 #include "platform/device_context.h"
+#include "platform/platform_test_support.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
-#include "platform/window_test_environment.h"
 
 namespace tavlin {
 namespace {

@@ -1,12 +1,13 @@
 #include "plan_window/plan_dialogs.h"
 
+#include "messages/notify.h"
+#include "os/message_box.h"
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/dialog.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
 #include "resources/plan_dialogs.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

@@ -13,11 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "os/geometry.h"
+#include "os/types.h"
+#include "plan/plan_change.h"
 #include "plan/plan_edit.h"
 #include "plan/plan_records.h"
-#include "platform/geometry.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

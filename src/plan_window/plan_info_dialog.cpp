@@ -15,9 +15,9 @@
 #include "platform/dialog_session.h"
 #include "platform/window.h"
 #include "resources/plan_dialogs.h"
+#include "strings/string_table.h"
 #include "timefmt/money_text.h"
 #include "timefmt/time_service.h"
-#include "resources/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/dialog_session.h"
 #include "platform/window.h"
 #include "resources/plan_dialogs.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -11,6 +11,7 @@
 #include "childwin/child_window.h"
 #include "messages/log.h"
 #include "messages/notify.h"
+#include "os/message_box.h"
 #include "plan/plan_colors.h"
 #include "plan/plan_load.h"
 #include "plan/plan_timing.h"
@@ -18,9 +19,8 @@
 #include "plan_window/plan_colors_window.h"
 #include "plan_window/plan_dialogs.h"
 #include "plan_window/plan_window_state.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/geometry.h"
+#include "os/geometry.h"
+#include "os/types.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

@@ -6,6 +6,8 @@
 #include "catalog/records.h"
 #include "childwin/child_window.h"
 #include "childwin/dialog_refuse.h"
+#include "messages/notify.h"
+#include "os/message_box.h"
 #include "plan/plan_event_edit.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_records.h"
@@ -13,11 +15,11 @@
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/dialog.h"
+#include "os/message_box.h"
 #include "platform/dialog_session.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
 #include "resources/event_dialogs.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

@@ -2,10 +2,11 @@
 // iCalendar file by the ical module; the window asks for the file name.
 #include <string>
 
+#include "timefmt/text.h"
 #include "ical/ical_export.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/common_dialogs.h"
-#include "platform/message_box.h"
+#include "os/message_box.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {

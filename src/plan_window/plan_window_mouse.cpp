@@ -11,14 +11,16 @@
 #include <vector>
 
 #include "catalog/records.h"
+#include "os/message_box.h"
+#include "plan/plan_change.h"
+#include "plan/plan_colors.h"
 #include "plan/plan_edit.h"
 #include "plan/plan_history.h"
 #include "plan/plan_load.h"
 #include "plan/plan_timing.h"
-#include "plan_window/plan_window.h"
 #include "plan_window/plan_dialogs.h"
+#include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
 
 namespace tavlin {

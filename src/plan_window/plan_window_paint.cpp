@@ -10,8 +10,8 @@
 
 #include "childwin/scoped_gdi.h"
 #include "plan/plan_colors.h"
+#include "plan_draw/time_labels.h"
 #include "plan_window/plan_colors_window.h"
-#include "plan_window/plan_labels.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/window.h"
 
@@ -25,12 +25,6 @@ using platform::DeviceContext;
 using platform::Rect;
 
 constexpr unsigned kCellText = platform::kDtSingleLine | platform::kDtVCenter | platform::kDtNoPrefix;
-
-std::string Format(std::int64_t t, const char* format) {
-  char buffer[kTimeTextSize] = {};
-  TimeFormatDate(TimeToParts64(t), format, buffer, sizeof buffer);
-  return buffer;
-}
 
 PlanGridColors GridColors(const PlanWindowState& st) {
   static const PlanStandardColors standard = PlanReadStandardColors();
@@ -127,97 +121,6 @@ void DrawEvents(DeviceContext* dc, PlanWindowState* st, const Rect* clip) {
 }
 
 }  // namespace
-
-bool PlanDrawLabel(DeviceContext* dc, const Rect& cell, const std::string& text, int rightLimit) {
-  const int technology = dc->GetDeviceCaps(platform::kTechnology);
-  if ((technology & 1) == 0) {
-    const int width = dc->GetTextExtent(text).width;
-    if (cell.left + cell.width() / 2 + width / 2 >= rightLimit) return false;
-  }
-  Rect r = cell;
-  dc->DrawText(text, &r, platform::kDtCenter | kCellText);
-  return true;
-}
-
-int PlanDrawTimeLabels(DeviceContext* dc, std::uint16_t columnScale, const Rect& band, int offset,
-                       int columnWidth, int horizontalPosition, TimeValue viewOrigin, const Rect& fitIn) {
-  platform::TextMetrics tm;
-  dc->GetTextMetrics(&tm);
-  const int h = tm.height + tm.external_leading;
-  const int b = band.bottom;
-  const Rect lower{band.left, b - h, band.right, b};
-  const Rect upper{band.left, b - 2 * h, band.right, b - h};
-  const int width = std::max(1, columnWidth);
-  const int n = (band.width() - offset + width - 1) / width;
-  auto cell = [&](const Rect& row, int j, int shift) {
-    const int left = band.left + offset + j * width + shift;
-    return Rect{left, row.top, left + width, row.bottom};
-  };
-  auto corner = [&](const Rect& row, const std::string& text) {
-    if (fitIn.right > fitIn.left) {
-      // On paper the year keeps inside its corner: a font made smaller in
-      // proportion when the label font's year is wider than the corner.
-      Rect r{fitIn.left, row.top, fitIn.right, row.bottom};
-      const int textWidth = dc->GetTextExtent(text).width;
-      platform::Font* smaller = nullptr;
-      platform::LogFont lf;
-      if (textWidth > r.width() && platform::GetLogFont(dc->CurrentFont(), &lf)) {
-        const int height = lf.height != 0 ? lf.height : -tm.height;
-        lf.height = static_cast<std::int16_t>(height * r.width() / textWidth);
-        lf.width = 0;
-        smaller = lf.height != 0 ? platform::CreateFontIndirect(lf) : nullptr;
-      }
-      platform::Font* before = smaller != nullptr ? dc->SelectFont(smaller) : nullptr;
-      dc->DrawText(text, &r, platform::kDtCenter | kCellText | platform::kDtWholeChars);
-      if (before != nullptr) dc->SelectFont(before);
-      if (smaller != nullptr) platform::DeleteObject(smaller);
-      return;
-    }
-    // The year is wider than the number strip: it runs on into the first
-    // column's margin rather than being cut.
-    Rect r{band.left, row.top, band.right, row.bottom};
-    dc->DrawText(text, &r, platform::kDtLeft | kCellText | platform::kDtNoClip);
-  };
-  const int unit = PlanColumnUnitOf(columnScale);
-  std::int64_t t = viewOrigin;
-  int drawn = n;
-  if (unit == kColumnWeek) corner(lower, Format(static_cast<std::int64_t>(viewOrigin) + 6 * 86400, "Y"));
-  if (unit == kColumnDay) corner(upper, Format(viewOrigin, "Y"));
-  if (unit == kColumnMonth) corner(lower, Format(viewOrigin, "Y"));
-  for (int j = 0; j < n; ++j) {
-    switch (unit) {
-      case kColumnDay:
-        PlanDrawLabel(dc, cell(upper, j, 0), Format(t, "N e"), band.right);
-        PlanDrawLabel(dc, cell(lower, j, 0), Format(t, "E"), band.right);
-        break;
-      case kColumnWeek: {
-        const int k = horizontalPosition + j;
-        char text[16];
-        std::snprintf(text, sizeof text, "[%d]", k >= 0 ? k + 1 : k);
-        const Rect both{cell(upper, j, 0).left, upper.top, cell(upper, j, 0).right, lower.bottom};
-        PlanDrawLabel(dc, both, text, band.right);
-        break;
-      }
-      case kColumnMonth: PlanDrawLabel(dc, cell(lower, j, 0), Format(t, "N"), band.right); break;
-      default: PlanDrawLabel(dc, cell(lower, j, 0), Format(t, "Y"), band.right); break;
-    }
-    const std::int64_t next = PlanShiftOrigin(columnScale, t, 1);
-    if (!TimeInWindow64(next)) {
-      drawn = j + 1;
-      break;
-    }
-    t = next;
-  }
-  if (unit == kColumnWeek) {
-    std::int64_t w = static_cast<std::int64_t>(viewOrigin) + 6 * 86400;
-    for (int j = 0; j < drawn; ++j) {
-      if (!TimeInWindow64(w)) break;
-      PlanDrawLabel(dc, cell(lower, j, width / 2), Format(w, "N e"), band.right);
-      w = PlanShiftOrigin(columnScale, w, 1);
-    }
-  }
-  return drawn < n ? drawn * width : 0;
-}
 
 bool PlanEventRects(const PlanWindowState& st, const EventEntry& entry, PlanEventRectsResult* out) {
   if (entry.line < st.firstLine || entry.line > st.lastVisibleLine || entry.line > kPlanLastLine) {

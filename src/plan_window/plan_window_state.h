@@ -11,14 +11,14 @@
 #include <string_view>
 
 #include "childwin/child_window.h"
+#include "os/geometry.h"
+#include "os/types.h"
 #include "plan/plan_colors.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_geometry.h"
 #include "plan/plan_history.h"
 #include "plan/plan_state.h"
 #include "platform/device_context.h"
-#include "platform/geometry.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

@@ -9,6 +9,7 @@
 
 #include "catalog/records.h"
 #include "childwin/child_window.h"
+#include "os/message_box.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_history.h"
 #include "plan/plan_state.h"
@@ -16,7 +17,6 @@
 #include "plan_window/plan_window_state.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
 
 namespace tavlin {

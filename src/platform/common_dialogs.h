@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "os/geometry.h"
+#include "os/types.h"
 #include "platform/device_context.h"
-#include "platform/geometry.h"
-#include "platform/types.h"
 
 namespace tavlin::platform {
 

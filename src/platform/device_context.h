@@ -12,7 +12,7 @@
 //    system font (the toolkit's default application font).
 //  - Text is drawn as given: "&" is no mnemonic here. DrawText clips to its
 //    rectangle unless kDtNoClip.
-//  - Fonts are made from logical font records (platform/log_font.h).
+//  - Fonts are made from logical font records (os/log_font.h).
 #pragma once
 
 #include <bit>
@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/geometry.h"
-#include "platform/log_font.h"
-#include "platform/types.h"
+#include "os/geometry.h"
+#include "os/log_font.h"
+#include "os/types.h"
 
 namespace tavlin::platform {
 

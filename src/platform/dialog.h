@@ -36,8 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/types.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 
 namespace tavlin::platform {
 

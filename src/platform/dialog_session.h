@@ -45,7 +45,7 @@
 
 #include "platform/dialog.h"
 #include "platform/messages.h"
-#include "platform/types.h"
+#include "os/types.h"
 
 namespace tavlin::platform {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "os/message_box.h"
 #include "platform/device_context.h"
-#include "platform/message_box.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "platform/window_system.h"

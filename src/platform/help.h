@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/types.h"
+#include "os/types.h"
 
 namespace tavlin::platform {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/types.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 
 namespace tavlin::platform {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/types.h"
+#include "os/types.h"
 
 namespace tavlin::platform {
 

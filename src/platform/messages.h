@@ -35,8 +35,8 @@
 
 #include <cstdint>
 
-#include "platform/geometry.h"
-#include "platform/types.h"
+#include "os/geometry.h"
+#include "os/types.h"
 
 namespace tavlin::platform {
 

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "os/geometry.h"
+#include "os/types.h"
 #include "platform/device_context.h"
-#include "platform/geometry.h"
-#include "platform/types.h"
 
 namespace tavlin::platform {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/geometry.h"
 #include "platform/dialog.h"
-#include "platform/geometry.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
 #include "platform/window.h"

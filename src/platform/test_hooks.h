@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/geometry.h"
+#include "os/geometry.h"
+#include "os/types.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 
 namespace tavlin::platform {
 

@@ -4,7 +4,7 @@
 // and its tests) includes this header.
 #pragma once
 
-#include "platform/types.h"
+#include "os/types.h"
 
 class QWidget;
 

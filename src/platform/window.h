@@ -29,9 +29,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/geometry.h"
+#include "os/geometry.h"
+#include "os/types.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 
 namespace tavlin::platform {
 

@@ -22,7 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/message_box.h"
+#include "os/message_box.h"
 #include "platform/qt_window.h"
 #include "platform/test_hooks.h"
 

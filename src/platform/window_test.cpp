@@ -10,9 +10,9 @@
 
 #include "platform/device_context.h"
 #include "platform/dialog.h"
+#include "platform/platform_test_support.h"
 #include "platform/test_hooks.h"
 #include "platform/window_system.h"
-#include "platform/window_test_environment.h"
 
 namespace tavlin::platform {
 namespace {

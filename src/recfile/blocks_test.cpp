@@ -3,7 +3,7 @@
 #include <set>
 
 #include "recfile/rec_engine.h"
-#include "recfile/rec_test_util.h"
+#include "recfile/recfile_test_support.h"
 
 namespace tavlin {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "recfile/rec_engine.h"
-#include "recfile/rec_test_util.h"
+#include "recfile/recfile_test_support.h"
 
 namespace tavlin {
 namespace {

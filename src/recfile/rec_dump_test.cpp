@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "recfile/rec_test_util.h"
+#include "recfile/recfile_test_support.h"
 
 namespace tavlin {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_file.h"
 #include "recfile/rec_format.h"
 

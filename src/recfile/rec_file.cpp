@@ -7,7 +7,7 @@
 #include <new>
 
 #include "recfile/rec_engine.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

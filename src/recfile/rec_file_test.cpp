@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 #include "recfile/rec_engine.h"
-#include "recfile/rec_test_util.h"
+#include "recfile/recfile_test_support.h"
 
 namespace tavlin {
 namespace {

@@ -13,6 +13,7 @@
 #include "report/report_common.h"
 #include "report/reports.h"
 #include "timefmt/money_text.h"
+#include "timefmt/text.h"
 
 namespace tavlin {
 
@@ -322,10 +323,7 @@ std::string RptScheduleTimes(const ScheduleEntry& schedule) {
     const std::uint16_t word = schedule.segments[i];
     const int end = word & kSegmentEndMask;
     if ((word & kSegmentUnavailable) == 0) {
-      char line[40];
-      std::snprintf(line, sizeof line, "%.2d:%.2d - %.2d:%.2d\n", start / 60, start % 60, end / 60,
-                    end % 60);
-      text += line;
+      text += MinuteOfDayText(start) + " - " + MinuteOfDayText(end) + "\n";
     }
     start = end;
     if (end >= kMinutesPerDay) break;

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "containers/list_table.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 #include "report/layout_report.h"
-#include "report/report_test_util.h"
+#include "report/report_test_support.h"
 #include "report/reports.h"
 
 namespace tavlin {

@@ -1,23 +1,26 @@
 #include "report/layout_report.h"
 
-#include "plan_window/plan_labels.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "childwin/scoped_gdi.h"
 #include "plan/plan_colors.h"
 #include "plan/plan_edit.h"
 #include "plan/plan_geometry.h"
 #include "plan/plan_records.h"
+#include "plan_draw/time_labels.h"
 #include "platform/window.h"
 #include "report/print_job.h"
 #include "report/report_common.h"
 
 namespace tavlin {
 
+using childwin::ScopedBrush;
+using childwin::ScopedPen;
+using childwin::ScopedSelection;
 using platform::DeviceContext;
 using platform::Rect;
 
@@ -39,6 +42,18 @@ PlanAxis AxisAt(const RptLayoutState& s, TimeValue left) {
   a.columnWidth = s.columnWidth;
   a.timeLeft = s.grid.left;
   return a;
+}
+
+// A solid pen of `color`, or of `fallback` when that cannot be made.
+platform::Pen* PenOr(int width, platform::ColorRef color, platform::ColorRef fallback) {
+  platform::Pen* pen = platform::CreatePen(platform::kPsSolid, width, color);
+  return pen != nullptr ? pen : platform::CreatePen(platform::kPsSolid, width, fallback);
+}
+
+// A solid brush of `color`, or of `fallback` when that cannot be made.
+platform::Brush* BrushOr(platform::ColorRef color, platform::ColorRef fallback) {
+  platform::Brush* brush = platform::CreateSolidBrush(color);
+  return brush != nullptr ? brush : platform::CreateSolidBrush(fallback);
 }
 
 void DeleteFonts(RptLayoutState* s) {
@@ -203,25 +218,29 @@ int REPORTPLANDRAW(DeviceContext* dc, const Rect& band, RptLayoutState* s) {
   // Lines at least 1/150 inch wide: one unit of a 300 or 600 dpi printer is
   // a hairline that barely shows.
   const int pen = std::max(1, dc->GetDeviceCaps(platform::kLogPixelsX) / 150);
-  platform::Pen* solid = platform::CreatePen(platform::kPsSolid, pen, grid.lines);
-  platform::Pen* dotted = platform::CreatePen(platform::kPsDot, pen, grid.lines);
-  if (solid == nullptr) solid = platform::StockPen(platform::kBlackPen);
-  if (dotted == nullptr) dotted = solid;
-  platform::Brush* background =
-      fill ? platform::CreateSolidBrush(grid.background) : platform::StockBrush(platform::kHollowBrush);
-  platform::Pen* oldPen = dc->SelectPen(solid);
-  platform::Brush* oldBrush = dc->SelectBrush(background);
+  const ScopedPen solidPen(platform::CreatePen(platform::kPsSolid, pen, grid.lines));
+  const ScopedPen dottedPen(platform::CreatePen(platform::kPsDot, pen, grid.lines));
+  platform::Pen* solid = solidPen.get() != nullptr ? solidPen.get() : platform::StockPen(platform::kBlackPen);
+  platform::Pen* dotted = dottedPen.get() != nullptr ? dottedPen.get() : solid;
+  const ScopedBrush filled(fill ? platform::CreateSolidBrush(grid.background) : nullptr);
+  platform::Brush* background = fill ? filled.get() : platform::StockBrush(platform::kHollowBrush);
+  const ScopedSelection penSelection(dc, solid);
+  const ScopedSelection brushSelection(dc, background);
   const ColorRefHolder textColor(dc);
+  // The top of the page's line j (0 the first), as the screen places lines.
+  auto lineTop = [&](int j) {
+    return PlanLineTop(s->pageFirstLine + j, s->grid.top, s->lineHeight, s->pageFirstLine);
+  };
 
   dc->Rectangle(f.left, f.top, f.right + 1, gridFoot + 1);
   dc->SelectPen(dotted);
   for (int j = 1; j <= linesOnPage; ++j) {
-    const int y = j * s->lineHeight + s->headerBand + f.top;
+    const int y = lineTop(j);
     dc->MoveTo(s->grid.left, y);
     dc->LineTo(f.right, y);
   }
   for (int j = 1; j <= s->columnsPerPage; ++j) {
-    const int x = j * s->columnWidth + s->numberColumn + f.left;
+    const int x = s->grid.left + j * s->columnWidth;
     dc->MoveTo(x, s->grid.top);
     dc->LineTo(x, gridFoot);
   }
@@ -233,16 +252,16 @@ int REPORTPLANDRAW(DeviceContext* dc, const Rect& band, RptLayoutState* s) {
   dc->MoveTo(s->grid.left, s->grid.top);
   dc->LineTo(s->grid.left, gridFoot);
   for (int j = 1; j <= linesOnPage; ++j) {
-    const int y = j * s->lineHeight + s->headerBand + f.top;
+    const int y = lineTop(j);
     dc->MoveTo(f.left, y);
     dc->LineTo(s->grid.left, y);
   }
 
-  platform::Font* oldFont = s->fonts[0] != nullptr ? dc->SelectFont(s->fonts[0]) : nullptr;
+  const ScopedSelection fontSelection(dc, s->fonts[0]);
   const int oldMode = dc->SetBkMode(platform::kTransparent);
   dc->SetTextColor(grid.labels);
   for (int line = s->pageFirstLine; line <= s->pageLastLine; ++line) {
-    const int top = (line - s->pageFirstLine) * s->lineHeight + s->headerBand + f.top;
+    const int top = lineTop(line - s->pageFirstLine);
     Rect r{f.left, top, s->grid.left + 1, top + s->lineHeight + 1};
     dc->DrawText(std::to_string(line), &r,
                  platform::kDtCenter | platform::kDtVCenter | platform::kDtSingleLine | platform::kDtNoPrefix);
@@ -287,22 +306,18 @@ int REPORTPLANDRAW(DeviceContext* dc, const Rect& band, RptLayoutState* s) {
       const PlanAxis axis = AxisAt(*s, s->pageLeftTime);
       const int left = PlanTimeToX(axis, static_cast<TimeValue>(from));
       const int right = PlanTimeToX(axis, static_cast<TimeValue>(to));
-      const int top = (line - s->pageFirstLine) * s->lineHeight + s->headerBand + f.top;
+      const int top = lineTop(line - s->pageFirstLine);
       const int bottom = top + s->lineHeight;
       PlanEventColors colors = PlanEventColorsFor(e.colorChoice, triples, e.eventFillColor, e.eventTextColor,
                                                   e.eventBorderColor, standard, PlanColorUse::kPaper);
       if (s->whiteEventBackgrounds) colors.fill = kWhite;
-      platform::Pen* border = platform::CreatePen(platform::kPsSolid, pen, colors.border);
-      if (border == nullptr) border = platform::CreatePen(platform::kPsSolid, pen, standard.eventBorder);
-      platform::Brush* brush = platform::CreateSolidBrush(colors.fill);
-      if (brush == nullptr) brush = platform::CreateSolidBrush(standard.eventBackground);
-      platform::Pen* p0 = border != nullptr ? dc->SelectPen(border) : nullptr;
-      platform::Brush* b0 = brush != nullptr ? dc->SelectBrush(brush) : nullptr;
-      dc->Rectangle(left, top, right, bottom + 1);
-      if (p0 != nullptr) dc->SelectPen(p0);
-      if (b0 != nullptr) dc->SelectBrush(b0);
-      if (border != nullptr) platform::DeleteObject(border);
-      if (brush != nullptr) platform::DeleteObject(brush);
+      {
+        const ScopedPen border(PenOr(pen, colors.border, standard.eventBorder));
+        const ScopedBrush brush(BrushOr(colors.fill, standard.eventBackground));
+        const ScopedSelection borderSelection(dc, border.get());
+        const ScopedSelection fillSelection(dc, brush.get());
+        dc->Rectangle(left, top, right, bottom + 1);
+      }
       const platform::ColorRef before = dc->SetTextColor(colors.text);
       Rect box{left, top, right, bottom};
       dc->DrawText(std::string(TextOf(e.name)), &box,
@@ -311,13 +326,7 @@ int REPORTPLANDRAW(DeviceContext* dc, const Rect& band, RptLayoutState* s) {
     }
   }
 
-  if (oldFont != nullptr) dc->SelectFont(oldFont);
   dc->SetBkMode(oldMode);
-  dc->SelectPen(oldPen);
-  dc->SelectBrush(oldBrush);
-  if (dotted != solid) platform::DeleteObject(dotted);
-  platform::DeleteObject(solid);
-  if (fill) platform::DeleteObject(background);
   return 1;
 }
 

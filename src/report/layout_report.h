@@ -19,9 +19,9 @@
 #include <array>
 #include <string>
 
+#include "os/geometry.h"
 #include "plan/plan_state.h"
 #include "platform/device_context.h"
-#include "platform/geometry.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {

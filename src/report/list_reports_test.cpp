@@ -8,17 +8,17 @@
 #include <fstream>
 
 #include "catalog/catalog.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "plan/plan_file_ops.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"
 #include "report/report_dialogs.h"
-#include "report/report_test_util.h"
+#include "report/report_test_support.h"
 #include "report/reports.h"
 #include "resources/report_dialogs.h"
 

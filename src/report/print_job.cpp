@@ -7,17 +7,18 @@
 
 #include "childwin/dialog_refuse.h"
 #include "messages/log.h"
+#include "messages/notify.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
 #include "platform/dialog_session.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/printer.h"
 #include "platform/window.h"
 #include "resources/report_dialogs.h"
-#include "resources/string_table.h"
 #include "settings/settings.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "os/geometry.h"
 #include "platform/device_context.h"
-#include "platform/geometry.h"
 
 namespace tavlin {
 

@@ -7,19 +7,20 @@
 
 #include "catalog/catalog.h"
 #include "childwin/dialog_refuse.h"
+#include "messages/notify.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
 #include "platform/dialog.h"
 #include "platform/dialog_session.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"
 #include "report/layout_report.h"
 #include "report/print_job.h"
 #include "resources/report_dialogs.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

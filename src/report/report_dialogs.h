@@ -5,8 +5,8 @@
 #pragma once
 
 #include "catalog/records.h"
+#include "os/types.h"
 #include "plan/plan_state.h"
-#include "platform/types.h"
 #include "report/reports.h"
 
 namespace tavlin {

@@ -7,25 +7,24 @@
 
 #include "calendar/calendar_store.h"
 #include "catalog/catalog.h"
+#include "os/files.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
 #include "plan/plan_timing.h"
-#include "platform/files.h"
 #include "platform/printer.h"
 #include "recfile/rec_file.h"
 #include "report/layout_report.h"
 #include "report/print_job.h"
 #include "report/reports.h"
 #include "resources/report_dialogs.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
+#include "timefmt/text.h"
 
 namespace tavlin {
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 2;
-
-std::string Quoted(const std::string& text) { return "\"" + EscapeControls(text) + "\""; }
 
 bool Whole(const std::string& text, long lo, long hi, int* out) {
   if (text.empty()) return false;
@@ -85,13 +84,13 @@ bool RptParseArguments(const std::vector<std::string>& args, RptHeadlessJob* job
       const std::size_t dash = v.find('-');
       if (dash == std::string::npos || !Whole(v.substr(0, dash), 1, kRptAllPages, &job->firstPage) ||
           !Whole(v.substr(dash + 1), 1, kRptAllPages, &job->lastPage) || job->lastPage < job->firstPage) {
-        *error = "--pages wants A-B with 1 <= A <= B <= 32767, not " + Quoted(v);
+        *error = "--pages wants A-B with 1 <= A <= B <= 32767, not " + QuotedEscaped(v);
         return false;
       }
     } else if (a == "--copies") {
       if (!value(&v)) return false;
       if (!Whole(v, 1, kRptCopiesMax, &job->copies)) {
-        *error = "--copies wants a number from 1 to 99, not " + Quoted(v);
+        *error = "--copies wants a number from 1 to 99, not " + QuotedEscaped(v);
         return false;
       }
     } else if (a == "--margins") {
@@ -107,17 +106,17 @@ bool RptParseArguments(const std::vector<std::string>& args, RptHeadlessJob* job
       bool ok = parts.size() == 4;
       for (std::size_t k = 0; ok && k < 4; ++k) ok = Inches(parts[k], &job->margins[k]);
       if (!ok) {
-        *error = "--margins wants L,T,R,B in inches from 0 to 3.20, not " + Quoted(v);
+        *error = "--margins wants L,T,R,B in inches from 0 to 3.20, not " + QuotedEscaped(v);
         return false;
       }
     } else if (a == "--paper") {
       if (!value(&job->paper)) return false;
       if (job->paper != "Letter" && job->paper != "A4") {
-        *error = "--paper wants Letter or A4, not " + Quoted(job->paper);
+        *error = "--paper wants Letter or A4, not " + QuotedEscaped(job->paper);
         return false;
       }
     } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      *error = "unknown option " + Quoted(a);
+      *error = "unknown option " + QuotedEscaped(a);
       return false;
     } else {
       words.push_back(a);
@@ -135,7 +134,7 @@ bool RptParseArguments(const std::vector<std::string>& args, RptHeadlessJob* job
     if (job->kind == e.kind) expect = &e;
   }
   if (expect == nullptr) {
-    *error = "unknown report " + Quoted(job->kind) +
+    *error = "unknown report " + QuotedEscaped(job->kind) +
              " (resources, calendars, plans, calendar, resource, event, summary or layout)";
     return false;
   }
@@ -153,12 +152,12 @@ bool RptParseArguments(const std::vector<std::string>& args, RptHeadlessJob* job
 int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
   const std::string dir = platform::AbsolutePath(job.directory);
   if (!platform::IsDirectory(dir)) {
-    *error = Quoted(job.directory) + " is not a directory";
+    *error = QuotedEscaped(job.directory) + " is not a directory";
     return kExitFailure;
   }
   const std::string pdf = platform::AbsolutePath(job.pdf);
   if (platform::IsDirectory(pdf)) {
-    *error = Quoted(job.pdf) + " is a directory";
+    *error = QuotedEscaped(job.pdf) + " is a directory";
     return kExitFailure;
   }
   platform::UsePdfPrinter();
@@ -187,7 +186,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
     const int id = kind == "resources" ? kStrResourceCatalog : kind == "calendars" ? kStrCalendarCatalog : kStrPlanIndex;
     RecReadSlot catalog(CatalogPath(dir, id));
     if (catalog.slot() == 0) {
-      *error = "cannot read " + Quoted(CatalogPath(dir, id));
+      *error = "cannot read " + QuotedEscaped(CatalogPath(dir, id));
       return kExitFailure;
     }
     const int caption = kind == "resources" ? kStrResourceList : kind == "calendars" ? kStrCalendarList : kStrPlanList;
@@ -203,7 +202,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
     RecReadSlot catalog(CatalogPath(dir, kStrCalendarCatalog));
     auto cal = std::make_unique<CalendarRecord>();
     if (catalog.slot() == 0 || CalReadRecord(catalog.slot(), job.names[0], cal.get()) <= 0) {
-      *error = "no calendar " + Quoted(job.names[0]);
+      *error = "no calendar " + QuotedEscaped(job.names[0]);
       return kExitFailure;
     }
     RptInitPageState(&state, nullptr, title(kStrCalendarInformation));
@@ -218,7 +217,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
     const NameKey key(job.names[0]);
     if (catalog.slot() == 0 || job.names[0].size() > 15 ||
         RecRead(catalog.slot(), key, &rsc, sizeof rsc, kRecEqual) <= 0) {
-      *error = "no resource " + Quoted(job.names[0]);
+      *error = "no resource " + QuotedEscaped(job.names[0]);
       return kExitFailure;
     }
     RptInitPageState(&state, nullptr, title(kStrResourceInformation));
@@ -246,7 +245,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
     index = std::make_unique<RecReadSlot>(CatalogPath(dir, kStrPlanIndex));
     for (const RecReadSlot* f : {calendars.get(), resources.get(), index.get()}) {
       if (f->slot() == 0) {
-        *error = "cannot read the catalogs of " + Quoted(dir);
+        *error = "cannot read the catalogs of " + QuotedEscaped(dir);
         return kExitFailure;
       }
     }
@@ -261,8 +260,8 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
     }
   }
   if (opened != 1) {
-    *error = opened == kPlanErrorNotInIndex ? "no plan " + Quoted(planName)
-                                            : "cannot open the file of plan " + Quoted(planName);
+    *error = opened == kPlanErrorNotInIndex ? "no plan " + QuotedEscaped(planName)
+                                            : "cannot open the file of plan " + QuotedEscaped(planName);
     return kExitFailure;
   }
   if (PlanLoad(plan.get(), true) != 1) {
@@ -294,7 +293,7 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
   if (length <= 0 ||
       RecRead(plan->slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual) != length ||
       !EventRecordParse(bytes.data(), bytes.size(), &parts)) {
-    *error = "no event " + Quoted(eventName) + " in plan " + Quoted(planName);
+    *error = "no event " + QuotedEscaped(eventName) + " in plan " + QuotedEscaped(planName);
     return kExitFailure;
   }
   if (PlanCalcLoadEntry(plan.get(), entry) == 1) PlanCompute(plan.get());

@@ -32,9 +32,9 @@
 #include <string>
 
 #include "catalog/records.h"
+#include "os/geometry.h"
 #include "plan/plan_state.h"
 #include "platform/device_context.h"
-#include "platform/geometry.h"
 #include "report/print_job.h"
 
 namespace tavlin {

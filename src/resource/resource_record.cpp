@@ -9,9 +9,9 @@
 
 #include "catalog/catalog.h"
 #include "messages/notify.h"
-#include "platform/message_box.h"
+#include "os/message_box.h"
 #include "recfile/rec_file.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

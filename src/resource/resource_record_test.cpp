@@ -6,8 +6,8 @@
 
 #include "catalog/catalog.h"
 #include "messages/log.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "recfile/rec_file.h"
 
 namespace tavlin {

@@ -9,15 +9,15 @@
 #include "childwin/child_window.h"
 #include "messages/log.h"
 #include "messages/notify.h"
+#include "os/message_box.h"
 #include "platform/device_context.h"
 #include "platform/dialog.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
 #include "resource/resource_record.h"
-#include "resources/string_table.h"
 #include "settings/settings.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

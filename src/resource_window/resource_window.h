@@ -18,9 +18,9 @@
 #include <string_view>
 
 #include "catalog/records.h"
-#include "platform/geometry.h"
+#include "os/geometry.h"
+#include "os/types.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "childwin/childwin_test_support.h"
 #include "messages/log.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "platform/device_context.h"
 #include "platform/dialog.h"
-#include "platform/files.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
-#include "platform/message_box.h"
+#include "platform/platform_test_support.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
 #include "recfile/rec_file.h"
 #include "resource/resource_record.h"
-#include "childwin/child_test_fixture.h"
-#include "platform/window_test_environment.h"
 
 namespace tavlin {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "os/geometry.h"
 #include "platform/dialog.h"
-#include "platform/geometry.h"
 #include "platform/menu.h"
 
 namespace tavlin {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/profile_file.h"
-#include "resources/string_table.h"
+#include "os/files.h"
+#include "os/profile_file.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "platform/files.h"
+#include "os/files.h"
 
 namespace tavlin {
 namespace {

@@ -8,18 +8,19 @@
 #include "catalog/records.h"
 #include "childwin/dialog_refuse.h"
 #include "messages/notify.h"
+#include "os/message_box.h"
 #include "platform/dialog.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "platform/dialog_session.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"
 #include "resources/shell_resources.h"
-#include "resources/string_table.h"
 #include "shell/child_kinds.h"
 #include "shell/option_dialogs.h"
 #include "shell/plan_scan.h"
 #include "shell/shell.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {
@@ -184,21 +185,9 @@ void DeleteSelected(WindowHandle dialog, const DeleteDialog& d) {
       platform::kIdYes) {
     return;
   }
-  const NameKey key(name);
-  const int slot = CatalogSlotOfKind(kind);
-  PlanIndexEntry entry{};
-  // Only a plan file name is deleted: an entry naming anything else (a
-  // catalog, the log) loses its entry and nothing more.
-  const bool plan_file = kind == kKindPlan &&
-                         RecRead(slot, key.bytes, &entry, sizeof entry, kRecEqual) > 0 &&
-                         IsPlanFileName(TextOf(entry.indexFileName));
-  RecDelete(slot, key.bytes);
-  // The deletion is on disk before the plan's file goes: an index entry
-  // never names a file that is gone. A plan file that cannot be deleted is
-  // left behind unnamed.
-  if (CatalogCommit() == 1 && plan_file) {
-    PathOpenFile(DataDirectory, TextOf(entry.indexFileName), kOfDelete);
-  }
+  // A plan file that cannot be deleted is left behind unnamed; the list is
+  // filled again whatever happened.
+  CatalogDelete(kind, name, DataDirectory);
   PostCommand(dialog, d.radio);
 }
 
@@ -395,17 +384,6 @@ int DeleteCheck(WindowHandle dialog, int kind, std::string_view name,
   });
   if (used) return 0;
   return unknown ? -1 : 1;
-}
-
-int PathOpenFile(const std::string& directory, std::string_view name, int style) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
-    return -1;
-  }
-  if (directory.size() + 1 + name.size() >= 260) return -1;
-  const std::string path = DataFilePath(directory, name);
-  if (style & kOfDelete) return platform::RemoveFile(path) ? 1 : -1;
-  if (style & kOfCreate) return platform::File::CreateNew(path).IsOpen() ? 1 : -1;
-  return platform::FileExists(path) ? 1 : -1;
 }
 
 int AskSaveNewNameIn(WindowHandle owner, int slot, std::string* name) {

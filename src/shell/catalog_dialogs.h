@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/types.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 
 namespace tavlin {
 
@@ -57,13 +57,5 @@ int ListFill(platform::WindowHandle dialog, int radio);
 // cannot be read, its plan's name in `*unreadable_plan`.
 int DeleteCheck(platform::WindowHandle dialog, int kind, std::string_view name,
                 std::string* unreadable_plan = nullptr);
-
-// File operations on a plain file name inside a directory.
-inline constexpr int kOfDelete = 0x0200;
-inline constexpr int kOfCreate = 0x1000;
-// Deletes or creates (empty, never over an existing file) directory/name.
-// Returns 1, or -1 when the file operation failed, the name is not a plain
-// file name, or the path would reach 260 characters.
-int PathOpenFile(const std::string& directory, std::string_view name, int style);
 
 }  // namespace tavlin

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "resources/shell_resources.h"
 #include "childwin/money_dialog.h"
+#include "resources/shell_resources.h"
 #include "shell/plan_scan.h"
-#include "shell/shell_test_util.h"
+#include "shell/shell_test_support.h"
 
 namespace tavlin {
 namespace {

@@ -5,15 +5,15 @@
 #include <memory>
 
 #include "catalog/catalog.h"
+#include "catalog/records.h"
 #include "childwin/child_window.h"
 #include "childwin/scoped_gdi.h"
-#include "catalog/records.h"
 #include "platform/device_context.h"
 #include "platform/menu.h"
 #include "platform/window.h"
 #include "resources/shell_resources.h"
-#include "resources/string_table.h"
 #include "shell/shell.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -5,7 +5,7 @@
 #include "messages/log.h"
 #include "platform/help.h"
 #include "resources/shell_resources.h"
-#include "shell/shell_test_util.h"
+#include "shell/shell_test_support.h"
 
 namespace tavlin {
 namespace {

@@ -7,16 +7,17 @@
 #include "catalog/catalog.h"
 #include "catalog/records.h"
 #include "childwin/dialog_refuse.h"
+#include "messages/notify.h"
+#include "os/message_box.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
 #include "platform/dialog_session.h"
-#include "platform/message_box.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"
 #include "resources/shell_resources.h"
-#include "resources/string_table.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "strings/string_table.h"
 
 namespace tavlin {
 namespace {

@@ -2,8 +2,8 @@
 // Options (which plan the first Open dialog opens by itself).
 #pragma once
 
+#include "os/types.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 
 namespace tavlin {
 

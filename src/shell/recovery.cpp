@@ -6,10 +6,11 @@
 
 #include "catalog/catalog.h"
 #include "catalog/records.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "plan/data_check.h"
-#include "resources/string_table.h"
+#include "strings/string_table.h"
+#include "timefmt/text.h"
 
 namespace tavlin {
 namespace {

@@ -11,9 +11,9 @@
 #include "plan/data_check.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 #include "recfile/rec_engine.h"
-#include "shell/shell_test_util.h"
+#include "shell/shell_test_support.h"
 
 namespace tavlin {
 namespace {

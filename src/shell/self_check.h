@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "os/types.h"
 
 namespace tavlin {
 

@@ -13,26 +13,27 @@
 #include "childwin/child_window.h"
 #include "messages/log.h"
 #include "messages/notify.h"
+#include "os/files.h"
+#include "os/message_box.h"
 #include "platform/dialog.h"
-#include "platform/files.h"
 #include "platform/help.h"
 #include "platform/instance_channel.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
-#include "platform/message_box.h"
 #include "platform/printer.h"
 #include "platform/window.h"
 #include "recfile/rec_file.h"
+#include "report/print_job.h"
+#include "report/report_dialogs.h"
 #include "resources/shell_resources.h"
-#include "resources/string_table.h"
 #include "settings/settings.h"
 #include "shell/catalog_dialogs.h"
 #include "shell/child_kinds.h"
 #include "shell/option_dialogs.h"
 #include "shell/recovery.h"
 #include "shell/self_check.h"
-#include "report/report_dialogs.h"
-#include "report/print_job.h"
+#include "strings/string_table.h"
+#include "timefmt/text.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {
@@ -90,17 +91,6 @@ std::string Str(int id) { return std::string(StringText(id).value_or("")); }
 std::string Cut(std::string text, std::size_t n) {
   if (text.size() > n) text.resize(n);
   return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // A text read from the settings file, or written there with its default
@@ -259,7 +249,7 @@ std::string g_command_line_data;  // the data directory named on the command lin
 
 std::string ReadDirectorySetting(const char* default_key, const char* path_key,
                                  const char* label) {
-  if (!EqualsIgnoringCase(ProfileRead(default_key, ""), "INI")) return StartDirectory;
+  if (!EqualIgnoringCase(ProfileRead(default_key, ""), "INI")) return StartDirectory;
   const std::string path = ProfileRead(path_key, "");
   if (path.size() <= kPathChars && PathCheck(path, false) == 1) return path;
   NotifyUser_(FrameWindow, platform::kMbOk | platform::kMbIconExclamation, kStrError, kStrIniDirectoryInvalid, label,
@@ -855,7 +845,7 @@ LResult WNDPROCCHILD(WindowHandle window, unsigned message, WParam wparam, LPara
   }
   if (message == platform::kWmDestroy && kind == kKindPlan) {
     const std::string name = ChildName(window);
-    if (!name.empty() && !EqualsIgnoringCase(name, "UNTITLED")) g_last_closed_plan = name;
+    if (!name.empty() && !EqualIgnoringCase(name, "UNTITLED")) g_last_closed_plan = name;
   }
   const ChildKindProcs* procs = GetChildKindProcs(kind);
   if (procs == nullptr || procs->procedure == nullptr) {

@@ -19,9 +19,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/geometry.h"
+#include "os/geometry.h"
+#include "os/types.h"
 #include "platform/messages.h"
-#include "platform/types.h"
 #include "platform/window.h"
 
 namespace tavlin {

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "messages/log.h"
+#include "platform/platform_test_support.h"
 #include "platform/window_system.h"
 #include "resources/shell_resources.h"
-#include "shell/shell_test_util.h"
-#include "platform/window_test_environment.h"
+#include "shell/shell_test_support.h"
 
 namespace tavlin {
 namespace {

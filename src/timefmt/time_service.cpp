@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/clock.h"
+#include "os/clock.h"
 
 namespace tavlin {
 namespace {

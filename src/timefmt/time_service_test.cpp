@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/clock.h"
+#include "os/clock.h"
 
 namespace tavlin {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/profile_file.h"
+#include "os/profile_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "platform/files.h"
+#include "os/files.h"
 
 namespace tavlin::platform {
 namespace {

@@ -18,14 +18,14 @@
 #include "childwin/child_window.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_load.h"
-#include "plan/plan_test_util.h"
+#include "plan/plan_test_support.h"
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
+#include "platform/platform_test_support.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
-#include "platform/window_test_environment.h"
 #include "recfile/rec_file.h"
 
 namespace tavlin::planwintest {

@@ -1,4 +1,4 @@
-#include "resources/string_table.h"
+#include "strings/string_table.h"
 
 #include <gtest/gtest.h>
 

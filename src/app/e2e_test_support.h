@@ -44,9 +44,10 @@
 #include <string>
 #include <vector>
 #include "app/app_start.h"
-#include "app/e2e_trace.h"
+#include "app/e2e_trace_test_support.h"
 #include "calendar_window/calendar_window.h"
 #include "catalog/catalog.h"
+#include "plan_window/plan_window.h"
 #include "platform/common_dialogs.h"
 #include "platform/dialog.h"
 #include "platform/help.h"
@@ -54,7 +55,6 @@
 #include "platform/test_hooks.h"
 #include "platform/widget_of.h"
 #include "platform/window.h"
-#include "plan_window/plan_window.h"
 #include "resource_window/resource_window.h"
 #include "shell/shell.h"
 

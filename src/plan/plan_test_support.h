@@ -17,11 +17,11 @@
 #include "calendar/calendar_records.h"
 #include "calendar/calendar_store.h"
 #include "catalog/catalog.h"
+#include "os/clock.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
 #include "plan/plan_state.h"
 #include "plan/plan_timing.h"
-#include "platform/clock.h"
 #include "recfile/rec_file.h"
 
 namespace tavlin::plantest {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/types.h"
+#include "os/types.h"
 
 namespace tavlin::platform {
 

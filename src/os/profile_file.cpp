@@ -1,10 +1,10 @@
-#include "platform/profile_file.h"
+#include "os/profile_file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "platform/files.h"
+#include "os/files.h"
 
 namespace tavlin::platform {
 namespace {

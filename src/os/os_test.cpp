@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/message_box.h"
+#include "os/clock.h"
+#include "os/files.h"
+#include "os/message_box.h"
 
 namespace tavlin::platform {
 namespace {

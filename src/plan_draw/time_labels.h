@@ -1,13 +1,14 @@
-// The two rows of time labels above the plan's columns, shared by the plan
-// window and the printed plan layout (which passes its own band, column
-// width and view origin).
+// The two rows of time labels above the plan's columns drawn on a device
+// context, shared by the plan window and the printed plan layout (which
+// passes its own band, column width and view origin). Which text goes in
+// which cell is plan/plan_labels.h's; this draws them.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "os/geometry.h"
 #include "platform/device_context.h"
-#include "platform/geometry.h"
 #include "timefmt/time_service.h"
 
 namespace tavlin {

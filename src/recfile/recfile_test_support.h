@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "messages/log.h"
-#include "platform/files.h"
+#include "os/files.h"
 #include "recfile/rec_engine.h"
 #include "recfile/rec_file.h"
 
