@@ -56,7 +56,11 @@ PlanTimeLabels PlanTimeLabelsFor(std::uint16_t columnScale, const Rect& band, in
         add(both, text);
         break;
       }
-      case kColumnMonth: add(cell(lower, j, 0), Format(t, "N")); break;
+      case kColumnMonth:
+        add(cell(lower, j, 0), Format(t, "N"));
+        // Where December turns into January, the new year above its month.
+        if (j > 0 && TimeToParts64(t).mon == 0) add(cell(upper, j, 0), Format(t, "Y"));
+        break;
       default: add(cell(lower, j, 0), Format(t, "Y")); break;
     }
     const std::int64_t next = PlanShiftOrigin(columnScale, t, 1);

@@ -61,8 +61,10 @@ TEST(PlanTimeLabels, EachScaleLabelsItsColumns) {
       {"week: no week 0 left of the plan's start", kWeekScale, At(2026, 3, 1), -2, true, "2026", kLower,
        {{{50, 0, 150, 40}, "[-2]"}, {{150, 0, 250, 40}, "[-1]"}, {{250, 0, 350, 40}, "[1]"},
         {{100, 20, 200, 40}, "Mar 7"}, {{200, 20, 300, 40}, "Mar 14"}, {{300, 20, 400, 40}, "Mar 21"}}},
+      // The new year stands above January, where December turns into it.
       {"month: names over the year's end", kMonthScale, At(2026, 11, 1), 0, true, "2026", kLower,
-       {{{50, 20, 150, 40}, "Nov"}, {{150, 20, 250, 40}, "Dec"}, {{250, 20, 350, 40}, "Jan"}}},
+       {{{50, 20, 150, 40}, "Nov"}, {{150, 20, 250, 40}, "Dec"}, {{250, 20, 350, 40}, "Jan"},
+        {{250, 0, 350, 20}, "2027"}}},
       {"year: years, no corner", kYearScale, At(2025, 1, 1), 0, false, "", Rect{},
        {{{50, 20, 150, 40}, "2025"}, {{150, 20, 250, 40}, "2026"}, {{250, 20, 350, 40}, "2027"}}},
   };

@@ -13,11 +13,10 @@ constexpr unsigned kCellText = platform::kDtSingleLine | platform::kDtVCenter | 
 }  // namespace
 
 bool PlanDrawLabel(DeviceContext* dc, const Rect& cell, const std::string& text, int rightLimit) {
-  const int technology = dc->GetDeviceCaps(platform::kTechnology);
-  if ((technology & 1) == 0) {
-    const int width = dc->GetTextExtent(text).width;
-    if (cell.left + cell.width() / 2 + width / 2 >= rightLimit) return false;
-  }
+  // A label that would run past the right limit is left out whole, on the
+  // screen as on paper: never a word cut in half.
+  const int width = dc->GetTextExtent(text).width;
+  if (cell.left + cell.width() / 2 + width / 2 >= rightLimit) return false;
   Rect r = cell;
   dc->DrawText(text, &r, platform::kDtCenter | kCellText);
   return true;

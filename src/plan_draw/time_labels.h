@@ -13,9 +13,9 @@
 
 namespace tavlin {
 
-// Draws `text` centred in `cell` on one line. On a raster display it is
-// always drawn; on other devices only when its right end lies left of
-// `rightLimit`. Returns whether it drew.
+// Draws `text` centred in `cell` on one line when its right end lies left
+// of `rightLimit` (on the screen as on paper: a label is never cut).
+// Returns whether it drew.
 bool PlanDrawLabel(platform::DeviceContext* dc, const platform::Rect& cell, const std::string& text,
                    int rightLimit);
 

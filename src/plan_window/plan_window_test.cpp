@@ -553,6 +553,32 @@ TEST_F(PlanWindowTest, AZeroLengthEventIsAMarkThatCanBeSelected) {
   EXPECT_EQ(Event(w, "Zero").duration, 0);  // a press is no stretch
 }
 
+TEST_F(PlanWindowTest, NoTimeLabelIsCutAtTheRightEdge) {
+  for (const std::uint16_t scale : {kDay, kWeek, kMonth, kYear}) {
+    SCOPED_TRACE(scale);
+    MakePlan(scale, {Fixed("A", At(2026, 3, 2), 86400)});
+    WindowHandle w = Open();
+    DrawRecording recording;
+    InvalidateRect(w, nullptr, true);
+    UpdateWindow(w);
+    DeviceContext* dc = GetDC(w);
+    ASSERT_NE(dc, nullptr);
+    dc->SelectFont(St(w).fonts[0]);
+    int labels = 0;
+    for (const DrawRecord& r : recording.OfKind(DrawRecord::Kind::kText)) {
+      if (r.rect.bottom > St(w).linesTop || r.rect.left < St(w).timeLeft || r.text.empty()) continue;
+      ++labels;
+      const int width = dc->GetTextExtent(r.text).width;
+      EXPECT_LT(r.rect.left + r.rect.width() / 2 + width / 2, St(w).client.right) << r.text;
+    }
+    ReleaseDC(w, dc);
+    EXPECT_GT(labels, 0);
+    MdiDestroy(client_, w);
+    RunPostedMessages();
+    RecDelete(PlanIndexSlot, NameKey("P1"));
+  }
+}
+
 TEST_F(PlanWindowTest, LinesAreNumberedUpTo255AndNoFurther) {
   MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 86400)});
   WindowHandle w = Open();
