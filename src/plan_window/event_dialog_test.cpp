@@ -22,7 +22,7 @@
 #include "plan/plan_test_support.h"
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
-#include "plan_window/plan_window_test_fixture.h"
+#include "plan_window/plan_window_test_support.h"
 #include "platform/dialog.h"
 #include "platform/mdi.h"
 #include "platform/test_hooks.h"

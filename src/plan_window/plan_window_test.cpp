@@ -19,7 +19,7 @@
 #include "plan/plan_load.h"
 #include "plan/plan_test_support.h"
 #include "plan_window/plan_window_state.h"
-#include "plan_window/plan_window_test_fixture.h"
+#include "plan_window/plan_window_test_support.h"
 #include "platform/mdi.h"
 #include "platform/menu.h"
 #include "platform/test_hooks.h"
