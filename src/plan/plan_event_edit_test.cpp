@@ -25,19 +25,6 @@ struct FaultGuard {
   ~FaultGuard() { platform::SetFileFaultsForTest({}); }
 };
 
-std::map<std::string, std::vector<std::uint8_t>> AllRecords(int slot) {
-  std::map<std::string, std::vector<std::uint8_t>> records;
-  char key[16] = {};
-  for (;;) {
-    const std::int32_t length = RecFind(slot, key, kRecNext, key);
-    if (length <= 0) break;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    RecRead(slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
-    records[std::string(key, 16)] = bytes;
-  }
-  return records;
-}
-
 class EventEditTest : public PlanFixture {
  protected:
   static EventRecordParts On(const std::string& name, std::vector<std::string> preds = {}) {

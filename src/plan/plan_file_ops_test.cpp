@@ -263,20 +263,6 @@ TEST_F(FileOpsTest, LineCommandsMoveAndDeleteWholeLines) {
   }
 }
 
-// Every record of the plan file by key, for before/after comparisons.
-std::map<std::string, std::vector<std::uint8_t>> AllRecords(int slot) {
-  std::map<std::string, std::vector<std::uint8_t>> records;
-  char key[16] = {};
-  for (;;) {
-    const std::int32_t length = RecFind(slot, key, kRecNext, key);
-    if (length <= 0) break;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    RecRead(slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
-    records[std::string(key, 16)] = bytes;
-  }
-  return records;
-}
-
 TEST_F(FileOpsTest, ChangesOfManyRecordsAreAllOrNothing) {
   // Each operation is run with its n-th write failing, for every n until
   // it gets through: a failure leaves every record and the modified flag

@@ -31,20 +31,6 @@ const TimeValue kMonday = At(2026, 3, 2);
 
 using Records = std::map<std::string, std::vector<std::uint8_t>>;
 
-// Every record of the plan file by key, byte for byte.
-Records AllRecords(int slot) {
-  Records records;
-  char key[16] = {};
-  for (;;) {
-    const std::int32_t length = RecFind(slot, key, kRecNext, key);
-    if (length <= 0) break;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    RecRead(slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
-    records[std::string(key, 16)] = bytes;
-  }
-  return records;
-}
-
 // Duplicate's event dialog ends with OK; everything else of a window is
 // not needed here.
 class OkView : public PlanView {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -195,5 +196,20 @@ class PlanFixture : public ::testing::Test {
 
   std::string dir_;
 };
+
+// Every record of the plan file in record file slot `slot` by key, byte
+// for byte, for before/after comparisons.
+inline std::map<std::string, std::vector<std::uint8_t>> AllRecords(int slot) {
+  std::map<std::string, std::vector<std::uint8_t>> records;
+  char key[16] = {};
+  for (;;) {
+    const std::int32_t length = RecFind(slot, key, kRecNext, key);
+    if (length <= 0) break;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    RecRead(slot, key, bytes.data(), static_cast<std::uint16_t>(length), kRecEqual);
+    records[std::string(key, 16)] = bytes;
+  }
+  return records;
+}
 
 }  // namespace tavlin::plantest
