@@ -87,14 +87,14 @@ TEST_F(PlanEditTest, ANewEventTakesThePlansDefaultsOrTheFallbacks) {
     ASSERT_EQ(PlanEditCreate(plan.get(), kMonday + 8 * kHour, 2 * kHour, 7, name), PlanEditResult::kDone);
     EXPECT_TRUE(plan->modified);
     const EventRecordParts e = Stored(*plan, std::string(TextOf(name)));
-    EXPECT_EQ(e.fixed.calcMethod, kCalcDuration);
-    EXPECT_EQ(e.fixed.startTime, kMonday + 8 * kHour);
-    EXPECT_EQ(e.fixed.duration, 2 * kHour);
-    EXPECT_EQ(e.fixed.line, 7);
+    EXPECT_EQ(+e.fixed.calcMethod, kCalcDuration);
+    EXPECT_EQ(+e.fixed.startTime, kMonday + 8 * kHour);
+    EXPECT_EQ(+e.fixed.duration, 2 * kHour);
+    EXPECT_EQ(+e.fixed.line, 7);
     ASSERT_EQ(e.assignments.size(), 1u);
     EXPECT_EQ(TextOf(e.assignments[0].resourceName), c.wantResource);
     EXPECT_EQ(TextOf(e.assignments[0].calendarName), c.wantCalendar);
-    EXPECT_EQ(e.assignments[0].usage, 50);
+    EXPECT_EQ(+e.assignments[0].usage, 50);
     // The new event is in the tables at once.
     EXPECT_GT(Entry(*plan, std::string(TextOf(name))), 0);
   }
@@ -121,12 +121,12 @@ TEST_F(PlanEditTest, AMoveStoresTheNewStartAndLine) {
   char name[16] = {};
   ASSERT_EQ(PlanEditMove(plan.get(), Entry(*plan, "A"), later, 4, false, name), PlanEditResult::kDone);
   EXPECT_EQ(TextOf(name), "A");
-  EXPECT_EQ(Stored(*plan, "A").fixed.startTime, later);
-  EXPECT_EQ(Stored(*plan, "A").fixed.line, 4);
+  EXPECT_EQ(+Stored(*plan, "A").fixed.startTime, later);
+  EXPECT_EQ(+Stored(*plan, "A").fixed.line, 4);
   // Timed from its predecessor, B still stores where it was dropped.
   ASSERT_EQ(PlanEditMove(plan.get(), Entry(*plan, "B"), later, 9, false, name), PlanEditResult::kDone);
-  EXPECT_EQ(Stored(*plan, "B").fixed.startTime, later);
-  EXPECT_EQ(Stored(*plan, "B").fixed.line, 9);
+  EXPECT_EQ(+Stored(*plan, "B").fixed.startTime, later);
+  EXPECT_EQ(+Stored(*plan, "B").fixed.line, 9);
   EXPECT_TRUE(plan->modified);
 }
 
@@ -138,8 +138,8 @@ TEST_F(PlanEditTest, ACopyIsANewEventAndLeavesTheOriginal) {
             PlanEditResult::kDone);
   EXPECT_NE(TextOf(name), "A");
   EXPECT_EQ(PlanEditReadEvent(*plan, NameKey("A")), original);
-  EXPECT_EQ(Stored(*plan, std::string(TextOf(name))).fixed.line, 3);
-  EXPECT_EQ(Stored(*plan, std::string(TextOf(name))).fixed.startTime, kMonday + 10 * kHour);
+  EXPECT_EQ(+Stored(*plan, std::string(TextOf(name))).fixed.line, 3);
+  EXPECT_EQ(+Stored(*plan, std::string(TextOf(name))).fixed.startTime, kMonday + 10 * kHour);
 }
 
 TEST_F(PlanEditTest, AStretchGivesAWorkMethodTheWorkThatFits) {
@@ -148,8 +148,8 @@ TEST_F(PlanEditTest, AStretchGivesAWorkMethodTheWorkThatFits) {
   ASSERT_EQ(PlanEditStretch(plan.get(), Entry(*plan, "A"), kMonday + 8 * kHour, kMonday + 12 * kHour),
             PlanEditResult::kDone);
   const EventRecordParts e = Stored(*plan, "A");
-  EXPECT_EQ(e.fixed.duration, 4 * kHour);
-  EXPECT_EQ(e.fixed.quantityAll, 4 * kHour);
+  EXPECT_EQ(+e.fixed.duration, 4 * kHour);
+  EXPECT_EQ(+e.fixed.quantityAll, 4 * kHour);
 }
 
 TEST_F(PlanEditTest, EachGestureIsOneNamedUndoStep) {
@@ -196,7 +196,7 @@ TEST_F(PlanEditTest, TheInformationStoreEntersTheNewDefaults) {
   EXPECT_TRUE(plan->modified);
   EXPECT_EQ(plan->defaultUsage, 40);
   EXPECT_EQ(TextOf(plan->header.defaultResource), "Worker");
-  EXPECT_EQ(plan->header.notesLength, kPlanHeaderNotesCapacity);  // with its zero
+  EXPECT_EQ(+plan->header.notesLength, kPlanHeaderNotesCapacity);  // with its zero
   EXPECT_GT(PlanFindResource(*plan, NameKey("Worker")), 0);
   EXPECT_GT(PlanFindCalendar(*plan, NameKey("Days")), 0);
   // The same fields again change nothing.

@@ -465,7 +465,7 @@ TEST_F(PlanWindowTest, AMoveStopsFollowingOutsideTheTimeAreaAndStoresTheNewStart
   const std::vector<std::uint8_t> bytes = PlanEditReadEvent(St(w).plan, NameKey("B"));
   ASSERT_GE(bytes.size(), sizeof stored);
   std::memcpy(&stored, bytes.data(), sizeof stored);
-  EXPECT_EQ(stored.startTime, PlanSnapTimeAtX(St(w), X(w, b0.start) + St(w).columnWidth));
+  EXPECT_EQ(+stored.startTime, PlanSnapTimeAtX(St(w), X(w, b0.start) + St(w).columnWidth));
 }
 
 TEST_F(PlanWindowTest, ThePlansCloseQuestionCarriesTheWarningIcon) {
@@ -524,8 +524,8 @@ TEST_F(PlanWindowTest, SelectingAnotherEventRedrawsBothAndMarksOnlyTheNewOne) {
   click(At(2026, 3, 2), 1);
   DrawRecording recording;
   click(At(2026, 3, 4), 2);
-  EXPECT_EQ(Event(w, "A").selectedMark, 0);
-  EXPECT_EQ(Event(w, "B").selectedMark, 1);
+  EXPECT_EQ(+Event(w, "A").selectedMark, 0);
+  EXPECT_EQ(+Event(w, "B").selectedMark, 1);
   PlanEventRectsResult a, b;
   ASSERT_TRUE(PlanEventRects(St(w), Event(w, "A"), &a));
   ASSERT_TRUE(PlanEventRects(St(w), Event(w, "B"), &b));
@@ -550,7 +550,7 @@ TEST_F(PlanWindowTest, AZeroLengthEventIsAMarkThatCanBeSelected) {
   SendMouse(w, MouseAction::kRelease, {r.box.left, Y(w, 3)});
   RunPostedMessages();
   EXPECT_EQ(TextOf(St(w).selection.name), "Zero");
-  EXPECT_EQ(Event(w, "Zero").duration, 0);  // a press is no stretch
+  EXPECT_EQ(+Event(w, "Zero").duration, 0);  // a press is no stretch
 }
 
 TEST_F(PlanWindowTest, NoTimeLabelIsCutAtTheRightEdge) {
