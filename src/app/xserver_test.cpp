@@ -171,6 +171,24 @@ class Screen {
     XSync(display_, False);
   }
 
+  // What the screen shows now.
+  QImage Grab() {
+    XSync(display_, False);
+    const Window root = DefaultRootWindow(display_);
+    XWindowAttributes a;
+    XGetWindowAttributes(display_, root, &a);
+    XImage* image = XGetImage(display_, root, 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    QImage out(a.width, a.height, QImage::Format_RGB32);
+    for (int y = 0; y < a.height; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+      for (int x = 0; x < a.width; ++x) row[x] = static_cast<QRgb>(XGetPixel(image, x, y)) | 0xff000000u;
+    }
+    XDestroyImage(image);
+    return out;
+  }
+
   // A picture of the whole screen in TAVLIN_SHOTS, when that is set.
   void Shot(const std::string& name) {
     const char* dir = std::getenv("TAVLIN_SHOTS");
@@ -180,19 +198,8 @@ class Screen {
       if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     }
     if (!taken_.insert(file).second) return;
-    XSync(display_, False);
-    const Window root = DefaultRootWindow(display_);
-    XWindowAttributes a;
-    XGetWindowAttributes(display_, root, &a);
-    XImage* image = XGetImage(display_, root, 0, 0, static_cast<unsigned>(a.width),
-                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-    if (!image) return;
-    QImage out(a.width, a.height, QImage::Format_RGB32);
-    for (int y = 0; y < a.height; ++y) {
-      auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-      for (int x = 0; x < a.width; ++x) row[x] = static_cast<QRgb>(XGetPixel(image, x, y)) | 0xff000000u;
-    }
-    XDestroyImage(image);
+    const QImage out = Grab();
+    if (out.isNull()) return;
     fs::create_directories(dir);
     out.save(QString::fromStdString(std::string(dir) + "/" + file + ".png"));
   }
@@ -248,6 +255,36 @@ class Screen {
   std::string name_;
   std::set<std::string> taken_;
 };
+
+// --- what the plan window shows ------------------------------------------------------
+
+// A box drawn white inside a black border, as the standard colors draw an
+// event and a status field. Its edges are the border's pixels.
+struct Drawn {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+std::vector<Drawn> BorderedBoxes(const QImage& image, const Box& area) {
+  auto white = [&](int x, int y) { return image.pixel(x, y) == 0xffffffffu; };
+  auto black = [&](int x, int y) { return (image.pixel(x, y) & 0xffffffu) == 0; };
+  const int right = std::min(image.width(), area.x + area.w);
+  const int bottom = std::min(image.height(), area.y + area.h);
+  std::vector<Drawn> boxes;
+  for (int y = std::max(1, area.y + 1); y < bottom; ++y) {
+    for (int x = std::max(1, area.x + 1); x < right; ++x) {
+      if (!white(x, y) || !black(x - 1, y) || !black(x, y - 1) || !black(x - 1, y - 1)) continue;
+      int r = x, b = y;
+      while (r < right && white(r, y)) ++r;
+      while (b < bottom && white(x, b)) ++b;
+      if (r - x < 8 || b - y < 8) continue;  // the hole of a letter
+      bool framed = true;
+      for (int i = x - 1; i < r && framed; ++i) framed = black(i, y - 1);
+      for (int j = y - 1; j < b && framed; ++j) framed = black(x - 1, j);
+      if (framed) boxes.push_back({x - 1, y - 1, r, b});
+    }
+  }
+  return boxes;
+}
 
 // --- the fixture -----------------------------------------------------------------------
 
@@ -452,6 +489,50 @@ class XServer : public ::testing::Test {
     }
     EXPECT_LT(stops, 60) << "The Tab ring of \"" << title << "\" never came round";
     EXPECT_GE(stops, 2) << title;
+  }
+
+  // Opens the only plan of the data directory from the Open dialog that has
+  // the keys (Down picks it, Return is OK); where its client area is once
+  // it has been drawn.
+  Box OpenOnlyPlan(const std::string& caption) {
+    const std::size_t mark = trace_->Mark();
+    screen_.Key("Down");
+    screen_.Key("Return");
+    const Trace::Line* child = trace_->Wait(mark, ChildShown(caption), "the plan window");
+    if (!child) return {};
+    trace_->Wait(mark, Focused("TAVLIN 2.2 - "), "the plan window with the keys");
+    Ready("TAVLIN");
+    trace_->Wait(mark, ChildPainted(caption), "the plan window drawn");
+    Box area = BoxOf(*child, 2);
+    for (const Trace::Line& l : trace_->lines()) {
+      if (l.size() >= 6 && l[0] == "child" && l[1] == caption) area = BoxOf(l, 2);
+    }
+    return area;
+  }
+
+  static Trace::Match ChildPainted(const std::string& caption) {
+    return [caption](const Trace::Line& l) { return l.size() >= 2 && l[0] == "childpainted" && l[1] == caption; };
+  }
+
+  // The screen once the child window has been drawn after the program
+  // took the input `what` (the trace line "key", "press" or "release"
+  // after `mark`): a paint said before the input was taken is an older one.
+  QImage PaintedAfter(std::size_t mark, const std::string& input, const std::string& caption,
+                      const std::string& what) {
+    if (!trace_->Wait(mark, [&](const Trace::Line& l) { return l[0] == input; }, what)) return {};
+    if (!trace_->Wait(trace_->last() + 1, ChildPainted(caption), caption + " drawn after " + what)) return {};
+    return screen_.Grab();
+  }
+
+  // The child window's horizontal scroll bar and its thumb, as last drawn.
+  std::pair<Box, Box> HorizontalBar(const std::string& caption) {
+    std::pair<Box, Box> bar;
+    for (const Trace::Line& l : trace_->lines()) {
+      if (l.size() >= 11 && l[0] == "scrollbar" && l[1] == caption && l[2] == "H") {
+        bar = {BoxOf(l, 3), BoxOf(l, 7)};
+      }
+    }
+    return bar;
   }
 
   std::set<std::string> titles_;  // of every dialog and question walked
@@ -716,6 +797,260 @@ TEST_F(XServer, TheCloseQuestionAnsweredByKeysAndAPlanEditedByDrags) {
   EXPECT_EQ(std::count(last.out.begin(), last.out.end(), '\n'),
             std::count(original.begin(), original.end(), '\n') + 2)
       << last.out;
+}
+
+// A Year plan of one event a year from 2026 to 2034, each on its own line
+// and starting on January 1st, scrolled by the trough, the arrow keys and
+// the thumb: every view shows each event whose year is in view at its
+// column and no other, and a move that would take the view's right edge
+// past the valid time window (the end of 2034) is refused. What the
+// program shows is compared with the geometry the first view gives.
+TEST_F(XServer, AYearPlanScrollsTo2034AndDrawsEveryEventInView) {
+  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
+  {
+    std::string events;
+    for (int year = 2026; year <= 2034; ++year) {
+      events += std::string(events.empty() ? "" : ",") + "{\"name\": \"Y" + std::to_string(year) +
+                "\", \"line\": " + std::to_string(year - 2025) + ", \"startTime\": \"" +
+                std::to_string(year) +
+                "-01-01 00:00\", \"calcMethod\": \"Duration\", \"duration\": 12960000,"
+                " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}";
+    }
+    std::ofstream(base_ + "/plan.json")
+        << "{\"planName\": \"Years\", \"columnScale\": \"Year\", \"columnWidth\": 200, \"lineHeight\": 25,"
+           " \"resolutionCount\": 1, \"resolutionUnit\": \"Days\", \"events\": ["
+        << events << "]}";
+    const ToolResult imported = Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json"));
+    ASSERT_EQ(imported.code, 0) << imported.out;
+  }
+  StartProgram();
+  const std::string caption = "Plan: Years";
+  const Box area = OpenOnlyPlan(caption);
+  ASSERT_GT(area.w, 0);
+  screen_.Shot("year view opened");
+
+  // The first view starts at 2026: the events are the white boxes (the
+  // status fields are sunken, not boxes), one line apart, one column a
+  // year.
+  std::vector<Drawn> events = BorderedBoxes(screen_.Grab(), area);
+  std::sort(events.begin(), events.end(), [](const Drawn& a, const Drawn& b) { return a.top < b.top; });
+  ASSERT_GE(events.size(), 2u) << "the events of 2026 and 2027 in the first view";
+  const int line1 = events[0].top, pitch = events[1].top - events[0].top;
+  const int origin_x = events[0].left, column = events[1].left - events[0].left;
+  ASSERT_GT(pitch, 0);
+  ASSERT_GT(column, 0);
+  const auto [hbar, first_thumb] = HorizontalBar(caption);
+  ASSERT_GT(hbar.w, 0) << "the horizontal bar in the trace";
+  const int right = hbar.x + hbar.w;  // the client area's right edge
+  const double years_in_view = double(right - origin_x) / column;
+  // The view's right edge must stay before 2035: a view from ORIGIN is
+  // allowed when ORIGIN plus the years in view is before it.
+  auto allowed = [&](int origin) { return origin + years_in_view < 2035.0; };
+  ASSERT_GT(std::abs(years_in_view - std::round(years_in_view)), 0.02)
+      << "a right edge this close to a year's start leaves the limit to rounding";
+
+  auto check_view = [&](int origin, const std::string& how) {
+    SCOPED_TRACE(how + ": the view from " + std::to_string(origin));
+    std::map<int, int> left_on_line;
+    for (const Drawn& b : BorderedBoxes(screen_.Grab(), area)) {
+      const int line = (b.top - line1 + pitch / 2) / pitch + 1;
+      EXPECT_EQ(b.top, line1 + (line - 1) * pitch) << "a box between two lines";
+      left_on_line[line] = b.left;
+    }
+    for (int year = 2026; year <= 2034; ++year) {
+      const int x = origin_x + (year - origin) * column;
+      const auto it = left_on_line.find(year - 2025);
+      if (year >= origin && x + 12 < right) {
+        if (it == left_on_line.end()) {
+          ADD_FAILURE() << "the event of " << year << " is not drawn at x " << x;
+        } else {
+          EXPECT_NEAR(it->second, x, 1) << "the event of " << year;
+        }
+      } else if (year < origin || x >= right) {
+        EXPECT_TRUE(it == left_on_line.end()) << "the event of " << year << " drawn out of view";
+      }
+    }
+  };
+  // A refused move paints nothing: Left after it shows that the view
+  // stayed where it was.
+  auto refused_then_left = [&](int* origin, const std::string& how) {
+    const std::size_t mark = trace_->Mark();
+    screen_.Key("Left");
+    PaintedAfter(mark, "key", caption, "Left");
+    --*origin;
+    check_view(*origin, how + " refused, then Left");
+  };
+  // The window manager may hold a click back while keys go on: the next
+  // key waits until the program has had the release.
+  auto released = [&](std::size_t mark) {
+    EXPECT_NE(trace_->Wait(mark, [](const Trace::Line& l) { return l[0] == "release"; }, "the release"),
+              nullptr);
+  };
+  auto trough_right = [&]() {
+    const auto [bar, thumb] = HorizontalBar(caption);
+    const int arrow = bar.h;  // the arrow button at the bar's end is square
+    const int x = (thumb.x + thumb.w + bar.x + bar.w - arrow) / 2;
+    EXPECT_GT(x, thumb.x + thumb.w) << "no trough right of the thumb";
+    const std::size_t mark = trace_->Mark();
+    screen_.Click(x, bar.cy());
+    released(mark);
+  };
+
+  int origin = 2026;
+  check_view(origin, "opened");
+
+  // The trough right of the thumb pages by the whole columns in view.
+  const int page = std::max(1, static_cast<int>(years_in_view));
+  ASSERT_TRUE(allowed(origin + page));
+  std::size_t mark = trace_->Mark();
+  trough_right();
+  PaintedAfter(mark, "press", caption, "a click in the trough");
+  origin += page;
+  check_view(origin, "the trough");
+
+  // Right moves a year a press, as far as the valid window allows; then
+  // the event of 2034 is in view.
+  while (allowed(origin + 1)) {
+    mark = trace_->Mark();
+    screen_.Key("Right");
+    PaintedAfter(mark, "key", caption, "Right");
+    ++origin;
+    check_view(origin, "Right");
+  }
+  EXPECT_LT(origin_x + (2034 - origin) * column + 12, right) << "2034 never came into view";
+  screen_.Shot("year view at the end of the valid window");
+  screen_.Key("Right");
+  refused_then_left(&origin, "Right past the window");
+
+  // The trough pages again only when the whole page stays in the window.
+  if (allowed(origin + page)) {
+    mark = trace_->Mark();
+    trough_right();
+    PaintedAfter(mark, "press", caption, "a second click in the trough");
+    origin += page;
+    check_view(origin, "the trough again");
+  } else {
+    trough_right();
+    refused_then_left(&origin, "the trough past the window");
+  }
+
+  // The thumb dragged to the bar's left end goes back to the first year.
+  {
+    const auto [bar, thumb] = HorizontalBar(caption);
+    mark = trace_->Mark();
+    screen_.Drag(thumb.cx(), thumb.cy(), bar.x + 1, thumb.cy());
+    PaintedAfter(mark, "release", caption, "the thumb dragged left");
+    origin = 2026;
+    check_view(origin, "the thumb at the left end");
+  }
+  // Dragged to the right end it would show 2035: refused, and the thumb
+  // goes back to where the view is.
+  {
+    const auto [bar, thumb] = HorizontalBar(caption);
+    mark = trace_->Mark();
+    screen_.Drag(thumb.cx(), thumb.cy(), bar.x + bar.w - 1, thumb.cy());
+    released(mark);
+    mark = trace_->Mark();
+    screen_.Key("Right");
+    PaintedAfter(mark, "key", caption, "Right after the thumb");
+    ++origin;
+    check_view(origin, "the thumb at the right end refused, then Right");
+    screen_.Shot("year view after the thumb");
+  }
+  screen_.Key("ctrl+q");
+  EXPECT_EQ(program_.WaitExit(Later()), 0);
+}
+
+// Day plan: an event that follows a predecessor dragged sideways stays as
+// it is; dragged to another line it stores the new line and the new start
+// and still starts when its predecessor ends. A drag in the row under line
+// 255 makes nothing.
+TEST_F(XServer, AMoveOfAFollowerAndADragUnderLine255) {
+  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
+  {
+    std::ofstream(base_ + "/plan.json")
+        << "{\"planName\": \"Chain\", \"columnScale\": \"Day\", \"columnWidth\": 100, \"lineHeight\": 25,"
+           " \"resolutionCount\": 1, \"resolutionUnit\": \"Days\", \"events\": ["
+           "{\"name\": \"First\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\", \"calcMethod\": \"Duration\","
+           " \"duration\": 172800, \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
+           "{\"name\": \"Then\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\", \"calcMethod\": \"Duration\","
+           " \"duration\": 86400, \"predecessors\": [\"First\"],"
+           " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
+    const ToolResult imported = Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json"));
+    ASSERT_EQ(imported.code, 0) << imported.out;
+  }
+  StartProgram();
+  const std::string caption = "Plan: Chain";
+  const Box area = OpenOnlyPlan(caption);
+  ASSERT_GT(area.w, 0);
+  std::vector<Drawn> boxes = BorderedBoxes(screen_.Grab(), area);
+  std::sort(boxes.begin(), boxes.end(), [](const Drawn& a, const Drawn& b) { return a.top < b.top; });
+  ASSERT_GE(boxes.size(), 2u);
+  const Drawn then = boxes.back();   // line 2
+  const Drawn first = boxes[boxes.size() - 2];
+  const int day = (first.right - first.left) / 2;  // First lasts two days
+  ASSERT_GT(day, 20);
+  const std::string imported = Tool("plan export " + Quote(data_) + " Chain").out;
+  // Three days to the right by the box's middle: its time follows First.
+  std::size_t mark = trace_->Mark();
+  const int y = (then.top + then.bottom) / 2;
+  const int x = (then.left + then.right) / 2;
+  const int pitch = then.top - first.top;
+  screen_.Drag(x, y, x + 3 * day, y);
+  ASSERT_NE(trace_->Wait(mark, [](const Trace::Line& l) { return l[0] == "release"; }, "the end of the drag"),
+            nullptr);
+  // And three days to the right and a line down: a move.
+  mark = trace_->Mark();
+  screen_.Drag(x, y, x + 3 * day, y + pitch);
+  ASSERT_NE(trace_->Wait(mark, [](const Trace::Line& l) { return l[0] == "release"; }, "the end of the move"),
+            nullptr);
+  PaintedAfter(mark, "release", caption, "the move");
+  screen_.Shot("a follower moved");
+  mark = trace_->Mark();
+  screen_.Key("ctrl+s");
+  ASSERT_NE(trace_->Wait(mark, [&](const Trace::Line& l) {
+              return l.size() >= 2 && l[0] == "child" && l[1] == caption;
+            }, "the caption without its mark of changes"),
+            nullptr);
+  const std::string exported = Tool("plan export " + Quote(data_) + " Chain").out;
+  EXPECT_NE(exported, imported);
+  EXPECT_NE(exported.find("\"startTime\": \"2026-03-07 00:00\""), std::string::npos)
+      << "the new start stored:\n" << exported;
+  const std::string computed = Tool("plan compute " + Quote(data_) + " Chain").out;
+  EXPECT_NE(computed.find("Then,3,2026-03-04 00:00:00,2026-03-05 00:00:00"), std::string::npos)
+      << "on line 3, still timed after First:\n" << computed;
+
+  // End shows line 255 at the bottom; under it is the row that is no line.
+  mark = trace_->Mark();
+  screen_.Key("End");
+  const QImage bottom = PaintedAfter(mark, "key", caption, "End");
+  const auto [hbar, thumb] = HorizontalBar(caption);
+  // Line 255's lower grid line is the last black pixel above the bar in
+  // an empty column of the grid.
+  const int column_x = x + day / 2;
+  int last_line = -1;
+  for (int yy = hbar.y - 1; yy > area.y && last_line < 0; --yy) {
+    if ((bottom.pixel(column_x, yy) & 0xffffffu) == 0) last_line = yy;
+  }
+  ASSERT_GT(last_line, 0);
+  ASSERT_GE(hbar.y - last_line, 4) << "no row under line 255 in this window";
+  screen_.Shot("the row under line 255");
+  mark = trace_->Mark();
+  screen_.Drag(column_x, last_line + 2, column_x + 2 * day, last_line + 2);
+  ASSERT_NE(trace_->Wait(mark, [](const Trace::Line& l) { return l[0] == "release"; }, "the end of the drag"),
+            nullptr);
+  // Nothing changed: Ctrl+W closes without asking.
+  mark = trace_->Mark();
+  screen_.Key("ctrl+w");
+  const Trace::Line* after = trace_->Wait(mark, [&](const Trace::Line& l) {
+    return (l.size() >= 2 && l[0] == "childhidden" && l[1] == caption) ||
+           (l.size() >= 2 && l[0] == "shown" && l[1] == "QMessageBox");
+  }, "the plan window closed or a question");
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ((*after)[0], "childhidden") << "the drag under line 255 changed the plan";
+  EXPECT_EQ(Tool("plan export " + Quote(data_) + " Chain").out, exported);
+  screen_.Key("ctrl+q");
+  EXPECT_EQ(program_.WaitExit(Later()), 0);
 }
 
 }  // namespace

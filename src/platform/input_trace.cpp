@@ -11,10 +11,15 @@
 //   shown   CLASS  TITLE  X Y W H [TEXT]        (TEXT: a message box's)
 //   moved   CLASS  TITLE  X Y W H
 //   painted CLASS  TITLE
-//   childpainted TITLE                          (a frame child, once painted)
+//   childpainted TITLE                          (a frame child's contents, once
+//                                               painted and on the screen)
+//   scrollbar TITLE  H|V  X Y W H  SX SY SW SH  (a frame child's bar as drawn:
+//                                               the bar, then its thumb)
 //   hidden  CLASS  TITLE
 //   activated TITLE / deactivated TITLE      (the window that takes the keys)
 //   press   CLASS  X Y / release CLASS X Y      (a mouse button, where)
+//   key     CLASS  KEY                          (a key pressed, before the
+//                                               program acts on it)
 //   hover   MENU   TEXT                         (the item under the keys)
 //   child   TITLE  X Y W H                      (a frame child's client area)
 //   childhidden TITLE
@@ -25,6 +30,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QSet>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -33,6 +43,9 @@
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <cstdlib>
 
@@ -90,6 +103,14 @@ class InputTrace : public QObject {
                QString::number(qRound(at.y())));
         }
         break;
+      case QEvent::KeyPress:
+        if (const auto* ke = static_cast<QKeyEvent*>(e);
+            ke->timestamp() != last_key_time_ || ke->key() != last_key_) {
+          last_key_time_ = ke->timestamp();
+          last_key_ = ke->key();
+          Line("key\t" + ClassOf(w) + "\t" + QKeySequence(ke->key()).toString());
+        }
+        break;
       case QEvent::WindowActivate:
         if (w->isWindow()) Line("activated\t" + TitleOf(w));
         break;
@@ -98,11 +119,25 @@ class InputTrace : public QObject {
         break;
       case QEvent::Paint:
         if (w->isWindow()) Line("painted\t" + ClassOf(w) + "\t" + TitleOf(w));
-        // A frame child's client area: said when the paint is done, which
-        // is before the next turn of the event loop.
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && sub->widget() == w) {
-          QTimer::singleShot(0, this, [this, title = TitleOf(sub)] { Line("childpainted\t" + title); });
+        // A frame child's contents: said once the paint is done, which is
+        // before the next turn of the event loop, and the X server has drawn
+        // it too once the connection is synced, so a picture taken after the
+        // line shows the paint.
+        if (!w->isWindow() && !qobject_cast<QScrollBar*>(w)) {
+          QMdiSubWindow* sub = nullptr;
+          for (QWidget* p = w->parentWidget(); p && !sub; p = p->parentWidget()) {
+            sub = qobject_cast<QMdiSubWindow*>(p);
+          }
+          if (sub && sub != w && !painted_.contains(sub)) {
+            painted_.insert(sub);
+            QTimer::singleShot(0, this, [this, key = static_cast<const QMdiSubWindow*>(sub), title = TitleOf(sub)] {
+              painted_.remove(key);
+              QGuiApplication::sync();
+              Line("childpainted\t" + title);
+            });
+          }
         }
+        if (auto* bar = qobject_cast<QScrollBar*>(w)) Scroll(bar);
         break;
       case QEvent::Resize:
       case QEvent::Move:
@@ -178,6 +213,35 @@ class InputTrace : public QObject {
          Box(QRect(inner->mapToGlobal(QPoint(0, 0)), inner->size())));
   }
 
+  // A frame child's scroll bar and where its thumb is, when either changed.
+  void Scroll(QScrollBar* bar) {
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* p = bar->parentWidget(); p && !sub; p = p->parentWidget()) {
+      sub = qobject_cast<QMdiSubWindow*>(p);
+    }
+    if (sub == nullptr) return;
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.subControls = QStyle::SC_All;
+    const QRect thumb =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    const QString line = "scrollbar\t" + TitleOf(sub) + "\t" +
+                         (bar->orientation() == Qt::Horizontal ? "H" : "V") + "\t" +
+                         Box(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())) + "\t" +
+                         Box(QRect(bar->mapToGlobal(thumb.topLeft()), thumb.size()));
+    QString& last = bars_[bar];
+    if (line == last) return;
+    last = line;
+    Line(line);
+  }
+
   void Focus(QWidget* now) {
     if (now == nullptr) return;
     QWidget* top = now->window();
@@ -203,7 +267,11 @@ class InputTrace : public QObject {
   }
 
   QFile file_;
+  QHash<const QScrollBar*, QString> bars_;
+  QSet<const QMdiSubWindow*> painted_;  // a line is on its way
   quint64 last_mouse_time_ = 0;
+  quint64 last_key_time_ = 0;
+  int last_key_ = 0;
   QEvent::Type last_mouse_type_ = QEvent::None;
 };
 

@@ -17,7 +17,7 @@ constexpr unsigned kDropList =
     platform::kCbsDropDownList | platform::kWsVScroll | platform::kWsTabStop;
 constexpr int kButtonWidth = 40;
 
-ControlTemplate Ok(int x, int y) { return resources::PushButton(1, "&Ok", x, y, kButtonWidth, true); }
+ControlTemplate Ok(int x, int y) { return resources::PushButton(1, "&OK", x, y, kButtonWidth, true); }
 ControlTemplate Cancel(int x, int y) { return resources::PushButton(2, "&Cancel", x, y, kButtonWidth); }
 
 DialogTemplate Header() {
@@ -42,15 +42,16 @@ DialogTemplate NewSchedule() {
   DialogTemplate t;
   t.id = kDlgNewSchedule;
   t.caption = "New Schedule";
-  t.width = 168;
+  t.width = 184;
   t.height = 64;
+  // The type box is wide enough for its longest entry, "Do Not Repeat".
   t.controls = {
-      Label("&Type:", 10, 12, 24),
-      {ControlKind::kComboBox, 131, "", kDropList | platform::kCbsSort, 34, 10, 64, 50, 0},
-      Label("&Name:", 2, 36, 30),
-      Edit(105, 34, 34, 64, 15),
-      Ok(118, 10),
-      Cancel(118, 32),
+      Label("&Type:", 8, 12, 26),
+      {ControlKind::kComboBox, 131, "", kDropList | platform::kCbsSort, 34, 10, 82, 50, 0},
+      Label("&Name:", 8, 36, 26),
+      Edit(105, 34, 34, 82, 15),
+      Ok(134, 10),
+      Cancel(134, 32),
   };
   return t;
 }

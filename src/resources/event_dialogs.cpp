@@ -168,7 +168,7 @@ DialogTemplate Picker(int id, const char* caption) {
        platform::kCbsDropDown | platform::kCbsSort | platform::kCbsAutoHScroll | platform::kWsVScroll |
            platform::kWsTabStop,
        38, 8, 86, 80, 15},
-      Button(platform::kIdDialogOk, "&Ok", 134, 8, kButtonWidth, true),
+      Button(platform::kIdDialogOk, "&OK", 134, 8, kButtonWidth, true),
       Cancel(134, 28),
   };
   return t;
@@ -183,7 +183,7 @@ DialogTemplate LineDialog(int id, const char* caption, const char* label) {
   t.controls = {
       Label(label, 8, 10, 80),
       Edit(kIdLineNumber, 90, 8, 28, 3),
-      Button(platform::kIdDialogOk, "&Ok", 134, 8, kButtonWidth, true),
+      Button(platform::kIdDialogOk, "&OK", 134, 8, kButtonWidth, true),
       Cancel(134, 28),
   };
   return t;

@@ -83,7 +83,7 @@ DialogTemplate Info() {
       Figure(kIdPlanResourceCount, kLeftValue, 184, 22),
       Label("Resources &Used:", 100, 184, 72),
       DropList(kIdPlanResourcesUsed, 172, 182, 84),
-      Ok("&Ok", 268, 4),
+      Ok("&OK", 268, 4),
       Cancel(268, 22),
   };
   return t;
@@ -113,7 +113,7 @@ DialogTemplate Scale() {
       Label("&Event Duration Resolution:", 6, 72, kLabel),
       Edit(kIdScaleResolution, kField, 70, 36, 4),
       Label("(in above units)", kAfter, 72, 84),
-      Ok("&Ok", 88, 92),
+      Ok("&OK", 88, 92),
       Cancel(148, 92),
   };
   return t;
@@ -136,7 +136,7 @@ DialogTemplate Shift() {
        "time quantity to shift events to a later time.  Enter a negative quantity to shift "
        "events to an earlier time.",
        resources::kLabelStyle | platform::kSsNoPrefix, 12, 46, 198, 44, 0},
-      Ok("&Ok", 172, 4),
+      Ok("&OK", 172, 4),
       Cancel(172, 22),
   };
   return t;

@@ -79,7 +79,7 @@ DialogTemplate Print() {
       Edit(kIdRangeLast, 142, 79, 28, 5),
       Label("C&opies:", 12, 108, 36),
       Edit(kIdCopies, 50, 106, 28, 2),
-      Button(platform::kIdDialogOk, "&Ok", 188, 8, true),
+      Button(platform::kIdDialogOk, "&OK", 188, 8, true),
       Button(platform::kIdDialogCancel, "&Cancel", 188, 26),
       Button(kIdPrintSetup, "&Setup...", 188, 44),
   };
@@ -110,7 +110,7 @@ DialogTemplate PlanPrint() {
       Edit(kIdTimeLast, 164, 102, 76, 39),
       Check(kIdRemoveGridBackground, "Remove &Grid Background Color.", 12, 124, 200),
       Check(kIdWhiteEventBackgrounds, "Use White for &Event Backgrounds.", 12, 138, 200),
-      Button(platform::kIdDialogOk, "&Ok", 200, 8, true),
+      Button(platform::kIdDialogOk, "&OK", 200, 8, true),
       Button(platform::kIdDialogCancel, "&Cancel", 200, 26),
   };
   return t;

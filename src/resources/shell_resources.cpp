@@ -59,7 +59,7 @@ DialogTemplate NewDialog() {
   t.width = 136;
   t.height = 68;
   AddTypeGroup(&t, 8, 6);
-  t.controls.push_back(Button(platform::kIdDialogOk, "&Ok", 84, 10, 44, true));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&OK", 84, 10, 44, true));
   t.controls.push_back(Button(platform::kIdDialogCancel, "&Cancel", 84, 30));
   return t;
 }
@@ -73,7 +73,7 @@ DialogTemplate OpenDialog() {
   t.controls.push_back(Control(ControlKind::kListBox, kIdCatalogList, "", kListStyle, 8, 8, 106, 98));
   AddTypeGroup(&t, 122, 6);
   t.controls.push_back(Button(kIdOpenOptions, "Op&tions...", 122, 64, 66));
-  t.controls.push_back(Button(platform::kIdDialogOk, "&Ok", 122, 92, 40, true));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&OK", 122, 92, 40, true));
   t.controls.push_back(Button(platform::kIdDialogCancel, "&Cancel", 166, 92, 40));
   return t;
 }
@@ -86,7 +86,7 @@ DialogTemplate NameDialog(int id, const char* caption, const char* label, bool s
   t.height = save_new ? 70 : 52;
   t.controls.push_back(Label(label, 8, 10, 28));
   t.controls.push_back(Control(ControlKind::kEdit, kIdNameEdit, "", kEditStyle, 36, 8, 64, 12, 15));
-  t.controls.push_back(Button(platform::kIdDialogOk, "&Ok", 108, 6, 56, true));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&OK", 108, 6, 56, true));
   if (save_new) {
     t.controls.push_back(Button(kIdDoNotSave, "Do &Not Save", 108, 26, 56));
     t.controls.push_back(Button(platform::kIdDialogCancel, "&Cancel", 108, 46, 56));
@@ -104,7 +104,7 @@ DialogTemplate DeleteDialog() {
   t.height = 118;
   AddTypeGroup(&t, 8, 6);
   t.controls.push_back(Control(ControlKind::kListBox, kIdCatalogList, "", kListStyle, 82, 8, 106, 88));
-  t.controls.push_back(Button(platform::kIdDialogOk, "&Ok", 8, 64, 66, true));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&OK", 8, 64, 66, true));
   t.controls.push_back(Button(platform::kIdDialogCancel, "&Cancel", 8, 82, 66));
   t.controls.push_back(Control(ControlKind::kStatic, kIdStatusText, "", platform::kSsLeft | platform::kSsNoPrefix,
                                8, 102, 180, 10));
@@ -125,7 +125,7 @@ DialogTemplate AboutDialog() {
   t.controls.push_back(Label("plans, calendars and resources.", 40, 34, 152));
   t.controls.push_back(Label("Your data is kept in the data", 40, 48, 152));
   t.controls.push_back(Label("directory (Options, Directories).", 40, 58, 152));
-  t.controls.push_back(Button(platform::kIdDialogOk, "&Ok", 78, 76, 44, true));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&OK", 78, 76, 44, true));
   return t;
 }
 
@@ -145,7 +145,7 @@ DialogTemplate DirectoriesDialog() {
   t.controls.push_back(Button(kIdHelpBrowse, "B&rowse...", 192, 59, 50));
   t.controls.push_back(Control(ControlKind::kAutoCheckBox, kIdHelpDefault, "Save as default h&elp directory.",
                                kTab, 8, 74, 180, 10));
-  t.controls.push_back(Button(platform::kIdDialogOk, "&Ok", 248, 16, 44, true));
+  t.controls.push_back(Button(platform::kIdDialogOk, "&OK", 248, 16, 44, true));
   t.controls.push_back(Button(platform::kIdDialogCancel, "&Cancel", 248, 36));
   return t;
 }
