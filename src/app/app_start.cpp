@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "calendar_window/calendar_window.h"
 #include "catalog/catalog.h"
@@ -22,6 +23,7 @@
 #include "shell/child_kinds.h"
 #include "shell/shell.h"
 #include "strings/string_table.h"
+#include "tool_examples.h"
 
 namespace tavlin {
 namespace {
@@ -91,6 +93,13 @@ void InstallChildKinds() {
     return RptPrintEventDetail(dialog, shown, event);
   });
   childwin::SetFeatures({.printing = true, .reports = true, .plan_window = true});
+  // The Welcome dialog's sample data: the samples tavlin-tool loads.
+  SampleData samples;
+  samples.load = LoadExamples;
+  for (const ExampleFile& f : ExampleFiles()) {
+    if (f.kind == "plan") samples.plan = std::string(f.name);
+  }
+  ShellSetSampleData(std::move(samples));
 }
 
 }  // namespace

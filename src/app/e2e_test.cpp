@@ -9,14 +9,11 @@ using namespace e2e;
 
 // --- start-up ------------------------------------------------------------------------
 
-TEST_F(EndToEnd, FirstStartShowsOpenAndPutsTheFirstRecordsOnDisk) {
-  // The Open dialog of the start, and its Options dialog from it.
-  Start([this](QWidget* open) {
-    Modal().Expect("Open Options", [](QWidget* d) { Click(d, kIdCancel); });
-    Click(open, 35);
-    Click(open, kIdCancel);
-  });
-  EXPECT_EQ(Modal().opened(), (std::vector<std::string>{"Open", "Open Options"}));
+TEST_F(EndToEnd, FirstStartWelcomesAndPutsTheFirstRecordsOnDisk) {
+  // Nothing to open in a new directory: Welcome says so; Escape closes it.
+  Start([](QWidget* welcome) { QTest::keyClick(welcome, Qt::Key_Escape); }, "Welcome");
+  EXPECT_EQ(Modal().opened(), (std::vector<std::string>{"Welcome"}));
+  EXPECT_EQ(platform::MdiGetActive(MdiClientWindow), nullptr);
   EXPECT_EQ(Frame()->windowTitle().toStdString(),
             "TAVLIN 2.2 - " + fs::canonical(data_).string());
   // While the program runs, the catalogs on disk hold their first records.
@@ -26,6 +23,43 @@ TEST_F(EndToEnd, FirstStartShowsOpenAndPutsTheFirstRecordsOnDisk) {
   const QSize screen = Frame()->screen()->availableGeometry().size();
   EXPECT_GE(Frame()->width(), screen.width() / 2);
   EXPECT_GE(Frame()->height(), screen.height() / 2);
+  // Ctrl+O on it: the Open dialog and its Options dialog.
+  Modal().Expect("Open", [this](QWidget* open) {
+    Modal().Expect("Open Options", [](QWidget* d) { Click(d, kIdCancel); });
+    Click(open, 35);
+    Click(open, kIdCancel);
+  });
+  Key(Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+}
+
+// Welcome's default button: Return loads the sample data while the program
+// runs and opens its plan; then Open has something to open.
+TEST_F(EndToEnd, WelcomeLoadsTheSampleDataByReturn) {
+  Start([](QWidget* welcome) { QTest::keyClick(welcome, Qt::Key_Return); }, "Welcome");
+  EXPECT_TRUE(WaitFor([&] { return platform::MdiGetActive(MdiClientWindow) != nullptr; }));
+  Settle();
+  platform::WindowHandle shed = platform::MdiGetActive(MdiClientWindow);
+  ASSERT_NE(shed, nullptr);
+  EXPECT_EQ(platform::GetWindowText(shed), "Plan: Shed");
+  Shot(platform::OuterWidgetOf(shed), "the sample plan");
+  // Loaded while the program runs, on the directory it holds again.
+  EXPECT_EQ(Tool("list " + Quote(data_) + " calendars").out, "Open\nWorkshop\n");
+  EXPECT_EQ(Tool("list " + Quote(data_) + " plans").out, "Shed\n");
+  EXPECT_EQ(Tool("plan compute " + Quote(data_) + " Shed").code, 0);
+  EXPECT_EQ(Frame()->windowTitle().toStdString().rfind("TAVLIN 2.2 - " + fs::canonical(data_).string(), 0),
+            0u);
+  Modal().Expect("Open", [](QWidget* d) { Click(d, kIdCancel); });
+  Key(Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+}
+
+TEST_F(EndToEnd, WelcomeMakesANewPlanByItsLetter) {
+  Start([](QWidget* welcome) { QTest::keyClick(welcome, Qt::Key_P, Qt::AltModifier); }, "Welcome");
+  EXPECT_TRUE(WaitFor([&] { return platform::MdiGetActive(MdiClientWindow) != nullptr; }));
+  platform::WindowHandle plan = platform::MdiGetActive(MdiClientWindow);
+  ASSERT_NE(plan, nullptr);
+  EXPECT_EQ(platform::GetWindowText(plan), "Plan: UNTITLED");
 }
 
 // --- commands and accelerators ------------------------------------------------------
@@ -663,7 +697,7 @@ TEST_F(EndToEnd, TheCommandLine) {
   ASSERT_NE(trace.Wait(0, [&](const Trace::Line& l) { return l.size() >= 2 && l[1] == title; },
                        "the frame on " + named),
             nullptr);
-  ASSERT_NE(trace.Wait(0, Focused("Open"), "the Open dialog"), nullptr);
+  ASSERT_NE(trace.Wait(0, Focused("Welcome"), "the Welcome dialog"), nullptr);
   EXPECT_TRUE(fs::exists(named + "/ztidx.dat"));
   EXPECT_FALSE(fs::exists(other + "/ztidx.dat"));
   program.Signal(SIGTERM);
@@ -681,7 +715,7 @@ TEST_F(EndToEnd, TheProgramEndsOnTermAndHup) {
     ASSERT_TRUE(program.Start({TAVLIN_PROGRAM_PATH}, {"TAVLIN_TRACE=" + base_ + "/trace"}));
     // Started: its first dialog has the keys, so its event loop runs and
     // the catalogs are there with their first records.
-    ASSERT_NE(trace.Wait(0, Focused("Open"), "the Open dialog"), nullptr);
+    ASSERT_NE(trace.Wait(0, Focused("Welcome"), "the Welcome dialog"), nullptr);
     EXPECT_TRUE(fs::exists(data_ + "/ztidx.dat"));
     program.Signal(signal);
     EXPECT_EQ(program.WaitExit(Later()), 0);

@@ -392,15 +392,20 @@ class EndToEnd : public ::testing::Test {
   }
 
   // Starts the program as main() does; the Open dialog of the first attach
-  // is answered by `open` (Cancel when none).
-  void Start(ModalHandler::Action open = nullptr) {
+  // (`first`) is answered by `open`. Without it, the first dialog (Open,
+  // or Welcome on a directory with nothing to open) is cancelled.
+  void Start(ModalHandler::Action open = nullptr, const std::string& first = "Open") {
     static char arg0[] = "tavlin";
     static char* argv[] = {arg0, nullptr};
     static int argc = 1;
     // The attach and its Open dialog wait for the event loop.
     ASSERT_EQ(AppStart(argc, argv), 1);
     handler_ = std::make_unique<ModalHandler>();
-    handler_->Expect("Open", open ? open : [](QWidget* d) { Click(d, kIdCancel); });
+    if (open) {
+      handler_->Expect(first, open);
+    } else {
+      handler_->Expect("", [](QWidget* d) { Click(d, kIdCancel); });
+    }
     ASSERT_NE(Frame(), nullptr);
     Frame()->activateWindow();
     ASSERT_TRUE(WaitFor([&] { return handler_->Idle(); }));

@@ -302,8 +302,9 @@ class XServer : public ::testing::Test {
   }
 
   // Starts the real program on the display; the first attach opens the
-  // Open dialog, which has the keys when this returns.
-  void StartProgram() {
+  // dialog `first` (Open, or Welcome when there is nothing to open), which
+  // has the keys when this returns.
+  void StartProgram(const std::string& first = "Open") {
     trace_ = std::make_unique<Trace>(base_ + "/trace");
     const std::size_t mark = trace_->Mark();
     ASSERT_TRUE(program_.Start({TAVLIN_PROGRAM_PATH},
@@ -311,8 +312,8 @@ class XServer : public ::testing::Test {
                                 "TAVLIN_HOME=" + home_, "TAVLIN_DATA=" + data_,
                                 "TAVLIN_TRACE=" + base_ + "/trace", "WAYLAND_DISPLAY",
                                 std::string("LSAN_OPTIONS=suppressions=") + TAVLIN_LSAN_SUPPRESSIONS}));
-    ASSERT_NE(trace_->Wait(mark, Focused("Open"), "the Open dialog with the focus"), nullptr);
-    ASSERT_TRUE(Ready("Open"));
+    ASSERT_NE(trace_->Wait(mark, Focused(first), "the " + first + " dialog with the focus"), nullptr);
+    ASSERT_TRUE(Ready(first));
     // The menu bar's items are known.
     WaitMenuBar(mark);
   }
@@ -559,11 +560,11 @@ bool OpensNoDialog(const std::string& item) {
 // and, in a second round, by the mouse; each dialog's Tab ring walked and
 // the dialog left with Escape with nothing changed on disk.
 TEST_F(XServer, EveryMenuCommandByKeyboardAndByMouseOpensItsDialogAndEscapeCancelsIt) {
-  StartProgram();
+  StartProgram("Welcome");
   {
     const std::size_t mark = trace_->Mark();
     screen_.Key("Escape");
-    ASSERT_NE(trace_->Wait(mark, Hidden("Open"), "the Open dialog closed by Escape"), nullptr);
+    ASSERT_NE(trace_->Wait(mark, Hidden("Welcome"), "the Welcome dialog closed by Escape"), nullptr);
     ASSERT_TRUE(Ready("TAVLIN"));
   }
   const std::vector<std::string> popups = {"&File",    "&Edit",   "&Info", "&Reports",
@@ -650,10 +651,10 @@ TEST_F(XServer, EveryMenuCommandByKeyboardAndByMouseOpensItsDialogAndEscapeCance
 // A menu walked with the arrow keys: Down moves through the items, Return
 // chooses, Escape leaves the menu and then the bar.
 TEST_F(XServer, ArrowKeysWalkAMenuAndReturnChoosesTheItem) {
-  StartProgram();
+  StartProgram("Welcome");
   std::size_t mark = trace_->Mark();
   screen_.Key("Escape");
-  ASSERT_NE(trace_->Wait(mark, Hidden("Open"), "the Open dialog closed"), nullptr);
+  ASSERT_NE(trace_->Wait(mark, Hidden("Welcome"), "the Welcome dialog closed"), nullptr);
   ASSERT_TRUE(Ready("TAVLIN"));
   const std::vector<Item> items = OpenMenuByKey("&Help");
   ASSERT_EQ(items.size(), 2u);
@@ -797,6 +798,21 @@ TEST_F(XServer, TheCloseQuestionAnsweredByKeysAndAPlanEditedByDrags) {
   EXPECT_EQ(std::count(last.out.begin(), last.out.end(), '\n'),
             std::count(original.begin(), original.end(), '\n') + 2)
       << last.out;
+}
+
+// The first start on an empty data directory: Welcome has the keys, and
+// Return loads the sample data and opens the sample plan.
+TEST_F(XServer, TheFirstStartWelcomesAndReturnLoadsTheSamples) {
+  StartProgram("Welcome");
+  screen_.Shot("welcome");
+  const std::size_t mark = trace_->Mark();
+  screen_.Key("Return");
+  ASSERT_NE(trace_->Wait(mark, ChildShown("Plan: Shed"), "the sample plan"), nullptr);
+  ASSERT_NE(trace_->Wait(mark, ChildPainted("Plan: Shed"), "the sample plan drawn"), nullptr);
+  screen_.Shot("the sample plan");
+  EXPECT_EQ(Tool("list " + Quote(data_) + " resources").out, "Crane\nFitter\nTime Only\nWelder\n");
+  screen_.Key("ctrl+q");
+  EXPECT_EQ(program_.WaitExit(Later()), 0);
 }
 
 // A Year plan of one event a year from 2026 to 2034, each on its own line

@@ -129,6 +129,30 @@ DialogTemplate AboutDialog() {
   return t;
 }
 
+// Shown at start instead of Open when the data directory holds nothing of
+// the user's yet.
+DialogTemplate WelcomeDialog() {
+  DialogTemplate t;
+  t.id = kDlgWelcome;
+  t.caption = "Welcome";
+  t.width = 252;
+  t.height = 120;
+  t.controls.push_back(
+      Control(ControlKind::kIcon, -1, std::string(kMainIconName), 0, 10, 10, 20, 20));
+  t.controls.push_back(Label("There is nothing to open in the data directory yet:", 40, 8, 204));
+  t.controls.push_back(Control(ControlKind::kStatic, kIdWelcomeDirectory, "",
+                               platform::kSsLeftNoWordWrap | platform::kSsNoPrefix, 40, 18, 204, 8));
+  t.controls.push_back(Label("Make a new plan, calendar or resource, or load the sample plan "
+                             "Shed with its calendar and resources.",
+                             40, 32, 204, 26));
+  t.controls.push_back(Button(kIdWelcomeSamples, "Load &Sample Data", 8, 66, 112, true));
+  t.controls.push_back(Button(kIdWelcomePlan, "New &Plan", 132, 66, 112));
+  t.controls.push_back(Button(kIdWelcomeCalendar, "New &Calendar", 132, 84, 112));
+  t.controls.push_back(Button(kIdWelcomeResource, "New &Resource", 132, 102, 112));
+  t.controls.push_back(Button(platform::kIdDialogCancel, "Close", 8, 102, 112));
+  return t;
+}
+
 DialogTemplate DirectoriesDialog() {
   DialogTemplate t;
   t.id = kDlgDirectories;
@@ -241,7 +265,8 @@ std::vector<platform::DialogTemplate> ShellDialogTemplates() {
           DeleteDialog(),
           AboutDialog(),
           DirectoriesDialog(),
-          OpenOptionsDialog()};
+          OpenOptionsDialog(),
+          WelcomeDialog()};
 }
 
 std::vector<std::string> MainIconRows() {

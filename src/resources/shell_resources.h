@@ -1,7 +1,7 @@
 // The shell's resources as data: the main menu "MAINMENU", the accelerator
 // tables "ACCTABLE" and "ACCTABLE_NODELETE", the program icon "ICON_MAIN",
 // the templates of the shell's dialogs (New, Open, Save As, Save New,
-// Delete, About, Directories, Open Options) and the help text. The program
+// Delete, About, Directories, Open Options, Welcome) and the help text. The program
 // registers them with the window layer at start-up.
 #pragma once
 
@@ -26,6 +26,7 @@ enum ShellDialogId : int {
   kDlgSaveNew = 9013,
   kDlgDirectories = 9031,
   kDlgOpenOptions = 9037,
+  kDlgWelcome = 9041,
 };
 
 // Control ids of the shell's dialogs, used by the templates and the
@@ -52,6 +53,11 @@ enum ShellControlId : int {
   kIdChooseNew = 352,
   kIdCurrentChoice = 353,
   kIdAboutTitle = 1002,   // About: the product's name and version
+  kIdWelcomeDirectory = 1003,  // Welcome: the data directory
+  kIdWelcomeSamples = 1004,    // Welcome: "Load &Sample Data"
+  kIdWelcomePlan = 1005,       // Welcome: "New &Plan", "New &Calendar", "New &Resource"
+  kIdWelcomeCalendar = 1006,
+  kIdWelcomeResource = 1007,
 };
 
 inline constexpr std::string_view kMainMenuName = "MAINMENU";

@@ -413,6 +413,43 @@ int ShellRunDeleteDialog(WindowHandle frame) {
   return platform::RunDialog(kDlgDelete, frame, kDeleteDialog, state);
 }
 
+namespace {
+
+void WelcomeInit(WindowHandle dialog, NoState&) {
+  platform::SetDlgItemText(dialog, kIdWelcomeDirectory, DataDirectory);
+}
+
+bool WelcomeCommand(WindowHandle dialog, NoState&, int id, unsigned) {
+  if (id != kIdWelcomeSamples && id != kIdWelcomePlan && id != kIdWelcomeCalendar &&
+      id != kIdWelcomeResource) {
+    return false;
+  }
+  platform::EndDialog(dialog, id);
+  return true;
+}
+
+constexpr platform::DialogHandlers<NoState> kWelcomeDialog{.init = WelcomeInit,
+                                                           .command = WelcomeCommand};
+
+}  // namespace
+
+int ShellRunWelcomeDialog(WindowHandle frame) {
+  NoState state;
+  return platform::RunDialog(kDlgWelcome, frame, kWelcomeDialog, state);
+}
+
+bool NothingToOpen() {
+  if (PlanIndexSlot <= 0 || CalendarSlot <= 0 || ResourceSlot <= 0) return false;
+  if (!CatalogNames(PlanIndexSlot).empty()) return false;
+  for (const std::string& name : CatalogNames(CalendarSlot)) {
+    if (name != "Open") return false;
+  }
+  for (const std::string& name : CatalogNames(ResourceSlot)) {
+    if (name != "Time Only") return false;
+  }
+  return true;
+}
+
 int ShellRunAboutDialog(WindowHandle frame) {
   NoState state;
   return platform::RunDialog(kDlgAbout, frame, kAboutDialog, state);

@@ -21,6 +21,13 @@ int ShellRunOpenDialog(platform::WindowHandle frame);
 int ShellRunSaveAsDialog(platform::WindowHandle frame, int slot);
 int ShellRunDeleteDialog(platform::WindowHandle frame);
 int ShellRunAboutDialog(platform::WindowHandle frame);
+// The first start on a data directory with nothing of the user's in it:
+// kIdWelcomeSamples, kIdWelcomePlan, kIdWelcomeCalendar or
+// kIdWelcomeResource for the button pressed, kIdDialogCancel for Close.
+int ShellRunWelcomeDialog(platform::WindowHandle frame);
+// True when the catalogs hold no plan and no calendar or resource besides
+// the built-in ones ("Open", "Time Only"), so there is nothing to open.
+bool NothingToOpen();
 
 // The dialogs' procedures: each is its session's.
 platform::LResult DLGNEW(platform::WindowHandle dialog, unsigned message, platform::WParam wparam,

@@ -70,6 +70,9 @@ constexpr ColorDefault kColorDefaults[kDefaultColorCount] = {
 // The directory whose catalogs are open now (empty: none). It differs from
 // DataDirectory while the Directories dialog's choice waits for the close.
 std::string g_attached;
+// What the Welcome dialog loads, and the plan to open after the next attach.
+SampleData g_samples;
+std::string g_open_after_attach;
 // The writer's lock of g_attached, held for as long as it is attached.
 DataDirectoryLock g_directory_lock;
 
@@ -328,9 +331,71 @@ void AttachDataDirectory(bool starting) {
       if (ShellCreateChild(kKindPlan) != nullptr) opened_recovered = true;
     }
   }
-  if (!opened_recovered) {
-    platform::PostMessage(FrameWindow, platform::kWmCommand, platform::MakeWParam(childwin::kCmdOpen, 0), 0);
+  const std::string open_next = std::exchange(g_open_after_attach, std::string());
+  if (!opened_recovered && !open_next.empty() && !g_attached.empty()) {
+    CurrentKind = kKindPlan;
+    CurrentName = open_next;
+    if (ShellCreateChild(kKindPlan) != nullptr) opened_recovered = true;
   }
+  if (!opened_recovered) {
+    // With nothing to open, the Open dialog would be an empty list: the
+    // Welcome dialog says so and offers the ways to begin.
+    if (!g_attached.empty() && NothingToOpen()) {
+      platform::PostMessage(FrameWindow, kMsgWelcome, 0, 0);
+    } else {
+      platform::PostMessage(FrameWindow, platform::kWmCommand, platform::MakeWParam(childwin::kCmdOpen, 0), 0);
+    }
+  }
+}
+
+// The sample data is written by the importer, which works on a directory
+// no program holds: the catalogs are committed and the lock let go while
+// it writes, then the directory is attached again and the sample plan
+// opens.
+void LoadSampleData() {
+  if (g_attached.empty()) return;
+  if (g_samples.load == nullptr) {
+    Warn(FrameWindow, "This copy of the program has no sample data.");
+    return;
+  }
+  const std::string dir = g_attached;
+  if (CatalogClose() != 1) {
+    Warn(FrameWindow, "The catalog changes could not be saved in \"" + dir +
+                          "\".  The sample data was not loaded.");
+    CatalogOpen(dir);
+    return;
+  }
+  DetachDirectory();
+  std::string error;
+  const int rc = g_samples.load(dir, &error);
+  DataDirectory = dir;
+  if (rc == 0) g_open_after_attach = g_samples.plan;
+  AttachDataDirectory(false);
+  if (rc != 0) {
+    Warn(FrameWindow, "The sample data could not be loaded into \"" + dir + "\": " + error + ".");
+  }
+}
+
+void ShowWelcome() {
+  if (g_attached.empty() || !NothingToOpen()) return;
+  switch (ShellRunWelcomeDialog(FrameWindow)) {
+    case kIdWelcomeSamples:
+      LoadSampleData();
+      return;
+    case kIdWelcomePlan:
+      CurrentKind = kKindPlan;
+      break;
+    case kIdWelcomeCalendar:
+      CurrentKind = kKindCalendar;
+      break;
+    case kIdWelcomeResource:
+      CurrentKind = kKindResource;
+      break;
+    default:
+      return;
+  }
+  CurrentName = "UNTITLED";
+  ShellCreateChild(CurrentKind);
 }
 
 // Commits the catalogs and re-opens them on the same directory.
@@ -552,6 +617,8 @@ void OnCommand(WindowHandle frame, WParam wparam, LParam lparam) {
 }
 
 }  // namespace
+
+void ShellSetSampleData(SampleData samples) { g_samples = std::move(samples); }
 
 const char* DefaultColorKey(int index) {
   return index >= 0 && index < kDefaultColorCount ? kColorDefaults[index].key : "";
@@ -830,6 +897,9 @@ LResult WNDPROCFRAME(WindowHandle window, unsigned message, WParam wparam, LPara
       return 1;
     case kMsgAttachDirectory:
       AttachDataDirectory(false);
+      return 1;
+    case kMsgWelcome:
+      ShowWelcome();
       return 1;
     default:
       break;

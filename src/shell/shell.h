@@ -35,6 +35,7 @@ inline constexpr unsigned kMsgTempPrefixId = 1026;
 inline constexpr unsigned kMsgActivationChanged = 1027;
 inline constexpr unsigned kMsgReadDirectories = 1029;
 inline constexpr unsigned kMsgAttachDirectory = 1226;
+inline constexpr unsigned kMsgWelcome = 1227;
 
 inline constexpr int kMdiClientId = 3244;
 inline constexpr int kFirstChildId = 205;
@@ -52,6 +53,16 @@ extern std::string HelpDirectory;
 // Set by the Directories dialog: the next close of the frame attaches
 // DataDirectory instead of ending the program.
 extern bool RestartFlag;
+
+// The sample data the Welcome dialog offers: `load` writes it into a data
+// directory no program holds (0, or an exit code with the reason in
+// `*error`); `plan` is the plan opened once it is loaded. Set by the
+// program's start-up; without it the dialog's button says it cannot.
+struct SampleData {
+  int (*load)(const std::string& directory, std::string* error) = nullptr;
+  std::string plan;
+};
+void ShellSetSampleData(SampleData samples);
 
 // What the first Open dialog after start-up opens by itself.
 struct AutoOpenState {

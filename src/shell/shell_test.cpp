@@ -69,8 +69,8 @@ TEST_F(ShellStartupTest, AttachesTheStartDirectoryAndLogsThere) {
   EXPECT_GT(CalendarSlot, 0);
   EXPECT_GT(PlanIndexSlot, 0);
   EXPECT_TRUE(platform::FileExists(data_ + "/ztcal.dat"));
-  // The Open dialog was shown once, by the attach.
-  EXPECT_EQ(driver_.opened(), std::vector<int>{kDlgOpen});
+  // Nothing to open in the new directory: the attach showed Welcome once.
+  EXPECT_EQ(driver_.opened(), std::vector<int>{kDlgWelcome});
   LogMessage(0, "hello");
   EXPECT_NE(ReadFile(data_ + "/tavlin.LOG").find("hello"), std::string::npos);
 }
