@@ -62,6 +62,28 @@ TEST_F(EndToEnd, WelcomeMakesANewPlanByItsLetter) {
   EXPECT_EQ(platform::GetWindowText(plan), "Plan: UNTITLED");
 }
 
+// Options > Directories while a window is open: the window closes (an
+// unchanged one without a question) and the new directory is attached; a
+// new, empty one greets with Welcome.
+TEST_F(EndToEnd, DirectoriesWithAWindowOpenClosesItAndAttachesTheNewDirectory) {
+  Start();
+  platform::WindowHandle calendar = NewChild(kRadioCalendar);
+  ASSERT_NE(calendar, nullptr);
+  const std::string other = base_ + "/other";
+  fs::create_directories(other);
+  Modal().Expect("Directories", [&](QWidget* d) {
+    Type(d, 146, other);
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  Modal().Expect("Welcome", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+  EXPECT_TRUE(MenuItem("&Options", "&Directories...")->isEnabled());
+  EXPECT_TRUE(ClickMenu("&Options", "&Directories..."));
+  EXPECT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  EXPECT_FALSE(platform::IsWindow(calendar));
+  EXPECT_EQ(Frame()->windowTitle().toStdString(), "TAVLIN 2.2 - " + fs::canonical(other).string());
+  EXPECT_TRUE(fs::exists(other + "/ztcal.dat"));
+}
+
 // --- commands and accelerators ------------------------------------------------------
 
 // What a menu command does when it is enabled: the title of the dialog it
@@ -82,7 +104,7 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
   const std::vector<MenuCase> common = {
       {"&File", "&New...\tCtrl+N", "New"},        {"&File", "&Open...\tCtrl+O", "Open"},
       {"&File", "&Delete...", "Delete"},
-      {"&Options", "&Directories...", nullptr},   {"&Reports", "&Resource List...", "Resource List"},
+      {"&Options", "&Directories...", "Directories"}, {"&Reports", "&Resource List...", "Resource List"},
       {"&Reports", "&Calendar List...", "Calendar List"}, {"&Reports", "&Plan List...", "Plan List"},
       {"&Help", "&About...", "About"},
   };

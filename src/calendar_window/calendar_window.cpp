@@ -1,6 +1,7 @@
 #include "calendar_window/calendar_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -330,16 +331,34 @@ void OnHScroll(WindowHandle window, WParam wparam, LParam lparam) {
   platform::InvalidateRect(window, nullptr, true);
 }
 
+void ScrollProfileTo(WindowHandle window, CalendarWindowState* st, int position) {
+  st->scroll = position;
+  for (auto& mark : st->row_marks) mark = 0;
+  CalWndUpdateProfileBar(window);
+  CalWndInvalidateProfile(window);
+}
+
 void OnVScroll(WindowHandle window, WParam wparam, LParam lparam) {
   CalendarWindowState* st = CalWndState(window);
   if (platform::GetDlgCtrlID(platform::ScrollControl(lparam)) != kCalProfileBar) return;
   const int position = CalScrollProfile(platform::ScrollCode(wparam),
                                         platform::ScrollPosition(wparam), st->scroll, st->highest);
   if (position == st->scroll) return;
-  st->scroll = position;
-  for (auto& mark : st->row_marks) mark = 0;
-  CalWndUpdateProfileBar(window);
-  CalWndInvalidateProfile(window);
+  ScrollProfileTo(window, st, position);
+}
+
+// The wheel over the time rows scrolls them as the bar does, three rows a
+// notch, as desktop lists scroll.
+void OnWheel(WindowHandle window, WParam wparam, LParam lparam) {
+  CalendarWindowState* st = CalWndState(window);
+  if (!st->layout.profile.Contains(platform::PointFromLParam(lparam))) return;
+  const int notches = static_cast<std::int16_t>(platform::HiWord(wparam)) / platform::kWheelDelta;
+  int position = st->scroll;
+  for (int i = 0; i < 3 * std::abs(notches); ++i) {
+    position = CalScrollProfile(notches > 0 ? platform::kSbLineUp : platform::kSbLineDown, 0, position,
+                                st->highest);
+  }
+  if (position != st->scroll) ScrollProfileTo(window, st, position);
 }
 
 }  // namespace
@@ -543,6 +562,7 @@ LResult WNDPROCCAL(WindowHandle window, unsigned message, WParam wparam, LParam 
     case platform::kWmCommand: OnCommand(window, wparam, lparam); return 0;
     case platform::kWmHScroll: OnHScroll(window, wparam, lparam); return 0;
     case platform::kWmVScroll: OnVScroll(window, wparam, lparam); return 0;
+    case platform::kWmMouseWheel: OnWheel(window, wparam, lparam); return 0;
     case platform::kWmLButtonDown:
       CalWndMouseDown(window, platform::PointFromLParam(lparam));
       return 0;

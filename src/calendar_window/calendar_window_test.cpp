@@ -265,6 +265,23 @@ TEST_F(CalendarWindowTest, TheProfileScrollsToTheLastRowsOfTheDay) {
   EXPECT_EQ(Cal(w).dayStart, 420) << "scrolling does not change the start";
 }
 
+TEST_F(CalendarWindowTest, TheWheelOverTheTimeRowsScrollsThemThreeANotch) {
+  WindowHandle w = Open("UNTITLED");
+  const platform::Rect profile = St(w).layout.profile;
+  const Point rows{(profile.left + profile.right) / 2, (profile.top + profile.bottom) / 2};
+  const int first = St(w).scroll;
+  ASSERT_TRUE(SendWheel(w, rows, -1));
+  EXPECT_EQ(St(w).scroll, first + 3);
+  EXPECT_EQ(GetScrollPos(St(w).profile_bar, kSbCtl), first + 3);
+  ASSERT_TRUE(SendWheel(w, rows, -10));
+  EXPECT_EQ(St(w).scroll, 13) << "no further than the last rows";
+  ASSERT_TRUE(SendWheel(w, rows, 1));
+  EXPECT_EQ(St(w).scroll, 10);
+  // Elsewhere in the window the wheel scrolls nothing.
+  ASSERT_TRUE(SendWheel(w, {St(w).layout.grid.left + 2, St(w).layout.grid.top + 2}, 1));
+  EXPECT_EQ(St(w).scroll, 10);
+}
+
 TEST_F(CalendarWindowTest, AStartBeyondTheLastRowsShowsTheEndOfTheDay) {
   ProfileWrite("CalDayTimeStart", "23:20");
   WindowHandle w = Open("UNTITLED");

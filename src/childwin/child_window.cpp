@@ -55,7 +55,7 @@ constexpr std::array<CommandRow, 29> kCommandTable = {{
     {kCmdImportDaysOff, false, true, false, kNothing},
     {kCmdExportCalendar, true, false, false, kPlanWindow},
     {kCmdScale, true, true, false, kPlanWindow},
-    {kCmdDirectories, false, false, false, kNothing},
+    {kCmdDirectories, true, true, true, kNothing},
     {kCmdShiftEvents, true, false, false, kPlanWindow},
     {kCmdColorsFonts, true, false, false, kPlanWindow},
     {kCmdHelp, true, true, true, kNothing},

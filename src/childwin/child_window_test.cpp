@@ -29,12 +29,13 @@ TEST(KindCommandsTest, FromOneTableAndTheFeatures) {
   const Features all{true, true, true};
   const std::vector<Case> cases = {
       // This build: no printing, no reports, plans in the placeholder.
-      {none, kKindPlan, {1, 2, 3, 6, 8, 9, 38, 39}, {4, 5, 7, 10, 12, 16, 20, 21, 23, 32, 33, 34, 35}},
-      {none, kKindCalendar, {1, 2, 3, 4, 5, 6, 8, 9, 20, 32}, {7, 10, 21, 23, 24, 25, 33, 35}},
-      {none, kKindResource, {1, 2, 3, 4, 5, 6, 8, 9}, {7, 10, 20, 21, 23, 32, 33, 35}},
-      {all, kKindPlan, {4, 5, 7, 10, 11, 12, 13, 14, 15, 16, 21, 23, 32, 34, 35}, {20, 33}},
-      {all, kKindCalendar, {4, 7, 20, 23, 32}, {10, 12, 21, 33, 34, 35}},
-      {all, kKindResource, {4, 7, 23, 24, 25}, {10, 20, 21, 32, 33, 35}},
+      // Options > Directories is on in every window: it closes them first.
+      {none, kKindPlan, {1, 2, 3, 6, 8, 9, 33, 38, 39}, {4, 5, 7, 10, 12, 16, 20, 21, 23, 32, 34, 35}},
+      {none, kKindCalendar, {1, 2, 3, 4, 5, 6, 8, 9, 20, 32, 33}, {7, 10, 21, 23, 24, 25, 35}},
+      {none, kKindResource, {1, 2, 3, 4, 5, 6, 8, 9, 33}, {7, 10, 20, 21, 23, 32, 35}},
+      {all, kKindPlan, {4, 5, 7, 10, 11, 12, 13, 14, 15, 16, 21, 23, 32, 33, 34, 35}, {20}},
+      {all, kKindCalendar, {4, 7, 20, 23, 32, 33}, {10, 12, 21, 34, 35}},
+      {all, kKindResource, {4, 7, 23, 24, 25, 33}, {10, 20, 21, 32, 35}},
       {all, 0, {}, {1, 2, 4, 9}},
   };
   for (const Case& c : cases) {

@@ -141,9 +141,9 @@ TEST_F(PlanDialogsTest, InformationOfAPlanWithoutEventsAndOkWithoutChanges) {
   WindowHandle w = Open();
   childwin::SetFeatures(features);
   // The four commands of these dialogs are on, and so are the event and line
-  // commands; Info > Calendar and the directories belong to other windows.
-  for (int on : {10, 11, 12, 13, 14, 15, 16, 21, 32, 34, 35}) EXPECT_TRUE(St(w).commands.Test(on)) << on;
-  for (int off : {20, 33}) EXPECT_FALSE(St(w).commands.Test(off)) << off;
+  // commands; Info > Calendar belongs to the calendar window.
+  for (int on : {10, 11, 12, 13, 14, 15, 16, 21, 32, 33, 34, 35}) EXPECT_TRUE(St(w).commands.Test(on)) << on;
+  EXPECT_FALSE(St(w).commands.Test(20));
   const Records before = AllRecords(w);
   Command(w, childwin::kCmdInfoPlan, kDlgPlanInfo, [](WindowHandle d) {
     EXPECT_EQ(GetWindowText(d), "Information for Plan: P1");

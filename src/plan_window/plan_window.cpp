@@ -47,9 +47,7 @@ void SetCaption(PlanWindowState* st) {
 // other windows (greyed, never enabled doing nothing).
 platform::CommandBitmap PlanCommands() {
   platform::CommandBitmap bits = childwin::KindCommands(kKindPlan);
-  for (int id : {childwin::kCmdInfoCalendar, childwin::kCmdDirectories}) {
-    bits.Set(id, false);
-  }
+  bits.Set(childwin::kCmdInfoCalendar, false);
   bits.Set(childwin::kCmdSave, true);
   bits.Set(childwin::kCmdSaveAs, true);
   return bits;

@@ -97,8 +97,8 @@ TEST_F(PlanWindowTest, OpensWithCaptionCommandsAndTheScaleOriginOfEachScale) {
     EXPECT_EQ(St(w).viewOrigin, c.origin);
     EXPECT_EQ(X(w, c.origin), St(w).timeLeft);
     const CommandBitmap& bits = St(w).commands;
-    for (int off : {20, 33, 10, 11, 12, 13, 14, 15, 16, 21, 32, 34, 35}) EXPECT_FALSE(bits.Test(off)) << off;
-    for (int on : {1, 2, 3, 4, 5, 9}) EXPECT_TRUE(bits.Test(on)) << on;
+    for (int off : {20, 10, 11, 12, 13, 14, 15, 16, 21, 32, 34, 35}) EXPECT_FALSE(bits.Test(off)) << off;
+    for (int on : {1, 2, 3, 4, 5, 9, 33}) EXPECT_TRUE(bits.Test(on)) << on;
     MdiDestroy(client_, w);
     RunPostedMessages();
     char key[16];

@@ -93,8 +93,8 @@ TEST_F(FrameTest, NewCreatesTheChosenKindAndItEnablesItsCommands) {
     std::vector<int> greyed;
   };
   const std::vector<Case> cases = {
-      {311, kKindPlan, "Plan: UNTITLED", kAccTableName, {3, 4, 5, 10, 12, 21, 32}, {20, 33}},
-      {313, kKindCalendar, "Calendar: UNTITLED", kAccTableNoDeleteName, {3, 4, 20, 32}, {10, 12, 21, 33, 35}},
+      {311, kKindPlan, "Plan: UNTITLED", kAccTableName, {3, 4, 5, 10, 12, 21, 32, 33}, {20}},
+      {313, kKindCalendar, "Calendar: UNTITLED", kAccTableNoDeleteName, {3, 4, 20, 32, 33}, {10, 12, 21, 35}},
       {312, kKindResource, "Resource: UNTITLED", kAccTableNoDeleteName, {3, 4, 7, 23}, {10, 20, 21, 32, 35}},
   };
   Start();
@@ -325,6 +325,28 @@ TEST_F(FrameTest, DirectoriesDialogAttachesTheNewDirectory) {
   EXPECT_TRUE(Children().empty());
   EXPECT_TRUE(OnDisk(data_, "ztcal.dat", "Work"));
   EXPECT_TRUE(platform::FileExists(other + "/ztcal.dat"));
+}
+
+TEST_F(FrameTest, ADirectoryChangeAWindowRefusesToCloseForSaysSoAndKeepsTheDirectory) {
+  const std::string other = base_ + "/other";
+  platform::MakeDirectories(other);
+  Start();
+  const std::string attached = DataDirectory;
+  platform::WindowHandle kept = Child(kKindPlan, "P1");
+  g_refuse = kept;
+  driver_.OnDialog(kDlgDirectories, [&](platform::WindowHandle d) {
+    platform::TypeText(d, 146, other);
+    platform::ClickButton(d, 1);
+  });
+  Command(33);
+  EXPECT_TRUE(platform::IsWindow(kept));
+  EXPECT_EQ(DataDirectory, attached);
+  EXPECT_FALSE(RestartFlag);
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_NE(boxes_.shown()[0].text.find("stays \"" + attached + "\""), std::string::npos)
+      << boxes_.shown()[0].text;
+  EXPECT_NE(boxes_.shown()[0].text.find(other), std::string::npos);
+  EXPECT_FALSE(platform::FileExists(other + "/ztcal.dat"));
 }
 
 TEST_F(FrameTest, ChangingOnlyTheHelpPathClosesNoWindow) {

@@ -439,9 +439,12 @@ void AfterChildrenClosed() {
 LResult OnClose(WindowHandle frame) {
   if (!CloseAllChildren()) {
     if (RestartFlag) {
-      // The directory change stops with the window that stayed.
+      // The directory change stops with the window that stayed, and says so.
+      const std::string wanted = DataDirectory;
       DataDirectory = g_attached;
       RestartFlag = false;
+      Warn(frame, "The data directory stays \"" + g_attached + "\": a window was kept open, so \"" +
+                      wanted + "\" was not attached.  Close or save the open windows, then try again.");
     }
     return 0;
   }
