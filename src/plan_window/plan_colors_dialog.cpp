@@ -90,13 +90,28 @@ void EnableButtons(WindowHandle dialog, int first, bool enable) {
   for (int id = first; id < first + 3; ++id) platform::EnableDlgItem(dialog, id, enable);
 }
 
+// Three colors of a plan or an event that were never chosen are all black,
+// which would draw black on black: their own colors start from the
+// standard ones, so the color dialog opens at the color the user saw.
+bool NeverChosen(const std::uint8_t (&a)[3], const std::uint8_t (&b)[3], const std::uint8_t (&c)[3]) {
+  for (int i = 0; i < 3; ++i) {
+    if (a[i] != 0 || b[i] != 0 || c[i] != 0) return false;
+  }
+  return true;
+}
+
 void FillGridColors(WindowHandle dialog, ColorsDialog& d, const PlanWindowState& st) {
   ColorRef* w = d.working;
   const int choice = ChoiceOfText(kGridTexts, plandlg::SelectedText(dialog, kIdColorsGridChoice));
   const PlanStandardColors standard = PlanReadStandardColors();
   const PlanDesktopColors desktop{platform::GetSysColor(platform::kColorWindow),
                                   platform::GetSysColor(platform::kColorWindowText)};
-  if (choice == 1) {
+  if (choice == 1 && NeverChosen(st.plan.colors[kPlanBackgroundColor], st.plan.colors[kPlanLabelColor],
+                                 st.plan.colors[kPlanGridColor])) {
+    w[kGridBackground] = standard.gridBackground;
+    w[kGridLabels] = standard.gridLabels;
+    w[kGridLines] = standard.gridLines;
+  } else if (choice == 1) {
     w[kGridBackground] = FromTriple(st.plan.colors[kPlanBackgroundColor]);
     w[kGridLabels] = FromTriple(st.plan.colors[kPlanLabelColor]);
     w[kGridLines] = FromTriple(st.plan.colors[kPlanGridColor]);
@@ -116,11 +131,14 @@ void FillEventColors(WindowHandle dialog, ColorsDialog& d, const PlanWindowState
   const int choice = ChoiceOfText(kEventTexts, plandlg::SelectedText(dialog, kIdColorsEventChoice));
   EventEntry entry;
   std::memset(&entry, 0, sizeof entry);
-  if (choice == 2 && SelectedEvent(st, &entry)) {
+  if (choice == 2 && SelectedEvent(st, &entry) &&
+      !NeverChosen(entry.eventFillColor, entry.eventTextColor, entry.eventBorderColor)) {
     w[kEventBackground] = FromTriple(entry.eventFillColor);
     w[kEventText] = FromTriple(entry.eventTextColor);
     w[kEventBorder] = FromTriple(entry.eventBorderColor);
-  } else if (choice == 1) {
+  } else if (choice == 1 && !NeverChosen(st.plan.colors[kPlanEventFillColor],
+                                         st.plan.colors[kPlanEventTextColor],
+                                         st.plan.colors[kPlanEventBorderColor])) {
     w[kEventBackground] = FromTriple(st.plan.colors[kPlanEventFillColor]);
     w[kEventText] = FromTriple(st.plan.colors[kPlanEventTextColor]);
     w[kEventBorder] = FromTriple(st.plan.colors[kPlanEventBorderColor]);

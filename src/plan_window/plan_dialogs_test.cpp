@@ -48,11 +48,13 @@ class StandInDialogs : public CommonDialogs {
   bool confirm = true;
   ColorRef color = Rgb(255, 0, 0);
   int colorCalls = 0;
+  ColorRef offered = 0;  // the color the last dialog started at
   std::string face = "Liberation Mono";
   int tenths = 120;
 
   bool ChooseColor(WindowHandle, ColorRef* chosen, CustomColors* custom) override {
     ++colorCalls;
+    offered = *chosen;
     (*custom)[3] = Rgb(11, 22, 33);  // the user edits a custom color
     if (confirm) *chosen = color;
     return confirm;
@@ -372,6 +374,32 @@ TEST_F(PlanDialogsTest, CancelledColorKeepsTheWorkingColorButWritesTheCustomColo
   EXPECT_EQ(dialogs_.colorCalls, 1);
   EXPECT_EQ(ProfileRead("CustomColor4"), "11 22 33");
   EXPECT_EQ(PlanColorFromTriple(Header(w).backgroundColor), Rgb(1, 2, 3));
+}
+
+TEST_F(PlanDialogsTest, ColorsNeverChosenStartFromTheStandardOnesShown) {
+  // A plan made without colors of its own: all black.
+  MakePlan(ThreeEvents());
+  WindowHandle w = Open();
+  dialogs_.confirm = false;
+  struct Case {
+    int choice_box;
+    const char* choice;
+    int button;
+    ColorRef offered;
+  } const cases[] = {
+      {kIdColorsGridChoice, "Use user-defined colors", kIdColorsGridBackground, Rgb(192, 192, 192)},
+      {kIdColorsGridChoice, "Use user-defined colors", kIdColorsGridLines, Rgb(0, 0, 0)},
+      {kIdColorsEventChoice, "Use current plan default", kIdColorsEventBackground, Rgb(255, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    Command(w, childwin::kCmdColorsFonts, kDlgPlanColors, [&](WindowHandle d) {
+      ChooseComboItem(d, c.choice_box, ComboFindStringExact(GetDlgItem(d, c.choice_box), -1, c.choice));
+      ClickButton(d, c.button);
+      ClickButton(d, kIdDialogCancel);
+    });
+    EXPECT_EQ(dialogs_.offered, c.offered);
+  }
 }
 
 TEST_F(PlanDialogsTest, EventSpecificColorsAppliedToAllEvents) {
