@@ -225,6 +225,13 @@ void Reload(PlanWindowState* st, bool reset) {
   const ShownEvents before = Shown(*st);
   PlanDestroyTables(&st->plan);
   PlanLoad(&st->plan, reset, st);
+  // The status time follows the selected event to where its timing put it
+  // (a dropped event that follows predecessors is not where it was dropped).
+  EventEntry selected;
+  if (st->selection.entry != 0 && PlanReadEntry(st->plan, st->selection.entry, &selected) == 1) {
+    st->dragTime = selected.start;
+    PlanShowTime(st, st->dragTime);
+  }
   if (reset || !(ViewOf(*st) == before_view)) {
     platform::InvalidateRect(st->window, nullptr, true);
     return;

@@ -512,6 +512,20 @@ TEST_F(PlanWindowTest, TheStatusBarShowsTheTimeUnderThePointerAndTheSelectedEven
   EXPECT_EQ(GetWindowText(St(w).timeBox), "");
 }
 
+TEST_F(PlanWindowTest, AfterAMoveTheStatusTimeIsWhereTheTimingPutTheEvent) {
+  MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 2 * 86400), Fixed("B", At(2026, 3, 4), 86400, 2, {"A"})});
+  WindowHandle w = Open();
+  // B follows A: moved a line down and three days on, it still starts when A ends.
+  const int bx = X(w, At(2026, 3, 4)) + 5;
+  Drag(w, {bx, Y(w, 2)}, {bx + (X(w, At(2026, 3, 7)) - X(w, At(2026, 3, 4))), Y(w, 3)});
+  RunPostedMessages();
+  ASSERT_EQ(+Event(w, "B").line, 3);
+  EXPECT_EQ(+Event(w, "B").start, At(2026, 3, 4));
+  char expected[kTimeTextSize] = {};
+  TimeFormatDate(TimeToParts(At(2026, 3, 4)), "E N e", expected, sizeof expected);
+  EXPECT_EQ(GetWindowText(St(w).timeBox), expected);
+}
+
 TEST_F(PlanWindowTest, SelectingAnotherEventRedrawsBothAndMarksOnlyTheNewOne) {
   MakePlan(kWeek, {Fixed("A", At(2026, 3, 2), 86400), Fixed("B", At(2026, 3, 4), 86400, 2)});
   WindowHandle w = Open();
