@@ -286,6 +286,14 @@ std::vector<Drawn> BorderedBoxes(const QImage& image, const Box& area) {
   return boxes;
 }
 
+// A plan of nine events for one scale of the plan window, one a column.
+struct ScaleCase {
+  const char* scale;
+  std::function<std::string(int)> start;  // of the event in column K, "YYYY-MM-DD"
+  int seconds;                            // each event's length: a part of its column
+  bool to_the_window_end;                 // Year: scroll on to 2034
+};
+
 // --- the fixture -----------------------------------------------------------------------
 
 class XServer : public ::testing::Test {
@@ -535,6 +543,8 @@ class XServer : public ::testing::Test {
     }
     return bar;
   }
+
+  void ScrollAndCompare(const ScaleCase& c);
 
   std::set<std::string> titles_;  // of every dialog and question walked
   Screen screen_;
@@ -815,42 +825,43 @@ TEST_F(XServer, TheFirstStartWelcomesAndReturnLoadsTheSamples) {
   EXPECT_EQ(program_.WaitExit(Later()), 0);
 }
 
-// A Year plan of one event a year from 2026 to 2034, each on its own line
-// and starting on January 1st, scrolled by the trough, the arrow keys and
-// the thumb: every view shows each event whose year is in view at its
-// column and no other, and a move that would take the view's right edge
-// past the valid time window (the end of 2034) is refused. What the
-// program shows is compared with the geometry the first view gives.
-TEST_F(XServer, AYearPlanScrollsTo2034AndDrawsEveryEventInView) {
+// A plan of nine events, one a column from the view's first column, each
+// on its own line and starting where its column starts, scrolled by the
+// trough, the arrow keys and the thumb: every view shows each event whose
+// column is in view where its column is, and no other. What the program
+// shows is compared with the geometry its first view gives (the first two
+// events' boxes). In the Year scale the view goes on to 2034, the end of
+// the valid time window, and a move that would take its right edge past
+// it is refused.
+void XServer::ScrollAndCompare(const ScaleCase& c) {
   ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
   {
     std::string events;
-    for (int year = 2026; year <= 2034; ++year) {
-      events += std::string(events.empty() ? "" : ",") + "{\"name\": \"Y" + std::to_string(year) +
-                "\", \"line\": " + std::to_string(year - 2025) + ", \"startTime\": \"" +
-                std::to_string(year) +
-                "-01-01 00:00\", \"calcMethod\": \"Duration\", \"duration\": 12960000,"
-                " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}";
+    for (int k = 0; k < 9; ++k) {
+      events += std::string(events.empty() ? "" : ",") + "{\"name\": \"C" + std::to_string(k) +
+                "\", \"line\": " + std::to_string(k + 1) + ", \"startTime\": \"" + c.start(k) +
+                " 00:00\", \"calcMethod\": \"Duration\", \"duration\": " + std::to_string(c.seconds) +
+                ", \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}";
     }
     std::ofstream(base_ + "/plan.json")
-        << "{\"planName\": \"Years\", \"columnScale\": \"Year\", \"columnWidth\": 200, \"lineHeight\": 25,"
-           " \"resolutionCount\": 1, \"resolutionUnit\": \"Days\", \"events\": ["
+        << "{\"planName\": \"Columns\", \"columnScale\": \"" << c.scale
+        << "\", \"columnWidth\": 200, \"lineHeight\": 25, \"resolutionCount\": 1, \"resolutionUnit\": "
+           "\"Hours\", \"events\": ["
         << events << "]}";
     const ToolResult imported = Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json"));
     ASSERT_EQ(imported.code, 0) << imported.out;
   }
   StartProgram();
-  const std::string caption = "Plan: Years";
+  const std::string caption = "Plan: Columns";
   const Box area = OpenOnlyPlan(caption);
   ASSERT_GT(area.w, 0);
-  screen_.Shot("year view opened");
+  screen_.Shot(std::string(c.scale) + " view opened");
 
-  // The first view starts at 2026: the events are the white boxes (the
-  // status fields are sunken, not boxes), one line apart, one column a
-  // year.
+  // The first view starts at column 0: the events are the white boxes (the
+  // status fields are sunken, not boxes), one line and one column apart.
   std::vector<Drawn> events = BorderedBoxes(screen_.Grab(), area);
   std::sort(events.begin(), events.end(), [](const Drawn& a, const Drawn& b) { return a.top < b.top; });
-  ASSERT_GE(events.size(), 2u) << "the events of 2026 and 2027 in the first view";
+  ASSERT_GE(events.size(), 2u) << "the events of columns 0 and 1 in the first view";
   const int line1 = events[0].top, pitch = events[1].top - events[0].top;
   const int origin_x = events[0].left, column = events[1].left - events[0].left;
   ASSERT_GT(pitch, 0);
@@ -858,32 +869,36 @@ TEST_F(XServer, AYearPlanScrollsTo2034AndDrawsEveryEventInView) {
   const auto [hbar, first_thumb] = HorizontalBar(caption);
   ASSERT_GT(hbar.w, 0) << "the horizontal bar in the trace";
   const int right = hbar.x + hbar.w;  // the client area's right edge
-  const double years_in_view = double(right - origin_x) / column;
-  // The view's right edge must stay before 2035: a view from ORIGIN is
-  // allowed when ORIGIN plus the years in view is before it.
-  auto allowed = [&](int origin) { return origin + years_in_view < 2035.0; };
-  ASSERT_GT(std::abs(years_in_view - std::round(years_in_view)), 0.02)
-      << "a right edge this close to a year's start leaves the limit to rounding";
+  const double in_view = double(right - origin_x) / column;
+  // Year: the view's right edge must stay before 2035, so a view from
+  // column O is allowed while 2026 + O + the columns in view is before it.
+  // The other scales stay far from the window's ends: they go as far as
+  // the last event's column.
+  auto allowed = [&](int origin) {
+    return c.to_the_window_end ? 2026 + origin + in_view < 2035.0 : origin <= 8;
+  };
+  ASSERT_GT(std::abs(in_view - std::round(in_view)), 0.02)
+      << "a right edge this close to a column's start leaves the limit to rounding";
 
   auto check_view = [&](int origin, const std::string& how) {
-    SCOPED_TRACE(how + ": the view from " + std::to_string(origin));
+    SCOPED_TRACE(std::string(c.scale) + " " + how + ": the view from column " + std::to_string(origin));
     std::map<int, int> left_on_line;
     for (const Drawn& b : BorderedBoxes(screen_.Grab(), area)) {
       const int line = (b.top - line1 + pitch / 2) / pitch + 1;
       EXPECT_EQ(b.top, line1 + (line - 1) * pitch) << "a box between two lines";
       left_on_line[line] = b.left;
     }
-    for (int year = 2026; year <= 2034; ++year) {
-      const int x = origin_x + (year - origin) * column;
-      const auto it = left_on_line.find(year - 2025);
-      if (year >= origin && x + 12 < right) {
+    for (int k = 0; k < 9; ++k) {
+      const int x = origin_x + (k - origin) * column;
+      const auto it = left_on_line.find(k + 1);
+      if (k >= origin && x + 12 < right) {
         if (it == left_on_line.end()) {
-          ADD_FAILURE() << "the event of " << year << " is not drawn at x " << x;
+          ADD_FAILURE() << "the event of column " << k << " is not drawn at x " << x;
         } else {
-          EXPECT_NEAR(it->second, x, 1) << "the event of " << year;
+          EXPECT_NEAR(it->second, x, 1) << "the event of column " << k;
         }
-      } else if (year < origin || x >= right) {
-        EXPECT_TRUE(it == left_on_line.end()) << "the event of " << year << " drawn out of view";
+      } else if (k < origin || x >= right) {
+        EXPECT_TRUE(it == left_on_line.end()) << "the event of column " << k << " drawn out of view";
       }
     }
   };
@@ -912,11 +927,11 @@ TEST_F(XServer, AYearPlanScrollsTo2034AndDrawsEveryEventInView) {
     released(mark);
   };
 
-  int origin = 2026;
+  int origin = 0;
   check_view(origin, "opened");
 
   // The trough right of the thumb pages by the whole columns in view.
-  const int page = std::max(1, static_cast<int>(years_in_view));
+  const int page = std::max(1, static_cast<int>(in_view));
   ASSERT_TRUE(allowed(origin + page));
   std::size_t mark = trace_->Mark();
   trough_right();
@@ -924,8 +939,7 @@ TEST_F(XServer, AYearPlanScrollsTo2034AndDrawsEveryEventInView) {
   origin += page;
   check_view(origin, "the trough");
 
-  // Right moves a year a press, as far as the valid window allows; then
-  // the event of 2034 is in view.
+  // Right moves a column a press, as far as allowed.
   while (allowed(origin + 1)) {
     mark = trace_->Mark();
     screen_.Key("Right");
@@ -933,35 +947,36 @@ TEST_F(XServer, AYearPlanScrollsTo2034AndDrawsEveryEventInView) {
     ++origin;
     check_view(origin, "Right");
   }
-  EXPECT_LT(origin_x + (2034 - origin) * column + 12, right) << "2034 never came into view";
-  screen_.Shot("year view at the end of the valid window");
-  screen_.Key("Right");
-  refused_then_left(&origin, "Right past the window");
-
-  // The trough pages again only when the whole page stays in the window.
-  if (allowed(origin + page)) {
-    mark = trace_->Mark();
-    trough_right();
-    PaintedAfter(mark, "press", caption, "a second click in the trough");
-    origin += page;
-    check_view(origin, "the trough again");
-  } else {
-    trough_right();
-    refused_then_left(&origin, "the trough past the window");
+  if (c.to_the_window_end) {
+    EXPECT_LT(origin_x + (8 - origin) * column + 12, right) << "2034 never came into view";
+    screen_.Shot("year view at the end of the valid window");
+    screen_.Key("Right");
+    refused_then_left(&origin, "Right past the window");
+    // The trough pages again only when the whole page stays in the window.
+    if (allowed(origin + page)) {
+      mark = trace_->Mark();
+      trough_right();
+      PaintedAfter(mark, "press", caption, "a second click in the trough");
+      origin += page;
+      check_view(origin, "the trough again");
+    } else {
+      trough_right();
+      refused_then_left(&origin, "the trough past the window");
+    }
   }
 
-  // The thumb dragged to the bar's left end goes back to the first year.
+  // The thumb dragged to the bar's left end goes back to the first column.
   {
     const auto [bar, thumb] = HorizontalBar(caption);
     mark = trace_->Mark();
     screen_.Drag(thumb.cx(), thumb.cy(), bar.x + 1, thumb.cy());
     PaintedAfter(mark, "release", caption, "the thumb dragged left");
-    origin = 2026;
+    origin = 0;
     check_view(origin, "the thumb at the left end");
   }
-  // Dragged to the right end it would show 2035: refused, and the thumb
-  // goes back to where the view is.
-  {
+  if (c.to_the_window_end) {
+    // Dragged to the right end it would show 2035: refused, and the thumb
+    // goes back to where the view is.
     const auto [bar, thumb] = HorizontalBar(caption);
     mark = trace_->Mark();
     screen_.Drag(thumb.cx(), thumb.cy(), bar.x + bar.w - 1, thumb.cy());
@@ -975,6 +990,38 @@ TEST_F(XServer, AYearPlanScrollsTo2034AndDrawsEveryEventInView) {
   }
   screen_.Key("ctrl+q");
   EXPECT_EQ(program_.WaitExit(Later()), 0);
+}
+
+std::string DatePlusDays(int days) {
+  // Days from Monday 2026-03-02, as the Day and Week columns count them.
+  static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int month = 3, day = 2 + days;
+  while (day > kMonthDays[month - 1]) day -= kMonthDays[month++ - 1];
+  char text[32];
+  std::snprintf(text, sizeof text, "2026-%02d-%02d", month, day);
+  return text;
+}
+
+TEST_F(XServer, AYearPlanScrollsTo2034AndDrawsEveryEventInView) {
+  ScrollAndCompare({"Year", [](int k) { return std::to_string(2026 + k) + "-01-01"; }, 150 * 86400, true});
+}
+
+TEST_F(XServer, AMonthPlanDrawsEveryEventInViewWhereverItScrolls) {
+  ScrollAndCompare({"Month",
+                    [](int k) {
+                      char text[32];
+                      std::snprintf(text, sizeof text, "%04d-%02d-01", 2026 + (k + 2) / 12, (k + 2) % 12 + 1);
+                      return std::string(text);
+                    },
+                    10 * 86400, false});
+}
+
+TEST_F(XServer, AWeekPlanDrawsEveryEventInViewWhereverItScrolls) {
+  ScrollAndCompare({"Week", [](int k) { return DatePlusDays(7 * k); }, 2 * 86400, false});
+}
+
+TEST_F(XServer, ADayPlanDrawsEveryEventInViewWhereverItScrolls) {
+  ScrollAndCompare({"Day", [](int k) { return DatePlusDays(k); }, 6 * 3600, false});
 }
 
 // Day plan: an event that follows a predecessor dragged sideways stays as
