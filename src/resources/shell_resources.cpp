@@ -316,10 +316,14 @@ available. The program works out when every event ends and what it costs.</p>
 <p>Everything lives in one data directory: the calendars (ztcal.dat), the
 resources (ztrsc.dat), the list of plans (ztidx.dat), one file per plan and
 the error log tavlin.LOG. The frame's caption shows the directory in use.
-Choose another one with <b>Options, Directories...</b>; tick
+Choose another one with <b>Options, Directories...</b>; the open windows
+close first, each asking about unsaved changes. Tick
 "Save as default data directory." to use it at every start. Two running
-copies of the program never share one data directory: the second one runs
-without a directory until you choose another.</p>
+copies of the program never share one data directory: a second one started
+on it says so, brings the first to the front and ends.</p>
+<p>A data directory with nothing to open yet greets you with <b>Welcome</b>:
+load the sample plan Shed with its calendar and resources, or make a new
+plan, calendar or resource.</p>
 
 <h3>Files</h3>
 <ul>
