@@ -112,6 +112,8 @@ void NewScheduleInit(WindowHandle dialog, CalDialog& d) {
     platform::ComboAddString(types, "Every Year");
   }
   platform::ComboSetCurSel(types, 0);
+  // The type has a choice made already; what the user types is the name.
+  platform::SetDlgItemFocus(dialog, kEditName);
 }
 
 bool NewScheduleOk(WindowHandle dialog, CalDialog& d) {
@@ -119,7 +121,12 @@ bool NewScheduleOk(WindowHandle dialog, CalDialog& d) {
   std::memset(choice.name, 0, sizeof choice.name);
   SetText(choice.name, platform::GetDlgItemText(dialog, kEditName, kNameChars));
   const std::string_view name = TextOf(choice.name);
-  if (!name.empty() && CalFindScheduleByName(CalWndRecord(d.window), name) >= 0) {
+  // A schedule without a name could not be told from another in the list.
+  if (name.empty()) {
+    childwin::RefuseField(dialog, kEditName, kRefuseNewName, kStrNameMissing);
+    return false;
+  }
+  if (CalFindScheduleByName(CalWndRecord(d.window), name) >= 0) {
     childwin::RefuseField(dialog, kEditName, kRefuseNewName, kStrUniqueName);
     return false;
   }
@@ -146,7 +153,11 @@ bool RenameOk(WindowHandle dialog, CalDialog& d) {
   }
   char name[sizeof entry->schedName] = {};
   SetText(name, platform::GetDlgItemText(dialog, kEditName, kNameChars));
-  if (!TextOf(name).empty() && CalFindScheduleByName(cal, TextOf(name)) >= 0) {
+  if (TextOf(name).empty()) {
+    childwin::RefuseField(dialog, kEditName, kRefuseRename, kStrNameMissing);
+    return false;
+  }
+  if (CalFindScheduleByName(cal, TextOf(name)) >= 0) {
     childwin::RefuseField(dialog, kEditName, kRefuseRename, kStrUniqueName);
     return false;
   }
@@ -217,7 +228,11 @@ bool ScaleOk(WindowHandle dialog, CalDialog& d) {
 constexpr platform::DialogHandlers<CalDialog> kHeaderDialog{
     .init = HeaderInit, .ok = HeaderOk, .fields = kHeaderFields, .procedure = CALDLGHDR};
 constexpr platform::DialogHandlers<CalDialog> kNewScheduleDialog{
-    .init = NewScheduleInit, .ok = NewScheduleOk, .fields = kNameFields, .procedure = CALDLGNEWSCHED};
+    .init = NewScheduleInit,
+    .ok = NewScheduleOk,
+    .fields = kNameFields,
+    .focusSetByInit = true,
+    .procedure = CALDLGNEWSCHED};
 constexpr platform::DialogHandlers<CalDialog> kRenameDialog{
     .init = RenameInit, .ok = RenameOk, .fields = kNameFields, .procedure = CALDLGRENAME};
 constexpr platform::DialogHandlers<CalDialog> kScaleDialog{

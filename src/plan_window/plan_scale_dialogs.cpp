@@ -2,6 +2,7 @@
 // the column and line sizes in the header, and the shift dialog (9035),
 // which moves every event that has its own start.
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -175,7 +176,15 @@ bool ShiftOk(WindowHandle dialog, PlanDialog& d) {
   const std::optional<std::int32_t> shift =
       quantity ? PlanShiftSeconds(*quantity, unit) : std::nullopt;
   if (!shift || !PlanShiftFits(st->plan, *shift)) {
-    childwin::RefuseField(dialog, kIdShiftQuantity, childwin::kRefuseError, kStrShiftOutOfRange);
+    // What the field takes for this plan in the chosen unit; a number out
+    // of it is told so in the program's words first.
+    const PlanShiftRange range = PlanShiftLimits(st->plan, unit);
+    std::string unitName = TextOfValue(kUnits, unit);
+    for (char& c : unitName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string text = "The Time Shift Quantity must be a whole number of " + unitName + " from " +
+                       std::to_string(range.low) + " to " + std::to_string(range.high) + ".";
+    if (quantity) text = std::string(StringText(kStrShiftOutOfRange).value_or("")) + "\n\n" + text;
+    childwin::RefuseFieldText(dialog, kIdShiftQuantity, childwin::kRefuseError, text);
     return false;
   }
   // A shift of nothing (0.5 days is 0) leaves the plan as it is.

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -219,6 +221,24 @@ class MnemonicClick : public QObject {
   }
 };
 
+// Return in an editable combo box of a dialog presses the dialog's default
+// button, as in an edit: the toolkit's combo box keeps the key for itself.
+// With the list dropped down the list takes the key first, and Return
+// chooses from it.
+class ComboReturn : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    auto* dialog = qobject_cast<QDialog*>(static_cast<QWidget*>(obj)->window());
+    if (dialog == nullptr) return false;
+    QCoreApplication::sendEvent(dialog, e);
+    return true;
+  }
+};
+
 void ClickOnMnemonic(QAbstractButton* button) {
   static QPointer<MnemonicClick> filter;
   if (!filter) filter = new MnemonicClick(qApp);
@@ -328,6 +348,7 @@ QWidget* MakeWidget(Window* c, QWidget* parent, ControlKind kind, std::string_vi
         if (IsLive(c) && c->serial == serial) NotifyParent(c, kCbnSelChange);
       });
       combo->installEventFilter(new FocusWatcher(c, combo));
+      if (combo->isEditable()) combo->installEventFilter(new ComboReturn(combo));
       if (QLineEdit* line = combo->lineEdit()) {
         line->installEventFilter(new FocusWatcher(c, line));
         QObject::connect(line, &QLineEdit::textEdited, line, [c, serial](const QString&) {
