@@ -101,6 +101,9 @@ bool HeaderOk(WindowHandle dialog, CalDialog& d) {
 
 // --- New schedule --------------------------------------------------------------
 
+// Whether a schedule name is empty or only blanks: no name to tell it by.
+bool Blank(std::string_view name) { return name.find_first_not_of(" \t") == std::string_view::npos; }
+
 void NewScheduleInit(WindowHandle dialog, CalDialog& d) {
   const CalendarWindowState* st = CalWndState(d.window);
   WindowHandle types = platform::GetDlgItem(dialog, kComboType);
@@ -122,7 +125,7 @@ bool NewScheduleOk(WindowHandle dialog, CalDialog& d) {
   SetText(choice.name, platform::GetDlgItemText(dialog, kEditName, kNameChars));
   const std::string_view name = TextOf(choice.name);
   // A schedule without a name could not be told from another in the list.
-  if (name.empty()) {
+  if (Blank(name)) {
     childwin::RefuseField(dialog, kEditName, kRefuseNewName, kStrNameMissing);
     return false;
   }
@@ -153,7 +156,7 @@ bool RenameOk(WindowHandle dialog, CalDialog& d) {
   }
   char name[sizeof entry->schedName] = {};
   SetText(name, platform::GetDlgItemText(dialog, kEditName, kNameChars));
-  if (TextOf(name).empty()) {
+  if (Blank(TextOf(name))) {
     childwin::RefuseField(dialog, kEditName, kRefuseRename, kStrNameMissing);
     return false;
   }

@@ -541,7 +541,7 @@ int REPORTEVENTDET(DeviceContext* dc, const Rect& band, RptPageState* state, Pla
   money(0, "Total Event Income:", resourceIncome + event.fixedIncome, resourceCost + event.fixedCost, incomeLimited,
         costLimited);
   if (incomeLimited || costLimited) {
-    rows.push_back({0, "", "* a day's charge stopped at the limit of 21,474,836.47: the true total is more", true});
+    rows.push_back({0, "", "* stopped at the money limit (21,474,836.47); the true total is beyond it", true});
   }
   bool first = true;
   for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {

@@ -266,7 +266,9 @@ TEST_F(ListReportTest, PlanPrintDialog) {
         platform::TypeText(dialog, kIdTimeLast, c.to);
       }
       platform::ClickButton(dialog, platform::kIdDialogOk);
-      if (c.focus != 0) EXPECT_EQ(platform::GetFocus(), platform::GetDlgItem(dialog, c.focus)) << c.message;
+      if (c.focus != 0) {
+        EXPECT_EQ(platform::GetFocus(), platform::GetDlgItem(dialog, c.focus)) << c.message;
+      }
     });
     driver.OnDialog(kDlgPrint, [](platform::WindowHandle dialog) {
       platform::ClickButton(dialog, platform::kIdDialogOk);

@@ -390,8 +390,12 @@ TEST_F(ResourceWindowTest, RatesOutsideTheRuleAreRefusedWithTheFieldAndItsRange)
       ASSERT_TRUE(TypeText(w, c.field, c.text));
       const ResourceRecord held = *RscWindowRecord(w);
       if (how == kClose) SendMessage(w, kWmClose, 0, 0);
-      if (how == kSave) EXPECT_EQ(RscSave(w), -1);
-      if (how == kSaveAs) EXPECT_EQ(RscSaveAs(w, "Welder 2"), -1);
+      if (how == kSave) {
+        EXPECT_EQ(RscSave(w), -1);
+      }
+      if (how == kSaveAs) {
+        EXPECT_EQ(RscSaveAs(w, "Welder 2"), -1);
+      }
       ASSERT_TRUE(IsWindow(w));
       ASSERT_EQ(boxes.shown().size(), 1u);
       EXPECT_EQ(boxes.shown()[0].text, c.message);

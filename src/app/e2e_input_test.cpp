@@ -1,0 +1,130 @@
+// The end-to-end cases of checked input: what a person types that a field
+// cannot take is refused with a message naming the field and what it
+// takes, by keys alone; the name of a new schedule goes where it is typed;
+// Return in an event picker opens the chosen event.
+#include "app/e2e_test_support.h"
+#include "calendar/calendar_records.h"
+#include "resources/event_dialogs.h"
+
+namespace tavlin {
+namespace {
+
+using namespace e2e;
+using InputChecks = EndToEnd;
+
+QWidget* FocusIn(QWidget* dialog) {
+  QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && dialog->isAncestorOf(focus) ? focus : dialog;
+}
+
+// A message box's text, answered with Return.
+ModalHandler::Action ReadAndReturn(std::string* text) {
+  return [text](QWidget* box) {
+    if (auto* b = qobject_cast<QMessageBox*>(box)) *text = b->text().toStdString();
+    QTest::keyClick(box, Qt::Key_Return);
+  };
+}
+
+TEST_F(InputChecks, ALetterInARateIsRefusedAndNeverSavedAsZero) {
+  Start();
+  platform::WindowHandle rsc = OpenChild(kRadioResource, "Time Only");
+  ASSERT_NE(rsc, nullptr);
+  const std::string exported = Tool("resource export " + Quote(data_) + " 'Time Only'").out;
+  QWidget* cost = platform::WidgetOf(platform::GetDlgItem(rsc, kRscFieldCostAmount));
+  ASSERT_NE(cost, nullptr);
+  TypeInto(cost, "abc");
+  QTest::keyClick(cost, Qt::Key_Tab);  // on to the minutes: nothing said yet
+
+  // Ctrl+S refuses it: the message names the field and the amounts it
+  // takes, the focus goes back to it, the text is kept, nothing is saved.
+  std::string message;
+  Modal().Expect("Error", ReadAndReturn(&message));
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  EXPECT_EQ(message, "The Cost amount must be a number from 0 to 21,474,836.47.");
+  EXPECT_EQ(QApplication::focusWidget(), cost);
+  EXPECT_EQ(platform::GetWindowText(platform::GetDlgItem(rsc, kRscFieldCostAmount)), "abc");
+  EXPECT_EQ(Tool("resource export " + Quote(data_) + " 'Time Only'").out, exported);
+
+  // Typed over (the text is selected) with an amount too large: refused too.
+  QTest::keyClicks(cost, "999999999");
+  message.clear();
+  Modal().Expect("Error", ReadAndReturn(&message));
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  EXPECT_EQ(message, "The Cost amount must be a number from 0 to 21,474,836.47.");
+
+  // A good amount is saved.
+  TypeInto(cost, "12.5");
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_NE(Tool("resource export " + Quote(data_) + " 'Time Only'").out.find("\"costAmount\": 12.5"),
+            std::string::npos);
+  EXPECT_TRUE(Modal().opened().size() >= 2);
+}
+
+TEST_F(InputChecks, NewScheduleTakesTheTypedNameAndRefusesNone) {
+  Start();
+  platform::WindowHandle cal = OpenChild(kRadioCalendar, "Open");
+  ASSERT_NE(cal, nullptr);
+  QWidget* newButton = platform::WidgetOf(platform::GetDlgItem(cal, kCalButtonNew));
+  ASSERT_NE(newButton, nullptr);
+
+  // Return at once: no name, refused; the dialog stays with the focus in
+  // Name, where the name typed next goes; Return makes the schedule.
+  std::string message;
+  Modal().Expect("New Schedule", [&](QWidget* d) {
+    EXPECT_EQ(FocusIn(d), Control(d, kNameEdit));
+    Modal().Expect("Add Entry", ReadAndReturn(&message));
+    QTest::keyClick(FocusIn(d), Qt::Key_Return);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(FocusIn(d), Control(d, kNameEdit));
+    QTest::keyClicks(FocusIn(d), "Holiday");
+    QTest::keyClick(FocusIn(d), Qt::Key_Return);
+  });
+  QTest::mouseClick(newButton, Qt::LeftButton, {}, newButton->rect().center());
+  ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  Settle();
+  EXPECT_EQ(message, "A name must be entered.");
+  const CalendarRecord* record = CalWndRecord(cal);
+  ASSERT_NE(record, nullptr);
+  EXPECT_GE(CalFindScheduleByName(record, "Holiday"), 0);
+  EXPECT_LT(CalFindScheduleByName(record, ""), 0);
+}
+
+constexpr const char* kTwoEvents =
+    "{\"planName\": \"Shop\", \"columnScale\": \"Week\", \"columnWidth\": 100, \"lineHeight\": 25,"
+    " \"resolutionCount\": 1, \"resolutionUnit\": \"Days\", \"events\": ["
+    "{\"name\": \"Weld\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\","
+    " \"calcMethod\": \"Duration\", \"duration\": 172800,"
+    " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
+    "{\"name\": \"Paint\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\","
+    " \"calcMethod\": \"Duration\", \"duration\": 86400,"
+    " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
+
+TEST_F(InputChecks, ReturnInTheModifyPickerOpensTheChosenEvent) {
+  fs::create_directories(data_);
+  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
+  const std::string json = base_ + "/shop.json";
+  std::ofstream(json) << kTwoEvents;
+  ASSERT_EQ(Tool("plan import " + Quote(data_) + " " + Quote(json)).code, 0);
+  Start();
+  platform::WindowHandle plan = OpenChild(kRadioPlan, "Shop");
+  ASSERT_NE(plan, nullptr);
+
+  std::string opened;
+  Modal().Expect("Modify", [](QWidget* d) {
+    QTest::keyClicks(FocusIn(d), "Paint");
+    QTest::keyClick(FocusIn(d), Qt::Key_Return);
+  });
+  Modal().Expect("Event Information", [&](QWidget* d) {
+    opened = platform::GetDlgItemText(platform::WindowOfNativeWidget(d), kIdEventName);
+    QTest::keyClick(FocusIn(d), Qt::Key_Escape);
+  });
+  ASSERT_TRUE(KeyMenu("&Edit", "&Modify..."));
+  ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  Settle();
+  EXPECT_EQ(opened, "Paint");
+}
+
+}  // namespace
+}  // namespace tavlin
