@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QShortcutEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTextBlock>
 #include <algorithm>
 #include <cctype>
@@ -221,22 +223,29 @@ class MnemonicClick : public QObject {
   }
 };
 
-// Return in an editable combo box of a dialog presses the dialog's default
-// button, as in an edit: the toolkit's combo box keeps the key for itself.
-// With the list dropped down the list takes the key first, and Return
-// chooses from it.
-class ComboReturn : public QObject {
+// Return in the open list of an editable combo box of a dialog chooses the
+// item and then presses the dialog's default button, as Return in the box
+// itself does: the list takes the key to choose, and the press follows once
+// the choice is in the box.
+class ComboListReturn : public QObject {
  public:
-  using QObject::QObject;
-  bool eventFilter(QObject* obj, QEvent* e) override {
+  explicit ComboListReturn(QComboBox* combo) : QObject(combo), combo_(combo) {}
+  bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    auto* dialog = qobject_cast<QDialog*>(static_cast<QWidget*>(obj)->window());
-    if (dialog == nullptr) return false;
-    QCoreApplication::sendEvent(dialog, e);
-    return true;
+    QPointer<QDialog> dialog = qobject_cast<QDialog*>(combo_->window());
+    if (!dialog) return false;
+    QTimer::singleShot(0, dialog, [dialog] {
+      if (!dialog || !dialog->isVisible()) return;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QCoreApplication::sendEvent(dialog, &press);
+    });
+    return false;
   }
+
+ private:
+  QComboBox* combo_;
 };
 
 void ClickOnMnemonic(QAbstractButton* button) {
@@ -348,7 +357,8 @@ QWidget* MakeWidget(Window* c, QWidget* parent, ControlKind kind, std::string_vi
         if (IsLive(c) && c->serial == serial) NotifyParent(c, kCbnSelChange);
       });
       combo->installEventFilter(new FocusWatcher(c, combo));
-      if (combo->isEditable()) combo->installEventFilter(new ComboReturn(combo));
+      // After the list's own filter, which the first call of view() makes.
+      if (combo->isEditable()) combo->view()->installEventFilter(new ComboListReturn(combo));
       if (QLineEdit* line = combo->lineEdit()) {
         line->installEventFilter(new FocusWatcher(c, line));
         QObject::connect(line, &QLineEdit::textEdited, line, [c, serial](const QString&) {
