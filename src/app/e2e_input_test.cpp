@@ -2,6 +2,8 @@
 // cannot take is refused with a message naming the field and what it
 // takes, by keys alone; the name of a new schedule goes where it is typed;
 // Return in an event picker opens the chosen event.
+#include <QAbstractItemView>
+
 #include "app/e2e_test_support.h"
 #include "calendar/calendar_records.h"
 #include "resources/event_dialogs.h"
@@ -124,6 +126,32 @@ TEST_F(InputChecks, ReturnInTheModifyPickerOpensTheChosenEvent) {
   ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
   Settle();
   EXPECT_EQ(opened, "Paint");
+
+  // With the list open (Alt+Down), Return chooses the event there and OK
+  // follows: the sorted list holds Paint, then Weld.
+  opened.clear();
+  Modal().Expect("Modify", [](QWidget* d) {
+    auto* combo = qobject_cast<QComboBox*>(Control(d, kIdPickName));
+    ASSERT_NE(combo, nullptr);
+    QTest::keyClick(FocusIn(d), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return combo->view()->isVisible(); }));
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    // Only keeps a broken build from hanging: a picker still there when
+    // the dialog is long gone otherwise is refused.
+    QTimer::singleShot(3000, d, [d] {
+      ADD_FAILURE() << "Return in the list left the picker open";
+      qobject_cast<QDialog*>(d)->reject();
+    });
+  });
+  Modal().Expect("Event Information", [&](QWidget* d) {
+    opened = platform::GetDlgItemText(platform::WindowOfNativeWidget(d), kIdEventName);
+    QTest::keyClick(FocusIn(d), Qt::Key_Escape);
+  });
+  ASSERT_TRUE(KeyMenu("&Edit", "&Modify..."));
+  ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  Settle();
+  EXPECT_EQ(opened, "Weld");
 }
 
 }  // namespace
