@@ -7,6 +7,8 @@
 #include "app/e2e_test_support.h"
 #include "calendar/calendar_records.h"
 #include "resources/event_dialogs.h"
+#include "resources/plan_dialogs.h"
+#include "resources/report_dialogs.h"
 
 namespace tavlin {
 namespace {
@@ -152,6 +154,65 @@ TEST_F(InputChecks, ReturnInTheModifyPickerOpensTheChosenEvent) {
   ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
   Settle();
   EXPECT_EQ(opened, "Weld");
+}
+
+// The plan's dialogs by keys: each refusal names the field and what it
+// takes, the dialog stays, and nothing is written.
+TEST_F(InputChecks, PlanDialogsNameTheFieldAndWhatItTakes) {
+  fs::create_directories(data_);
+  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
+  const std::string json = base_ + "/shop.json";
+  std::ofstream(json) << kTwoEvents;
+  ASSERT_EQ(Tool("plan import " + Quote(data_) + " " + Quote(json)).code, 0);
+  Start();
+  platform::WindowHandle plan = OpenChild(kRadioPlan, "Shop");
+  ASSERT_NE(plan, nullptr);
+  const auto before = Files();
+
+  // Type into `id`, press Return (OK), read the refusal, Escape.
+  auto refused = [&](QWidget* d, int id, const std::string& text) {
+    std::string message;
+    Modal().Expect("Error", ReadAndReturn(&message));
+    Type(d, id, text);
+    QTest::keyClick(FocusIn(d), Qt::Key_Return);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(FocusIn(d), Control(d, id)) << text;
+    return message;
+  };
+
+  std::string shift;
+  Modal().Expect("Shift All Events", [&](QWidget* d) {
+    shift = refused(d, kIdShiftQuantity, "abc");
+    QTest::keyClick(FocusIn(d), Qt::Key_Escape);
+  });
+  ASSERT_TRUE(KeyMenu("&Options", "Shift &Events..."));
+  ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  EXPECT_EQ(shift.rfind("The Time Shift Quantity must be a whole number of days from -", 0), 0u) << shift;
+
+  std::vector<std::string> event;
+  Modal().Expect("Event Information", [&](QWidget* d) {
+    event.push_back(refused(d, kIdEventDays, "99999"));
+    Type(d, kIdEventDays, "1");
+    event.push_back(refused(d, kIdEventFixedCost, "-1"));
+    QTest::keyClick(FocusIn(d), Qt::Key_Escape);
+  });
+  ASSERT_TRUE(KeyMenu("&Edit", "&New..."));
+  ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  EXPECT_EQ(event, (std::vector<std::string>{"Days must be a whole number from 0 to 24855.",
+                                             "Fixed Cost must be an amount from 0.00 to 21,474,836.47."}));
+
+  std::string layout;
+  Modal().Expect("Plan Detailed Reports", [&](QWidget* d) {
+    Click(d, kIdPlanLayout);
+    Click(d, kIdTimeFrom);
+    Type(d, kIdTimeFirst, "3/5/26");
+    layout = refused(d, kIdTimeLast, "3/2/26");
+    QTest::keyClick(FocusIn(d), Qt::Key_Escape);
+  });
+  ASSERT_TRUE(KeyMenu("&File", "&Print...\tCtrl+P"));
+  ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
+  EXPECT_EQ(layout, "The To time must be after the From time.");
+  EXPECT_EQ(Files(), before);
 }
 
 }  // namespace

@@ -237,8 +237,8 @@ TEST_F(PlanDialogsTest, ScaleChecksWidthHeightAndResolution) {
       {"wide", "0.25", "1", "The width must be within the range from 0.25 to 5.0 inches."},
       {"1", "2.1", "1", "The height must be within the range from 0.1 to 2.0 inches."},
       {"1", "tall", "1", "The height must be within the range from 0.1 to 2.0 inches."},
-      {"1", "0.5", "0", "Enter a number within the range from 1 to 9999."},
-      {"1", "0.5", "x", "Enter a number within the range from 1 to 9999."},
+      {"1", "0.5", "0", "Event Duration Resolution: Enter a number within the range from 1 to 9999."},
+      {"1", "0.5", "x", "Event Duration Resolution: Enter a number within the range from 1 to 9999."},
       {"0.25", "2", "15", nullptr},
       {"5", "0.1", "15", nullptr},
   };

@@ -9,6 +9,7 @@
 
 #include "catalog/records.h"
 #include "childwin/dialog_refuse.h"
+#include "messages/format_text.h"
 #include "plan/plan_edit.h"
 #include "plan/plan_options.h"
 #include "plan_window/plan_dialogs.h"
@@ -114,8 +115,11 @@ bool ReadScale(WindowHandle dialog, PlanScaleFields* out) {
   bool ok = false;
   const long count = platform::GetDlgItemInt(dialog, kIdScaleResolution, &ok, false);
   if (!ok || count < kMinCount || count > kMaxCount) {
-    childwin::RefuseField(dialog, kIdScaleResolution, childwin::kRefuseError, kStrNumberRange,
-                          kMinCount, kMaxCount);
+    // The field named first, then the program's words with the range.
+    const FormatArg range[] = {FormatArg(kMinCount), FormatArg(kMaxCount)};
+    childwin::RefuseFieldText(dialog, kIdScaleResolution, childwin::kRefuseError,
+                              "Event Duration Resolution: " +
+                                  FormatText(StringText(kStrNumberRange).value_or(""), range));
     return false;
   }
   out->columnWidth = PlanInchesToHundredths(*width);
