@@ -181,16 +181,23 @@ void ReadField(ResourceWindowState* s, ResourceRecord* rsc, int field) {
     case kRscFieldIncomeAmount:
     case kRscFieldCostAmount: {
       double amount = 0.0;
-      if (RscAmountRead(platform::GetWindowText(control, 29), &amount)) {
-        (field == kRscFieldCostAmount ? rsc->costAmount : rsc->incomeAmount) = amount;
+      // Each packed field is written by name: no reference to one is taken.
+      if (!RscAmountRead(platform::GetWindowText(control, 29), &amount)) break;
+      if (field == kRscFieldCostAmount) {
+        rsc->costAmount = amount;
+      } else {
+        rsc->incomeAmount = amount;
       }
       break;
     }
     case kRscFieldIncomeMinutes:
     case kRscFieldCostMinutes: {
       std::int32_t minutes = 0;
-      if (RscMinutesRead(platform::GetWindowText(control, 29), &minutes)) {
-        (field == kRscFieldCostMinutes ? rsc->costMinutes : rsc->incomeMinutes) = minutes;
+      if (!RscMinutesRead(platform::GetWindowText(control, 29), &minutes)) break;
+      if (field == kRscFieldCostMinutes) {
+        rsc->costMinutes = minutes;
+      } else {
+        rsc->incomeMinutes = minutes;
       }
       break;
     }
