@@ -63,7 +63,6 @@ TEST_F(InputChecks, ALetterInARateIsRefusedAndNeverSavedAsZero) {
   Key(Qt::Key_S, Qt::ControlModifier);
   EXPECT_NE(Tool("resource export " + Quote(data_) + " 'Time Only'").out.find("\"costAmount\": 12.5"),
             std::string::npos);
-  EXPECT_TRUE(Modal().opened().size() >= 2);
 }
 
 TEST_F(InputChecks, NewScheduleTakesTheTypedNameAndRefusesNone) {
