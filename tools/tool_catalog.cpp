@@ -9,6 +9,7 @@
 #include "catalog/catalog.h"
 #include "plan/data_check.h"
 #include "recfile/rec_file.h"
+#include "resource/resource_record.h"
 #include "strings/string_table.h"
 #include "timefmt/text.h"
 #include "tool_common.h"
@@ -39,18 +40,14 @@ class ResourceChecker : public JsonChecker {
     std::string name, description, notes, calendar, cls;
     std::int64_t usage = 100, cost_minutes = 0, income_minutes = 0;
     double cost = 0.0, income = 0.0;
-    constexpr std::int64_t kMin32 = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
     if (!Text(root, "rscName", "rscName", 15, true, true, &name) ||
         !Text(root, "rscDescription", "rscDescription", 59, false, true, &description) ||
         !Text(root, "rscNotes", "rscNotes", 179, false, false, &notes) ||
         !Text(root, "rscCalendar", "rscCalendar", 15, false, true, &calendar) ||
         !Text(root, "rscClass", "rscClass", 15, false, true, &cls) ||
         !Whole(root, "rscUsage", "rscUsage", 1, 100, false, &usage) ||
-        !Number(root, "costAmount", "costAmount", kMinRate, kMaxRate, false, &cost) ||
-        !Whole(root, "costMinutes", "costMinutes", kMin32, kMax32, false, &cost_minutes) ||
-        !Number(root, "incomeAmount", "incomeAmount", kMinRate, kMaxRate, false, &income) ||
-        !Whole(root, "incomeMinutes", "incomeMinutes", kMin32, kMax32, false, &income_minutes)) {
+        !Rate(root, "costAmount", "costMinutes", &cost, &cost_minutes) ||
+        !Rate(root, "incomeAmount", "incomeMinutes", &income, &income_minutes)) {
       return std::nullopt;
     }
     if (name.empty()) {
@@ -75,9 +72,23 @@ class ResourceChecker : public JsonChecker {
   }
 
  private:
-  // A rate's amount: what 32-bit money in hundredths can hold.
-  static constexpr double kMinRate = -21474836.48;
-  static constexpr double kMaxRate = 21474836.47;
+  // A rate's amount and minutes, by the rule the resource window uses.
+  bool Rate(const Json& root, const char* amountKey, const char* minutesKey, double* amount,
+            std::int64_t* minutes) {
+    constexpr double kAnyDouble = std::numeric_limits<double>::max();
+    constexpr std::int64_t kAnyWhole = std::numeric_limits<std::int64_t>::max();
+    if (!Number(root, amountKey, amountKey, -kAnyDouble, kAnyDouble, false, amount)) return false;
+    if (!RscAmountAllowed(*amount)) {
+      char shown[40];
+      std::snprintf(shown, sizeof shown, "%.15g", *amount);
+      return Fail(amountKey, "must be " + RscAmountAllowedText() + " (is " + shown + ")");
+    }
+    if (!Whole(root, minutesKey, minutesKey, -kAnyWhole, kAnyWhole, false, minutes)) return false;
+    if (!RscMinutesAllowed(*minutes)) {
+      return Fail(minutesKey, "must be " + RscMinutesAllowedText() + " (is " + std::to_string(*minutes) + ")");
+    }
+    return true;
+  }
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "messages/log.h"
 #include "os/files.h"
 #include "recfile/rec_file.h"
+#include "resource/resource_record.h"
 #include "tool_common.h"
 
 namespace tavlin::tool {
@@ -70,7 +71,7 @@ TEST(ResourceJsonTest, RoundTripKeepsEveryField) {
   rsc.costAmount = 12.5;
   rsc.costMinutes = 60;
   rsc.incomeAmount = 0.1 + 0.2;  // needs every digit to come back
-  rsc.incomeMinutes = -1;
+  rsc.incomeMinutes = 999999;
   std::string error;
   auto back = ResourceFromJson(ResourceToJson(rsc), &error);
   ASSERT_TRUE(back) << error;
@@ -94,9 +95,13 @@ TEST(ResourceJsonTest, BadInputNamesTheField) {
       {R"({"rscName": "A", "rscUsage": 50.5})", "rscUsage"},
       {R"({"rscName": "A", "rscDescription": "x", "colour": "red"})", "colour"},
       {R"({"rscName": "A", "costAmount": "12"})", "costAmount"},
-      {R"({"rscName": "A", "costAmount": -21474836.49})", "costAmount"},
+      {R"({"rscName": "A", "costAmount": -0.01})", "costAmount"},
+      {R"({"rscName": "A", "costAmount": 999999999})", "costAmount"},
       {R"({"rscName": "A", "incomeAmount": 21474836.48})", "incomeAmount"},
       {R"({"rscName": "A", "costMinutes": 3000000000})", "costMinutes"},
+      {R"({"rscName": "A", "costMinutes": 1000000})", "costMinutes"},
+      {R"({"rscName": "A", "incomeMinutes": -1})", "incomeMinutes"},
+      {R"({"rscName": "A", "incomeMinutes": 60.5})", "incomeMinutes"},
       {R"({"rscName": "A", "rscCalendar": "A calendar name too long"})", "rscCalendar"},
   };
   for (const auto& c : cases) {
@@ -108,12 +113,19 @@ TEST(ResourceJsonTest, BadInputNamesTheField) {
   auto minimal = ResourceFromJson(R"({"rscName": "Crane"})", &error);
   ASSERT_TRUE(minimal) << error;
   EXPECT_EQ(minimal->rscUsage, 100);
-  // The amounts that 32-bit hundredths hold, both ends included.
-  auto ends = ResourceFromJson(R"({"rscName": "Ends", "costAmount": -21474836.48, "incomeAmount": 21474836.47})",
-                               &error);
+  // The rate rule the resource window uses, both ends included, and its
+  // refusal says what is allowed in the window's words.
+  auto ends = ResourceFromJson(
+      R"({"rscName": "Ends", "costAmount": 0, "costMinutes": 0, "incomeAmount": 21474836.47, "incomeMinutes": 999999})",
+      &error);
   ASSERT_TRUE(ends) << error;
-  EXPECT_EQ(static_cast<double>(ends->costAmount), -21474836.48);
-  EXPECT_EQ(static_cast<double>(ends->incomeAmount), 21474836.47);
+  EXPECT_EQ(+ends->costAmount, 0.0);
+  EXPECT_EQ(+ends->incomeAmount, 21474836.47);
+  EXPECT_EQ(+ends->incomeMinutes, 999999);
+  EXPECT_FALSE(ResourceFromJson(R"({"rscName": "A", "costAmount": 999999999})", &error));
+  EXPECT_EQ(error, "costAmount: must be " + RscAmountAllowedText() + " (is 999999999)");
+  EXPECT_FALSE(ResourceFromJson(R"({"rscName": "A", "costMinutes": -5})", &error));
+  EXPECT_EQ(error, "costMinutes: must be " + RscMinutesAllowedText() + " (is -5)");
 }
 
 // Imports into a full catalog say so, with the number it holds, and write

@@ -85,7 +85,7 @@ class ReportToolTest : public ::testing::Test {
       std::snprintf(name, sizeof name, "Res%03d", i);
       const std::string json = Temp("rsc.json");
       Write(json, std::string("{\"rscName\":\"") + name + "\",\"rscDescription\":\"Row " + std::to_string(i) +
-                      " of the list\",\"incomeAmount\":-20.0,\"incomeMinutes\":60}");
+                      " of the list\",\"incomeAmount\":20.0,\"incomeMinutes\":60}");
       ASSERT_EQ(Tool("resource import '" + *dir_ + "' '" + json + "'").code, 0);
     }
     std::string events;

@@ -1116,4 +1116,43 @@ TEST_F(XServer, AMoveOfAFollowerAndADragUnderLine255) {
   EXPECT_EQ(program_.WaitExit(Later()), 0);
 }
 
+// Return in the Modify picker, at a real screen, with its list open: the
+// list takes the key to choose an event, and OK follows; the event dialog
+// opens.
+TEST_F(XServer, ReturnInThePickersListOpensTheChosenEvent) {
+  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
+  std::ofstream(base_ + "/plan.json") << PlanJson("Shed", "Day");
+  ASSERT_EQ(Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json")).code, 0);
+  StartProgram();
+  std::size_t mark = trace_->Mark();
+  screen_.Key("Down");
+  screen_.Key("Return");
+  ASSERT_NE(trace_->Wait(mark, ChildShown("Plan: Shed"), "the plan window"), nullptr);
+  ASSERT_NE(trace_->Wait(mark, Focused("TAVLIN 2.2 - "), "the plan window with the keys"), nullptr);
+  ASSERT_TRUE(Ready("TAVLIN"));
+  OpenMenuByKey("&Edit");
+  mark = trace_->Mark();
+  screen_.Key("m");
+  ASSERT_NE(trace_->Wait(mark, Shown("Modify"), "the Modify picker"), nullptr);
+  ASSERT_TRUE(Ready("Modify"));
+  mark = trace_->Mark();
+  screen_.Key("alt+Down");
+  ASSERT_NE(trace_->Wait(mark, [](const Trace::Line& l) { return l.size() >= 2 && l[0] == "shown"; }, "the list"),
+            nullptr);
+  screen_.Key("Down");
+  mark = trace_->Mark();
+  screen_.Key("Return");
+  ASSERT_NE(trace_->Wait(mark, Hidden("Modify"), "the picker closed by Return"), nullptr);
+  const Trace::Line* event = trace_->Wait(mark, Shown("Event Information"), "the event dialog");
+  ASSERT_NE(event, nullptr);
+  ASSERT_TRUE(Ready((*event)[2]));
+  screen_.Shot("event dialog from the picker");
+  mark = trace_->Mark();
+  screen_.Key("Escape");
+  ASSERT_NE(trace_->Wait(mark, Hidden((*event)[2]), "the event dialog cancelled"), nullptr);
+  ASSERT_TRUE(Ready("TAVLIN"));
+  screen_.Key("ctrl+q");
+  EXPECT_EQ(program_.WaitExit(Later()), 0);
+}
+
 }  // namespace

@@ -101,6 +101,9 @@ bool HeaderOk(WindowHandle dialog, CalDialog& d) {
 
 // --- New schedule --------------------------------------------------------------
 
+// Whether a schedule name is empty or only blanks: no name to tell it by.
+bool Blank(std::string_view name) { return name.find_first_not_of(" \t") == std::string_view::npos; }
+
 void NewScheduleInit(WindowHandle dialog, CalDialog& d) {
   const CalendarWindowState* st = CalWndState(d.window);
   WindowHandle types = platform::GetDlgItem(dialog, kComboType);
@@ -112,6 +115,8 @@ void NewScheduleInit(WindowHandle dialog, CalDialog& d) {
     platform::ComboAddString(types, "Every Year");
   }
   platform::ComboSetCurSel(types, 0);
+  // The type has a choice made already; what the user types is the name.
+  platform::SetDlgItemFocus(dialog, kEditName);
 }
 
 bool NewScheduleOk(WindowHandle dialog, CalDialog& d) {
@@ -119,7 +124,12 @@ bool NewScheduleOk(WindowHandle dialog, CalDialog& d) {
   std::memset(choice.name, 0, sizeof choice.name);
   SetText(choice.name, platform::GetDlgItemText(dialog, kEditName, kNameChars));
   const std::string_view name = TextOf(choice.name);
-  if (!name.empty() && CalFindScheduleByName(CalWndRecord(d.window), name) >= 0) {
+  // A schedule without a name could not be told from another in the list.
+  if (Blank(name)) {
+    childwin::RefuseField(dialog, kEditName, kRefuseNewName, kStrNameMissing);
+    return false;
+  }
+  if (CalFindScheduleByName(CalWndRecord(d.window), name) >= 0) {
     childwin::RefuseField(dialog, kEditName, kRefuseNewName, kStrUniqueName);
     return false;
   }
@@ -146,7 +156,11 @@ bool RenameOk(WindowHandle dialog, CalDialog& d) {
   }
   char name[sizeof entry->schedName] = {};
   SetText(name, platform::GetDlgItemText(dialog, kEditName, kNameChars));
-  if (!TextOf(name).empty() && CalFindScheduleByName(cal, TextOf(name)) >= 0) {
+  if (Blank(TextOf(name))) {
+    childwin::RefuseField(dialog, kEditName, kRefuseRename, kStrNameMissing);
+    return false;
+  }
+  if (CalFindScheduleByName(cal, TextOf(name)) >= 0) {
     childwin::RefuseField(dialog, kEditName, kRefuseRename, kStrUniqueName);
     return false;
   }
@@ -217,7 +231,11 @@ bool ScaleOk(WindowHandle dialog, CalDialog& d) {
 constexpr platform::DialogHandlers<CalDialog> kHeaderDialog{
     .init = HeaderInit, .ok = HeaderOk, .fields = kHeaderFields, .procedure = CALDLGHDR};
 constexpr platform::DialogHandlers<CalDialog> kNewScheduleDialog{
-    .init = NewScheduleInit, .ok = NewScheduleOk, .fields = kNameFields, .procedure = CALDLGNEWSCHED};
+    .init = NewScheduleInit,
+    .ok = NewScheduleOk,
+    .fields = kNameFields,
+    .focusSetByInit = true,
+    .procedure = CALDLGNEWSCHED};
 constexpr platform::DialogHandlers<CalDialog> kRenameDialog{
     .init = RenameInit, .ok = RenameOk, .fields = kNameFields, .procedure = CALDLGRENAME};
 constexpr platform::DialogHandlers<CalDialog> kScaleDialog{

@@ -2,7 +2,8 @@
 // schedule (9024), the rename (9025) and the profile scale (9032). Each
 // runs in a dialog session (platform/dialog_session.h) on the calendar
 // window it was opened for and works on that window's record and state;
-// each ends with 1 for OK and 2 for Cancel.
+// each ends with 1 for OK and 2 for Cancel. New Schedule starts with the
+// focus in its name, and it and Rename refuse a schedule without a name.
 #pragma once
 
 #include "os/types.h"
@@ -21,7 +22,7 @@ platform::LResult CALDLGSCALE(platform::WindowHandle dialog, unsigned message,
                               platform::WParam wparam, platform::LParam lparam);
 
 // What the new-schedule dialog hands to the window on OK: the name (up to
-// 15 characters, may be empty) and the type code.
+// 15 characters, never empty or only blanks) and the type code.
 struct CalNewScheduleChoice {
   char name[16] = {};
   int type = 0;

@@ -700,6 +700,45 @@ TEST_F(CalendarWindowTest, DuplicateNamesAreRefusedByNewAndRename) {
   EXPECT_EQ(TextOf(St(w).unchanged.schedName), "Salary");
 }
 
+// New Schedule opens with the focus in Name, the type chosen already; a
+// schedule needs a name there and when renamed. Each refusal keeps the
+// dialog open with the focus on Name and changes nothing.
+TEST_F(CalendarWindowTest, NewScheduleStartsInNameAndAScheduleNeedsAName) {
+  WindowHandle w = Open("UNTITLED");
+  struct Case {
+    int dialog;
+    int button;
+    const char* name;
+    const char* caption;
+  } const cases[] = {
+      {kDlgNewSchedule, kCalButtonNew, "", "Add Entry"},
+      {kDlgNewSchedule, kCalButtonNew, "   ", "Add Entry"},
+      {kDlgRenameSchedule, kCalButtonRename, "", "Rename"},
+  };
+  NewSchedule(w, 1, "Payday");
+  const auto before = ListLines(w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + " \"" + c.name + "\"");
+    ScriptedMessageBoxes boxes;
+    ModalDialogDriver driver;
+    driver.OnDialog(c.dialog, [&](WindowHandle d) {
+      if (c.dialog == kDlgNewSchedule) {
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 105));
+      }
+      TypeText(d, 105, c.name);
+      ClickButton(d, 1);
+      EXPECT_TRUE(IsWindow(d)) << "the dialog stays open";
+      EXPECT_EQ(GetFocus(), GetDlgItem(d, 105));
+    });
+    ClickButton(w, c.button);
+    RunPostedMessages();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "A name must be entered.");
+    EXPECT_EQ(boxes.shown()[0].caption, c.caption);
+    EXPECT_EQ(ListLines(w), before);
+  }
+}
+
 TEST_F(CalendarWindowTest, HeaderDialogStoresDescriptionAndClass) {
   CalendarRecord office;
   CalMakeUntitled(&office);

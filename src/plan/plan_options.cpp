@@ -1,5 +1,7 @@
 #include "plan/plan_options.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +153,16 @@ bool PlanShiftFits(const PlanState& state, std::int32_t shift) {
     return moved >= INT32_MIN && moved <= INT32_MAX && TimeInWindow(static_cast<TimeValue>(moved));
   };
   return fits(state.planStart) && (state.planEnd == 0 || fits(state.planEnd));
+}
+
+PlanShiftRange PlanShiftLimits(const PlanState& state, std::uint16_t unit) {
+  const std::int64_t per = unit == kResolutionDays ? 86400 : unit == kResolutionHours ? 3600 : 60;
+  const std::int64_t latest = state.planEnd == 0 ? state.planStart : std::max(state.planStart, state.planEnd);
+  // Room before the start and after the end, in seconds, rounded toward
+  // zero to whole units (the window's last second is kTimeWindowHigh - 1).
+  const std::int64_t before = static_cast<std::int64_t>(kTimeWindowLow) - state.planStart;  // <= 0
+  const std::int64_t after = static_cast<std::int64_t>(kTimeWindowHigh) - 1 - latest;        // >= 0
+  return {before / per, after / per};
 }
 
 int PlanShiftStarts(PlanState* state, PlanRecordChange* change, std::int32_t shift) {

@@ -57,6 +57,13 @@ std::optional<std::int32_t> PlanShiftSeconds(double quantity, std::uint16_t unit
 // Whether the plan start and the plan end moved by `shift` stay in the
 // valid time window. A plan end of 0 (no event timed) is not checked.
 bool PlanShiftFits(const PlanState& state, std::int32_t shift);
+// The whole quantities of `unit` whose shift fits (PlanShiftFits), from
+// `low` to `high`: what the shift dialog tells a user it takes.
+struct PlanShiftRange {
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+};
+PlanShiftRange PlanShiftLimits(const PlanState& state, std::uint16_t unit);
 
 // Adds `shift` to the `startTime` of every event record that has no
 // predecessors (the others follow their predecessors on reload), through

@@ -122,6 +122,18 @@ TEST_F(PlanOptionsRecords, ShiftMustKeepPlanStartAndEndInTheValidWindow) {
   ASSERT_EQ(PlanLoad(empty.get(), true), 1);
   EXPECT_EQ(empty->planEnd, 0);
   EXPECT_TRUE(PlanShiftFits(*empty, 86400));
+
+  // The limits the dialog names are the last shifts that fit, in each unit.
+  for (std::uint16_t unit : {kResolutionDays, kResolutionHours, kResolutionMinutes}) {
+    const std::int64_t per = unit == kResolutionDays ? 86400 : unit == kResolutionHours ? 3600 : 60;
+    const PlanShiftRange range = PlanShiftLimits(*plan, unit);
+    EXPECT_LT(range.low, 0);
+    EXPECT_GT(range.high, 0);
+    EXPECT_TRUE(PlanShiftFits(*plan, static_cast<std::int32_t>(range.low * per))) << unit;
+    EXPECT_FALSE(PlanShiftFits(*plan, static_cast<std::int32_t>((range.low - 1) * per))) << unit;
+    EXPECT_TRUE(PlanShiftFits(*plan, static_cast<std::int32_t>(range.high * per))) << unit;
+    EXPECT_FALSE(PlanShiftFits(*plan, static_cast<std::int32_t>((range.high + 1) * per))) << unit;
+  }
 }
 
 TEST_F(PlanOptionsRecords, ApplyEventColorsGivesEveryEventTheChoiceOnce) {

@@ -147,6 +147,10 @@ static_assert(offsetof(PlanResourceEntry, incomePeriod) == 36);
 
 #pragma pack(pop)
 
+// Whether a stored 32-bit total stands at the money limit, where a total
+// that did not fit was stopped.
+constexpr bool PlanMoneyLimited(std::int32_t cents) { return cents == INT32_MAX || cents == INT32_MIN; }
+
 // Whether an entry is a placeholder: a predecessor name without a record.
 bool PlanIsPlaceholder(const EventEntry& entry);
 
@@ -164,6 +168,11 @@ struct PlanCalc {
   std::uint16_t createStamp2 = 0;
   std::int32_t resourceIncome = 0;  // cents
   std::int32_t resourceCost = 0;    // cents
+  // Whether the total above stopped at the 32-bit money limit (a day's
+  // charge or the sum did not fit): the true amount is beyond it. Never
+  // stored; a stored total at the limit says the same (PlanMoneyLimited).
+  bool incomeLimited = false;
+  bool costLimited = false;
   std::uint16_t resourceCount = 0;  // R, 1-8
   std::int32_t resourceTime[8] = {};   // seconds worked by assignment i
   std::uint16_t resources[8] = {};     // resourcesTable entries
@@ -189,6 +198,8 @@ struct PlanDayStep {
   int endMinute = 0;            // minute of the day the work ends
   std::int32_t cost = 0;        // cents booked for these minutes
   std::int32_t income = 0;
+  bool costLimited = false;     // the charge stopped at the money limit
+  bool incomeLimited = false;
 };
 using PlanDayObserver = std::function<void(const PlanDayStep&)>;
 

@@ -30,8 +30,8 @@ int PlanSummarize(const PlanState& state, PlanSummary* out) {
     durationSum += e.duration;
     out->resourceCost += e.resourceCost;
     out->resourceIncome += e.resourceIncome;
-    out->costLimited |= e.resourceCost == INT32_MIN || e.resourceCost == INT32_MAX;
-    out->incomeLimited |= e.resourceIncome == INT32_MIN || e.resourceIncome == INT32_MAX;
+    out->costLimited |= PlanMoneyLimited(e.resourceCost);
+    out->incomeLimited |= PlanMoneyLimited(e.resourceIncome);
     out->fixedCost += e.fixedCost;
     out->fixedIncome += e.fixedIncome;
     for (int i = 0; i < e.resourceCount && i < kPlanMaxAssignments; ++i) {
@@ -54,6 +54,8 @@ PlanAssignmentMoney PlanMoneyByAssignment(PlanState* state) {
     if (step.mode != booked || step.assignment < 0 || step.assignment >= kPlanMaxAssignments) return;
     money.cost[static_cast<std::size_t>(step.assignment)] += step.cost;
     money.income[static_cast<std::size_t>(step.assignment)] += step.income;
+    money.costLimited[static_cast<std::size_t>(step.assignment)] |= step.costLimited;
+    money.incomeLimited[static_cast<std::size_t>(step.assignment)] |= step.incomeLimited;
   };
   PlanCompute(state);
   state->dayObserver = std::move(savedObserver);

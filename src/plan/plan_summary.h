@@ -53,6 +53,10 @@ int PlanSummarize(const PlanState& state, PlanSummary* out);
 struct PlanAssignmentMoney {
   std::array<std::int64_t, 8> cost{};
   std::array<std::int64_t, 8> income{};
+  // Whether a day's charge of the assignment stopped at the money limit:
+  // its sum is less than the truth.
+  std::array<bool, 8> costLimited{};
+  std::array<bool, 8> incomeLimited{};
 };
 PlanAssignmentMoney PlanMoneyByAssignment(PlanState* state);
 

@@ -52,13 +52,16 @@ int AvailableRuns(const std::uint16_t* segments, Run (&runs)[kSegmentWords]) {
 }
 
 // Cents for `minutes` at `rate` per `period` minutes, truncated toward zero;
-// 0 when the period is not above 0 or the product is not a number.
-std::int64_t Accrual(double rate, std::int32_t period, int minutes) {
+// 0 when the period is not above 0 or the product is not a number. A charge
+// beyond 32 bits stops at the limit and sets `*limited`.
+std::int64_t Accrual(double rate, std::int32_t period, int minutes, bool* limited) {
   if (period <= 0 || minutes <= 0) return 0;
   const double cents = rate * minutes * 100.0 / period;
   if (std::isnan(cents)) return 0;
-  if (cents >= static_cast<double>(kInt32Max)) return kInt32Max;
-  if (cents <= static_cast<double>(kInt32Min)) return kInt32Min;
+  if (cents >= static_cast<double>(kInt32Max) || cents <= static_cast<double>(kInt32Min)) {
+    *limited = true;
+    return cents > 0 ? kInt32Max : kInt32Min;
+  }
   return static_cast<std::int64_t>(std::trunc(cents));
 }
 
@@ -140,8 +143,12 @@ class DayWalk {
     const PlanDayResult r =
         PlanDayWork(bytes != nullptr ? segments : nullptr, c.usages[i], wanted, from, mode_);
 
-    const std::int64_t cost = Accrual(rates_[i].costRate, rates_[i].costPeriod, r.work);
-    const std::int64_t income = Accrual(rates_[i].incomeRate, rates_[i].incomePeriod, r.work);
+    bool costLimited = false;
+    bool incomeLimited = false;
+    const std::int64_t cost = Accrual(rates_[i].costRate, rates_[i].costPeriod, r.work, &costLimited);
+    const std::int64_t income = Accrual(rates_[i].incomeRate, rates_[i].incomePeriod, r.work, &incomeLimited);
+    costLimited_ |= costLimited;
+    incomeLimited_ |= incomeLimited;
     // At most 8 bookings a day of 32-bit amounts, on fewer than 50 000
     // days (no walk passes 2035): the sums stay far inside 64 bits.
     cost_ += cost;
@@ -169,6 +176,8 @@ class DayWalk {
       step.endMinute = r.endMinute;
       step.cost = Clamp32(cost);
       step.income = Clamp32(income);
+      step.costLimited = costLimited;
+      step.incomeLimited = incomeLimited;
       state_->dayObserver(step);
     }
     return r;
@@ -176,8 +185,11 @@ class DayWalk {
 
   // Stores the money booked into the calculation block.
   void Finish() {
-    state_->calc.resourceCost = Clamp32(cost_);
-    state_->calc.resourceIncome = Clamp32(income_);
+    PlanCalc& c = state_->calc;
+    c.resourceCost = Clamp32(cost_);
+    c.resourceIncome = Clamp32(income_);
+    c.costLimited = costLimited_ || c.resourceCost != cost_;
+    c.incomeLimited = incomeLimited_ || c.resourceIncome != income_;
   }
 
  private:
@@ -187,6 +199,8 @@ class DayWalk {
   Rates rates_[kPlanMaxAssignments];
   std::int64_t cost_ = 0;
   std::int64_t income_ = 0;
+  bool costLimited_ = false;
+  bool incomeLimited_ = false;
 };
 
 // Moves `parts`, which stand for `t`, to 00:00 of the next day, and gives
@@ -327,6 +341,7 @@ std::int32_t PlanElapsedForWork(PlanState* state, int count) {
   ListTableLock lock(state->schedulesTable);
   PlanCalc& c = state->calc;
   c.resourceIncome = c.resourceCost = 0;
+  c.incomeLimited = c.costLimited = false;
   DayWalk walk(state, count, 'Q');
   std::int64_t remaining = c.quantityAll;
   TimeValue t = c.start;
@@ -366,6 +381,7 @@ std::int32_t PlanWorkInDuration(PlanState* state, int count) {
   ListTableLock lock(state->schedulesTable);
   PlanCalc& c = state->calc;
   c.resourceIncome = c.resourceCost = 0;
+  c.incomeLimited = c.costLimited = false;
   DayWalk walk(state, count, 'T');
   std::int64_t remaining = c.duration;
   std::int64_t total = 0;

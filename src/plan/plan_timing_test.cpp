@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calendar/calendar_records.h"
+#include "plan/plan_summary.h"
 #include "plan/plan_test_support.h"
 
 namespace tavlin {
@@ -275,6 +276,45 @@ TEST_F(TimingTest, RatesThatAreNoNumbersOrHugeStayInsideTheTotals) {
   const std::int32_t cost = e.resourceCost, income = e.resourceIncome;
   EXPECT_EQ(cost, 0);
   EXPECT_EQ(income, INT32_MAX);
+}
+
+// A total that stopped at the 32-bit money limit says so, whether one day's
+// charge was too large or only the sum of the days; the stored total stays
+// the 32-bit value at the limit, and the per-assignment sums say it too.
+TEST_F(TimingTest, ATotalStoppedAtTheMoneyLimitIsMarkedLimited) {
+  AddResource("Top", 21474836.47, 1, 0, 0);      // one hour's charge is past the limit
+  AddResource("Big", 15000000.0, 480, 1.0, 60);  // a day's charge fits, two days do not
+  struct Case {
+    const char* event;
+    std::int32_t work;
+    const char* resource;
+    bool costLimited;
+    std::int32_t cost;
+  } const cases[] = {
+      {"Hour", kHour, "Top", true, INT32_MAX},
+      {"Day", 8 * kHour, "Big", false, 1500000000},
+      {"Two days", 16 * kHour, "Big", true, INT32_MAX},
+      {"Plain", 10 * kHour, "Costly", false, 12500},
+  };
+  std::vector<EventRecordParts> events;
+  for (const Case& c : cases) {
+    events.push_back(WorkEvent(c.event, kMonday + 8 * kHour, c.work, {{c.resource, "Weekdays"}}));
+  }
+  auto plan = Load(events);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    Times(*plan, c.event);
+    EXPECT_EQ(plan->calc.costLimited, c.costLimited);
+    EXPECT_FALSE(plan->calc.incomeLimited);
+    EXPECT_EQ(plan->calc.resourceCost, c.cost);
+    const EventEntry stored = EntryOf(*plan, c.event);
+    EXPECT_EQ(+stored.resourceCost, c.cost);
+    EXPECT_EQ(PlanMoneyLimited(stored.resourceCost), c.costLimited);
+    // Only a day's charge at the limit marks the assignment's own sum.
+    const PlanAssignmentMoney money = PlanMoneyByAssignment(plan.get());
+    EXPECT_EQ(money.costLimited[0], std::string(c.event) == "Hour");
+    EXPECT_FALSE(money.incomeLimited[0]);
+  }
 }
 
 TEST_F(TimingTest, WorkThatNoCalendarCanGiveEndsAtTheEndOfTheValidWindow) {

@@ -42,9 +42,11 @@ namespace {
 
 
 // Texts of this program's own refusals, where a field needs one.
-constexpr const char* kTextNotWholeNumber = "The number of %s must be a whole number of zero or more.";
+constexpr const char* kTextCountRange = "%s must be a whole number from 0 to %ld.";
 constexpr const char* kTextTooLong = "The time entered is too long: an event must end before 1/1/35.";
-constexpr const char* kTextAmountTooLarge = "The %s amount is too large.  It can be at most %s.";
+constexpr const char* kTextAmountRange = "%s must be an amount from 0.00 to %s.";
+// The note under the totals when a total stopped at the money limit.
+constexpr const char* kTextMoneyLimited = "* total stopped at the limit of 21,474,836.47";
 constexpr const char* kTextNameClosesCycle =
     "Event \"%s\" cannot take this name: an event it follows waits for an event of that name.";
 constexpr const char* kTextNotWritten =
@@ -125,8 +127,9 @@ std::string Formatted(const char* format, std::initializer_list<FormatArg> args)
   return FormatText(format, std::span<const FormatArg>(args.begin(), args.size()));
 }
 
-// A count field: empty is 0; anything but digits is refused.
-bool ReadCount(WindowHandle dialog, int id, std::int64_t* value) {
+// A count field: empty is 0; anything but digits, or more than `most`, is
+// refused.
+bool ReadCount(WindowHandle dialog, int id, std::int64_t most, std::int64_t* value) {
   const std::string text = platform::GetDlgItemText(dialog, id);
   if (text.find_first_not_of(" \t") == std::string::npos) {
     *value = 0;
@@ -135,7 +138,7 @@ bool ReadCount(WindowHandle dialog, int id, std::int64_t* value) {
   bool ok = false;
   const long n = platform::GetDlgItemInt(dialog, id, &ok, false);
   *value = n;
-  return ok;
+  return ok && n >= 0 && n <= most;
 }
 
 // A money field: empty is 0.
@@ -158,6 +161,22 @@ int MethodOfText(const std::string& text, int current) {
     if (EqualIgnoringCase(text, kMethodTexts[i])) return static_cast<int>(i) + 1;
   }
   return current;
+}
+
+int MethodShown(WindowHandle dialog, int current) {
+  WindowHandle methods = platform::GetDlgItem(dialog, kIdEventMethod);
+  return MethodOfText(platform::ComboGetText(methods, platform::ComboGetCurSel(methods)), current);
+}
+
+// The most field `id` (days, hours or minutes) may hold alone: what keeps
+// the amount in the 32-bit seconds an event record holds. A day is 8 hours
+// with "1 Day = 8 Hrs." for the work methods.
+std::int64_t CountMost(WindowHandle dialog, int method, int id) {
+  const bool shortDays = method != kCalcDuration && platform::IsDlgButtonChecked(dialog, kIdEventDayIs8Hours);
+  const std::int64_t unit = id == kIdEventDays    ? (shortDays ? kShortDayHours : kDayHours) * 3600
+                            : id == kIdEventHours ? 3600
+                                                  : 60;
+  return std::numeric_limits<std::int32_t>::max() / unit;
 }
 
 void EnableDayChecks(WindowHandle dialog, bool enable) {
@@ -184,17 +203,15 @@ void FillResourceList(WindowHandle dialog, const PlanState& plan) {
 }
 
 void ShowReadError(EventDialogSession& s, int code) {
+  auto count = [&s](int id, const char* name) {
+    const std::int64_t most = CountMost(s.dialog, MethodShown(s.dialog, s.plan->calc.calcMethod), id);
+    RefuseText(s, id, Formatted(kTextCountRange, {FormatArg(name), FormatArg(static_cast<long>(most))}));
+  };
   switch (code) {
     case kEventReadStart: RefuseWith(s, kIdEventStart, kStrError, kStrTimeEntry); break;
-    case kEventReadDays:
-      RefuseText(s, kIdEventDays, Formatted(kTextNotWholeNumber, {FormatArg("days")}));
-      break;
-    case kEventReadHours:
-      RefuseText(s, kIdEventHours, Formatted(kTextNotWholeNumber, {FormatArg("hours")}));
-      break;
-    case kEventReadMinutes:
-      RefuseText(s, kIdEventMinutes, Formatted(kTextNotWholeNumber, {FormatArg("minutes")}));
-      break;
+    case kEventReadDays: count(kIdEventDays, "Days"); break;
+    case kEventReadHours: count(kIdEventHours, "Hours"); break;
+    case kEventReadMinutes: count(kIdEventMinutes, "Minutes"); break;
     default: RefuseText(s, kIdEventDays, kTextTooLong); break;
   }
 }
@@ -256,17 +273,14 @@ void Init(WindowHandle dialog, EventDialogSession& s) {
   platform::PostMessage(dialog, platform::kWmCommand, platform::MakeWParam(kIdEventCalculate, platform::kBnClicked), 0);
 }
 
-// Reads the fixed amount of field `id`; false after its refusal.
+// Reads the fixed amount of field `id`; false after its refusal, which
+// names the field and the amounts it takes, whatever was wrong (not a
+// number, negative, too large).
 bool ReadFixedAmount(EventDialogSession& s, int id, const char* what, std::int32_t* amount) {
-  switch (ReadMoney(s.dialog, id, amount)) {
-    case MoneyParseResult::kOk: return true;
-    case MoneyParseResult::kTooLarge:
-      RefuseText(s, id,
-                 Formatted(kTextAmountTooLarge,
-                           {FormatArg(what), FormatArg(MoneyText(std::numeric_limits<std::int32_t>::max(), true).c_str())}));
-      return false;
-    default: RefuseWith(s, id, kStrError, kStrAmountNegative, what); return false;
-  }
+  if (ReadMoney(s.dialog, id, amount) == MoneyParseResult::kOk) return true;
+  const std::string most = MoneyText(std::numeric_limits<std::int32_t>::max(), true);
+  RefuseText(s, id, Formatted(kTextAmountRange, {FormatArg(what), FormatArg(most.c_str())}));
+  return false;
 }
 
 // The fields OK stores, after the calculation block is read from them;
@@ -281,8 +295,8 @@ bool ReadFields(EventDialogSession& s, PlanEventFields* f) {
   }
   f->description = platform::GetDlgItemText(dialog, kIdEventDescription, kDescriptionChars);
   f->eventClass = platform::GetDlgItemText(dialog, kIdEventClass, kClassChars);
-  if (!ReadFixedAmount(s, kIdEventFixedIncome, "Income", &f->fixedIncome)) return false;
-  if (!ReadFixedAmount(s, kIdEventFixedCost, "Expense", &f->fixedCost)) return false;
+  if (!ReadFixedAmount(s, kIdEventFixedIncome, "Fixed Income", &f->fixedIncome)) return false;
+  if (!ReadFixedAmount(s, kIdEventFixedCost, "Fixed Cost", &f->fixedCost)) return false;
   bool ok = false;
   const long line = platform::GetDlgItemInt(dialog, kIdEventLine, &ok, true);
   if (!ok || line < 1 || line > kPlanMaxLine) {
@@ -438,12 +452,13 @@ int PlanEventRead(WindowHandle dialog, PlanState* state) {
   if (start == 0) start = ParseStart(dialog);
   if (start == 0) return kEventReadStart;
 
-  WindowHandle methods = platform::GetDlgItem(dialog, kIdEventMethod);
-  const int method = MethodOfText(platform::ComboGetText(methods, platform::ComboGetCurSel(methods)), c.calcMethod);
+  const int method = MethodShown(dialog, c.calcMethod);
   std::int64_t days = 0, hours = 0, minutes = 0;
-  if (!ReadCount(dialog, kIdEventDays, &days)) return kEventReadDays;
-  if (!ReadCount(dialog, kIdEventHours, &hours)) return kEventReadHours;
-  if (!ReadCount(dialog, kIdEventMinutes, &minutes)) return kEventReadMinutes;
+  if (!ReadCount(dialog, kIdEventDays, CountMost(dialog, method, kIdEventDays), &days)) return kEventReadDays;
+  if (!ReadCount(dialog, kIdEventHours, CountMost(dialog, method, kIdEventHours), &hours)) return kEventReadHours;
+  if (!ReadCount(dialog, kIdEventMinutes, CountMost(dialog, method, kIdEventMinutes), &minutes)) {
+    return kEventReadMinutes;
+  }
   if (method != kCalcDuration && platform::IsDlgButtonChecked(dialog, kIdEventDayIs8Hours)) {
     hours += kShortDayHours * days;
     days = 0;
@@ -508,13 +523,19 @@ void ShowWork(WindowHandle dialog, const PlanCalc& c) {
   ShowAmount(dialog, days, hours, minutes);
 }
 
+// The totals; one that stopped at the money limit is marked "*" and the
+// note under them says what that means.
 void ShowMoney(WindowHandle dialog, const PlanCalc& c) {
   const std::int64_t income = static_cast<std::int64_t>(c.resourceIncome) + MoneyOrZero(dialog, kIdEventFixedIncome);
   const std::int64_t cost = static_cast<std::int64_t>(c.resourceCost) + MoneyOrZero(dialog, kIdEventFixedCost);
-  platform::SetDlgItemText(dialog, kIdEventTotalIncome, MoneyText64(income, true));
-  platform::SetDlgItemText(dialog, kIdEventTotalCost, MoneyText64(cost, true));
-  platform::SetDlgItemText(dialog, kIdEventResourceIncome, MoneyText(c.resourceIncome, true));
-  platform::SetDlgItemText(dialog, kIdEventResourceCost, MoneyText(c.resourceCost, true));
+  const std::string incomeMark = c.incomeLimited ? "*" : "";
+  const std::string costMark = c.costLimited ? "*" : "";
+  platform::SetDlgItemText(dialog, kIdEventTotalIncome, MoneyText64(income, true) + incomeMark);
+  platform::SetDlgItemText(dialog, kIdEventTotalCost, MoneyText64(cost, true) + costMark);
+  platform::SetDlgItemText(dialog, kIdEventResourceIncome, MoneyText(c.resourceIncome, true) + incomeMark);
+  platform::SetDlgItemText(dialog, kIdEventResourceCost, MoneyText(c.resourceCost, true) + costMark);
+  platform::SetDlgItemText(dialog, kIdEventMoneyNote,
+                           c.incomeLimited || c.costLimited ? kTextMoneyLimited : "");
 }
 
 void ShowUsage(WindowHandle dialog, const PlanState& state) {

@@ -14,13 +14,17 @@
 //
 // Where the dialogs are stricter than a literal reading, on purpose:
 //  - a number field that does not read as a whole number (days, hours,
-//    minutes, line, the money fields) is refused with a message and the
-//    focus on it, never read as 0; an empty days, hours, minutes or money
-//    field counts as 0;
-//  - an amount of time that does not fit, or a duration that would end the
-//    event past the valid time window, is refused;
-//  - a fixed amount above 21,474,836.47 is refused as too large, not as
-//    negative;
+//    minutes, line, the money fields) is refused with a message that names
+//    the field and what it takes, and the focus on it, never read as 0; an
+//    empty days, hours, minutes or money field counts as 0;
+//  - days, hours and minutes each hold at most what 32-bit seconds can
+//    (24855 days, 74565 days of 8 hours, 596523 hours, 35791394 minutes);
+//    an amount that does not fit together, or a duration that would end
+//    the event past the valid time window, is refused;
+//  - a fixed amount is refused alike when it is no number, negative or
+//    above 21,474,836.47, naming Fixed Cost or Fixed Income;
+//  - a money total that stopped at the 32-bit limit is marked "*" and a
+//    note under the totals says so;
 //  - the event lists offer only events that have a record: a name that is
 //    only a placeholder for a missing record can be neither edited nor made
 //    a predecessor (its successor could never be timed);

@@ -135,15 +135,28 @@ TEST_F(EventDialogTest, EachFieldRefusesWhatItCannotTakeAndNothingIsWritten) {
       {"line not a number", [](WindowHandle d) { TypeText(d, kIdEventLine, "x1"); },
        "The line number must be within the range from 1 to 255.", kIdEventLine},
       {"negative income", [](WindowHandle d) { TypeText(d, kIdEventFixedIncome, "-1"); },
-       "The Income amount must be zero or a positive value.", kIdEventFixedIncome},
+       "Fixed Income must be an amount from 0.00 to 21,474,836.47.", kIdEventFixedIncome},
+      {"negative cost", [](WindowHandle d) { TypeText(d, kIdEventFixedCost, "-0.01"); },
+       "Fixed Cost must be an amount from 0.00 to 21,474,836.47.", kIdEventFixedCost},
       {"cost not a number", [](WindowHandle d) { TypeText(d, kIdEventFixedCost, "12a"); },
-       "The Expense amount must be zero or a positive value.", kIdEventFixedCost},
+       "Fixed Cost must be an amount from 0.00 to 21,474,836.47.", kIdEventFixedCost},
       {"income too large", [](WindowHandle d) { TypeText(d, kIdEventFixedIncome, "99999999"); },
-       "The Income amount is too large.  It can be at most 21,474,836.47.", kIdEventFixedIncome},
+       "Fixed Income must be an amount from 0.00 to 21,474,836.47.", kIdEventFixedIncome},
       {"days not a number", [](WindowHandle d) { TypeText(d, kIdEventDays, "two"); },
-       "The number of days must be a whole number of zero or more.", kIdEventDays},
+       "Days must be a whole number from 0 to 24855.", kIdEventDays},
+      {"days past 32 bits of seconds", [](WindowHandle d) { TypeText(d, kIdEventDays, "99999"); },
+       "Days must be a whole number from 0 to 24855.", kIdEventDays},
+      {"days of 8 hours past 32 bits of seconds",
+       [](WindowHandle d) {
+         ChooseComboItem(d, kIdEventMethod, kMethodTimeForAll);
+         ClickButton(d, kIdEventDayIs8Hours);
+         TypeText(d, kIdEventDays, "80000");
+       },
+       "Days must be a whole number from 0 to 74565.", kIdEventDays},
+      {"hours not a number", [](WindowHandle d) { TypeText(d, kIdEventHours, "1.5"); },
+       "Hours must be a whole number from 0 to 596523.", kIdEventHours},
       {"negative minutes", [](WindowHandle d) { TypeText(d, kIdEventMinutes, "-5"); },
-       "The number of minutes must be a whole number of zero or more.", kIdEventMinutes},
+       "Minutes must be a whole number from 0 to 35791394.", kIdEventMinutes},
       {"start not a date", [](WindowHandle d) { TypeText(d, kIdEventStart, "13/45/26 8:00"); },
        "Enter the time in \"mm/dd/yy hh:mm\" format.", kIdEventStart},
       {"an end past the valid window", [](WindowHandle d) { TypeText(d, kIdEventDays, "24000"); },
@@ -169,6 +182,37 @@ TEST_F(EventDialogTest, EachFieldRefusesWhatItCannotTakeAndNothingIsWritten) {
   }
 }
 
+// A total that stopped at the money limit is marked and explained; with a
+// smaller rate nothing is marked and the note is empty.
+TEST_F(EventDialogTest, ATotalAtTheMoneyLimitIsMarkedAndExplained) {
+  AddResource("Top", 21474836.47, 1, 0, 0);
+  AddResource("Cheap", 1.0, 60, 0, 0);
+  struct Case {
+    const char* resource;
+    const char* resourceCost;
+    const char* totalCost;
+    const char* note;
+  } const cases[] = {
+      {"Top", "21,474,836.47*", "21,474,836.52*", "* total stopped at the limit of 21,474,836.47"},
+      {"Cheap", "1.00", "1.05", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resource);
+    EventRecordParts e = plantest::Event(c.resource, kCalcDuration, At(2026, 3, 2, 8), {{c.resource, "Open"}});
+    e.fixed.duration = 3600;
+    e.fixed.line = 2;
+    e.fixed.fixedCost = 5;
+    WindowHandle w = Open({e}, std::string("P") + c.resource);
+    EventDialog(w, c.resource, [&](WindowHandle d) {
+      EXPECT_EQ(GetDlgItemText(d, kIdEventResourceCost), c.resourceCost);
+      EXPECT_EQ(GetDlgItemText(d, kIdEventTotalCost), c.totalCost);
+      EXPECT_EQ(GetDlgItemText(d, kIdEventResourceIncome), "0.00");
+      EXPECT_EQ(GetDlgItemText(d, kIdEventMoneyNote), c.note);
+      ClickButton(d, kIdDialogCancel);
+    });
+  }
+}
+
 TEST_F(EventDialogTest, LeavingAWrongFieldTellsOnceAndCancelStillLeaves) {
   WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400)});
   ScriptedMessageBoxes boxes;
@@ -184,7 +228,7 @@ TEST_F(EventDialogTest, LeavingAWrongFieldTellsOnceAndCancelStillLeaves) {
             }),
             kIdDialogCancel);
   ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(boxes.shown()[0].text, "The number of days must be a whole number of zero or more.");
+  EXPECT_EQ(boxes.shown()[0].text, "Days must be a whole number from 0 to 24855.");
 }
 
 TEST_F(EventDialogTest, EightHourDaysGiveSixteenHoursShownBackAsTwoDays) {
@@ -647,6 +691,73 @@ TEST_F(EventDialogTest, EnterModifyAndDuplicateOpenTheDialogOnTheirEvent) {
   EXPECT_EQ(+Event(w, "Copy").line, 6);
   EXPECT_EQ(+Event(w, "Copy").duration, 86400);
   EXPECT_TRUE(driver.unhandled().empty());
+}
+
+// Return in a picker's name box presses OK on the name typed or chosen
+// there, for each of the three commands that use the picker.
+TEST_F(EventDialogTest, ReturnInAPickerPressesOk) {
+  struct Case {
+    int command;
+    int picker;
+    const char* chosen;
+  } const cases[] = {
+      {childwin::kCmdEventModify, kDlgModifyEvent, "B"},
+      {childwin::kCmdEventDuplicate, kDlgDuplicateEvent, "A"},
+      {childwin::kCmdEventDelete, kDlgDeleteEvent, "B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picker);
+    WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400, 2), Fixed("B", At(2026, 3, 3), 3600, 3)},
+                          "P" + std::to_string(c.picker));
+    ModalDialogDriver driver;
+    driver.OnDialog(c.picker, [&](WindowHandle d) {
+      TypeText(d, kIdPickName, c.chosen);
+      PressKey(GetDlgItem(d, kIdPickName), kVkReturn);
+    });
+    std::string opened;
+    driver.OnDialog(kDlgEvent, [&](WindowHandle d) {
+      opened = GetDlgItemText(d, kIdEventName);
+      ClickButton(d, kIdDialogCancel);
+    });
+    SendMessage(St(w).window, kWmCommand, MakeWParam(c.command, 0), 0);
+    RunPostedMessages();
+    if (c.command == childwin::kCmdEventDelete) {
+      EXPECT_FALSE(Has(w, c.chosen));
+    }
+    if (c.command == childwin::kCmdEventModify) {
+      EXPECT_EQ(opened, c.chosen);
+    }
+    if (c.command == childwin::kCmdEventDuplicate) {
+      EXPECT_FALSE(opened.empty());  // the copy's dialog
+    }
+    EXPECT_TRUE(driver.unhandled().empty());
+  }
+}
+
+// A double click on an event of the predecessor dialog's list inserts it,
+// as the Insert button does, refusals included.
+TEST_F(EventDialogTest, DoubleClickInsertsAPredecessor) {
+  WindowHandle w = Open({Fixed("A", At(2026, 3, 2), 86400), Fixed("B", At(2026, 3, 2), 3600, 2),
+                         Fixed("C", At(2026, 3, 3), 3600, 3)});
+  ScriptedMessageBoxes boxes;
+  std::vector<std::string> chosen;
+  EventDialog(w, "C", [&](WindowHandle d) {
+    ModalDialogDriver inner;
+    inner.OnDialog(kDlgPredecessors, [&](WindowHandle p) {
+      DoubleClickListItem(p, kIdPriorExisting, 1);  // B
+      ListSetCurSel(GetDlgItem(p, kIdPriorSelected), -1);
+      DoubleClickListItem(p, kIdPriorExisting, 0);  // A
+      DoubleClickListItem(p, kIdPriorExisting, 0);  // A again: refused
+      chosen = ListTexts(p, kIdPriorSelected);
+      ClickButton(p, kIdDialogOk);
+    });
+    ClickButton(d, kIdEventPredecessors);
+    EXPECT_EQ(ListTexts(d, kIdEventPredecessorList), chosen);
+    ClickButton(d, kIdDialogCancel);
+  });
+  EXPECT_EQ(chosen, (std::vector<std::string>{"B", "A"}));
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(boxes.shown()[0].text, "The predecessor \"A\" is already specified.");
 }
 
 }  // namespace

@@ -115,6 +115,11 @@ bool PriorCancel(WindowHandle, EventDialogSession& s) {
 }
 
 bool PriorCommand(WindowHandle dialog, EventDialogSession&, int id, unsigned notification) {
+  // A double click on an event of the list inserts it, as Insert does.
+  if (id == kIdPriorExisting && notification == platform::kLbnDblClk) {
+    PriorInsert(dialog);
+    return true;
+  }
   if (notification != platform::kBnClicked) return false;
   switch (id) {
     case kIdListInsert: PriorInsert(dialog); return true;

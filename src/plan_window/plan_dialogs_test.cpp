@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "plan/plan_colors.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_load.h"
+#include "plan/plan_options.h"
 #include "plan/plan_test_support.h"
 #include "plan_window/plan_window.h"
 #include "plan_window/plan_window_state.h"
@@ -237,8 +239,8 @@ TEST_F(PlanDialogsTest, ScaleChecksWidthHeightAndResolution) {
       {"wide", "0.25", "1", "The width must be within the range from 0.25 to 5.0 inches."},
       {"1", "2.1", "1", "The height must be within the range from 0.1 to 2.0 inches."},
       {"1", "tall", "1", "The height must be within the range from 0.1 to 2.0 inches."},
-      {"1", "0.5", "0", "Enter a number within the range from 1 to 9999."},
-      {"1", "0.5", "x", "Enter a number within the range from 1 to 9999."},
+      {"1", "0.5", "0", "Event Duration Resolution: Enter a number within the range from 1 to 9999."},
+      {"1", "0.5", "x", "Event Duration Resolution: Enter a number within the range from 1 to 9999."},
       {"0.25", "2", "15", nullptr},
       {"5", "0.1", "15", nullptr},
   };
@@ -293,7 +295,7 @@ TEST_F(PlanDialogsTest, ScaleOkWithoutChangesWritesNothing) {
 TEST_F(PlanDialogsTest, ShiftMovesOwnStartsAndReloadsAndRefusesWhatItCannotDo) {
   MakePlan(ThreeEvents());
   WindowHandle w = Open();
-  auto shift = [&](const char* quantity, const char* unit, const char* refusal) {
+  auto shift = [&](const char* quantity, const char* unit, std::optional<std::string> refusal) {
     ScriptedMessageBoxes boxes;
     Command(w, childwin::kCmdShiftEvents, kDlgPlanShift, [&](WindowHandle d) {
       EXPECT_EQ(GetDlgItemText(d, kIdShiftQuantity), "0");
@@ -302,20 +304,31 @@ TEST_F(PlanDialogsTest, ShiftMovesOwnStartsAndReloadsAndRefusesWhatItCannotDo) {
       ClickButton(d, kIdDialogOk);
       if (refusal) {
         ASSERT_EQ(boxes.shown().size(), 1u) << quantity;
-        EXPECT_EQ(boxes.shown()[0].text, refusal);
+        EXPECT_EQ(boxes.shown()[0].text, *refusal);
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, kIdShiftQuantity));
         ClickButton(d, kIdDialogCancel);
       }
     });
   };
   const Records before = AllRecords(w);
-  const char* kRange = "New times will be out of range.  Try a smaller shift.";
-  shift("0.5", "Days", nullptr);  // a shift of nothing
-  shift("soon", "Days", kRange);
-  shift("-20000", "Days", kRange);
+  // The refusal names the field and the whole numbers of the unit that keep
+  // this plan inside the valid window; a number out of them is told so in
+  // the program's words first.
+  auto takes = [&](std::uint16_t unit, const char* name) {
+    const PlanShiftRange range = PlanShiftLimits(St(w).plan, unit);
+    return "The Time Shift Quantity must be a whole number of " + std::string(name) + " from " +
+           std::to_string(range.low) + " to " + std::to_string(range.high) + ".";
+  };
+  const std::string kOut = "New times will be out of range.  Try a smaller shift.\n\n";
+  shift("0.5", "Days", std::nullopt);  // a shift of nothing
+  shift("soon", "Days", takes(kResolutionDays, "days"));
+  shift("", "Hours", takes(kResolutionHours, "hours"));
+  shift("-20000", "Days", kOut + takes(kResolutionDays, "days"));
+  shift("99999999", "Minutes", kOut + takes(kResolutionMinutes, "minutes"));
   EXPECT_EQ(AllRecords(w), before);
   EXPECT_FALSE(St(w).plan.modified);
 
-  shift("-2", "Hours", nullptr);
+  shift("-2", "Hours", std::nullopt);
   EXPECT_EQ(TimeValue{EventOf(w, "A").startTime}, At(2026, 3, 2, 6));
   EXPECT_EQ(TimeValue{EventOf(w, "C").startTime}, At(2026, 3, 3, 22));
   EXPECT_EQ(TimeValue{EventOf(w, "B").startTime}, At(2026, 3, 20));  // follows A

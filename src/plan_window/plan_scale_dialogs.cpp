@@ -2,12 +2,14 @@
 // the column and line sizes in the header, and the shift dialog (9035),
 // which moves every event that has its own start.
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "catalog/records.h"
 #include "childwin/dialog_refuse.h"
+#include "messages/format_text.h"
 #include "plan/plan_edit.h"
 #include "plan/plan_options.h"
 #include "plan_window/plan_dialogs.h"
@@ -113,8 +115,11 @@ bool ReadScale(WindowHandle dialog, PlanScaleFields* out) {
   bool ok = false;
   const long count = platform::GetDlgItemInt(dialog, kIdScaleResolution, &ok, false);
   if (!ok || count < kMinCount || count > kMaxCount) {
-    childwin::RefuseField(dialog, kIdScaleResolution, childwin::kRefuseError, kStrNumberRange,
-                          kMinCount, kMaxCount);
+    // The field named first, then the program's words with the range.
+    const FormatArg range[] = {FormatArg(kMinCount), FormatArg(kMaxCount)};
+    childwin::RefuseFieldText(dialog, kIdScaleResolution, childwin::kRefuseError,
+                              "Event Duration Resolution: " +
+                                  FormatText(StringText(kStrNumberRange).value_or(""), range));
     return false;
   }
   out->columnWidth = PlanInchesToHundredths(*width);
@@ -175,7 +180,15 @@ bool ShiftOk(WindowHandle dialog, PlanDialog& d) {
   const std::optional<std::int32_t> shift =
       quantity ? PlanShiftSeconds(*quantity, unit) : std::nullopt;
   if (!shift || !PlanShiftFits(st->plan, *shift)) {
-    childwin::RefuseField(dialog, kIdShiftQuantity, childwin::kRefuseError, kStrShiftOutOfRange);
+    // What the field takes for this plan in the chosen unit; a number out
+    // of it is told so in the program's words first.
+    const PlanShiftRange range = PlanShiftLimits(st->plan, unit);
+    std::string unitName = TextOfValue(kUnits, unit);
+    for (char& c : unitName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string text = "The Time Shift Quantity must be a whole number of " + unitName + " from " +
+                       std::to_string(range.low) + " to " + std::to_string(range.high) + ".";
+    if (quantity) text = std::string(StringText(kStrShiftOutOfRange).value_or("")) + "\n\n" + text;
+    childwin::RefuseFieldText(dialog, kIdShiftQuantity, childwin::kRefuseError, text);
     return false;
   }
   // A shift of nothing (0.5 days is 0) leaves the plan as it is.

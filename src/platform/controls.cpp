@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +21,7 @@
 #include <QShortcutEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTextBlock>
 #include <algorithm>
 #include <cctype>
@@ -219,6 +223,31 @@ class MnemonicClick : public QObject {
   }
 };
 
+// Return in the open list of an editable combo box of a dialog chooses the
+// item and then presses the dialog's default button, as Return in the box
+// itself does: the list takes the key to choose, and the press follows once
+// the choice is in the box.
+class ComboListReturn : public QObject {
+ public:
+  explicit ComboListReturn(QComboBox* combo) : QObject(combo), combo_(combo) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    QPointer<QDialog> dialog = qobject_cast<QDialog*>(combo_->window());
+    if (!dialog) return false;
+    QTimer::singleShot(0, dialog, [dialog] {
+      if (!dialog || !dialog->isVisible()) return;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QCoreApplication::sendEvent(dialog, &press);
+    });
+    return false;
+  }
+
+ private:
+  QComboBox* combo_;
+};
+
 void ClickOnMnemonic(QAbstractButton* button) {
   static QPointer<MnemonicClick> filter;
   if (!filter) filter = new MnemonicClick(qApp);
@@ -328,6 +357,8 @@ QWidget* MakeWidget(Window* c, QWidget* parent, ControlKind kind, std::string_vi
         if (IsLive(c) && c->serial == serial) NotifyParent(c, kCbnSelChange);
       });
       combo->installEventFilter(new FocusWatcher(c, combo));
+      // After the list's own filter, which the first call of view() makes.
+      if (combo->isEditable()) combo->view()->installEventFilter(new ComboListReturn(combo));
       if (QLineEdit* line = combo->lineEdit()) {
         line->installEventFilter(new FocusWatcher(c, line));
         QObject::connect(line, &QLineEdit::textEdited, line, [c, serial](const QString&) {

@@ -1,6 +1,7 @@
 // The detail reports: one calendar, one resource, one event, a plan
 // summary, each as a labelled form.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -507,9 +508,12 @@ int REPORTEVENTDET(DeviceContext* dc, const Rect& band, RptPageState* state, Pla
                              : c.calcMethod == kCalcTimePerResource ? c.quantityPerResource
                                                                      : c.duration;
   rows.push_back({0, "Quantity:", DurationText(quantity, "d L h:i")});
-  auto money = [&](int blank, const char* label, std::int64_t income, std::int64_t cost) {
-    FormRow r(blank, label, MoneyText64(income, true));
-    r.side = MoneyText64(cost, true);
+  // A sum with a charge that stopped at the money limit is marked "*" and a
+  // note after the money says what the mark means.
+  auto money = [&](int blank, const char* label, std::int64_t income, std::int64_t cost, bool incomeLimited = false,
+                   bool costLimited = false) {
+    FormRow r(blank, label, MoneyText64(income, true) + (incomeLimited ? "*" : ""));
+    r.side = MoneyText64(cost, true) + (costLimited ? "*" : "");
     r.sideCells = 14;
     r.money = true;
     rows.push_back(r);
@@ -526,9 +530,19 @@ int REPORTEVENTDET(DeviceContext* dc, const Rect& band, RptPageState* state, Pla
   };
   const std::int64_t resourceIncome = total(c.resourceIncome, byAssignment.income);
   const std::int64_t resourceCost = total(c.resourceCost, byAssignment.cost);
-  money(1, "Total Resource Income:", resourceIncome, resourceCost);
+  auto any = [&](const std::array<bool, 8>& limited) {
+    return std::any_of(limited.begin(), limited.begin() + std::clamp<int>(c.resourceCount, 0, kPlanMaxAssignments),
+                       [](bool b) { return b; });
+  };
+  const bool incomeLimited = c.incomeLimited || PlanMoneyLimited(c.resourceIncome) || any(byAssignment.incomeLimited);
+  const bool costLimited = c.costLimited || PlanMoneyLimited(c.resourceCost) || any(byAssignment.costLimited);
+  money(1, "Total Resource Income:", resourceIncome, resourceCost, incomeLimited, costLimited);
   money(0, "Fixed Event Income:", event.fixedIncome, event.fixedCost);
-  money(0, "Total Event Income:", resourceIncome + event.fixedIncome, resourceCost + event.fixedCost);
+  money(0, "Total Event Income:", resourceIncome + event.fixedIncome, resourceCost + event.fixedCost, incomeLimited,
+        costLimited);
+  if (incomeLimited || costLimited) {
+    rows.push_back({0, "", "* stopped at the money limit (21,474,836.47); the true total is beyond it", true});
+  }
   bool first = true;
   for (int i = 0; i < c.resourceCount && i < kPlanMaxAssignments; ++i) {
     PlanResourceEntry r;
@@ -540,7 +554,8 @@ int REPORTEVENTDET(DeviceContext* dc, const Rect& band, RptPageState* state, Pla
     first = false;
     rows.push_back({0, "Time:", DurationText(c.resourceTime[i], "1")});
     money(0, "Income:", byAssignment.income[static_cast<std::size_t>(i)],
-          byAssignment.cost[static_cast<std::size_t>(i)]);
+          byAssignment.cost[static_cast<std::size_t>(i)], byAssignment.incomeLimited[static_cast<std::size_t>(i)],
+          byAssignment.costLimited[static_cast<std::size_t>(i)]);
   }
   if (c.predecessorCount == 0) {
     rows.push_back({1, "Predecessors:", "(none)"});

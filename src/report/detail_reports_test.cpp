@@ -445,11 +445,17 @@ TEST_F(EventDetailTest, LargeAmountsAreWholeAndAddUp) {
   const Printed p = PrintEvent(plan.get(), "Flood", fields);
   ASSERT_EQ(p.pages.size(), 1u);
   const std::vector<std::string> lines = Lines(p.pages[0]);
-  EXPECT_TRUE(AnyLine(lines, "Total Resource Income: -54,949,672.96 Cost: 0.00")) << ::testing::PrintToString(lines);
-  EXPECT_TRUE(AnyLine(lines, "Income: -42,949,672.96 Cost: 0.00"));
+  // Drain's day stopped at the limit: its line and the totals with it are
+  // marked, and a note says what the mark means; Pump's line is whole.
+  EXPECT_TRUE(AnyLine(lines, "Total Resource Income: -54,949,672.96* Cost: 0.00")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(AnyLine(lines, "Income: -42,949,672.96* Cost: 0.00"));
   EXPECT_TRUE(AnyLine(lines, "Income: -12,000,000.00 Cost: 0.00"));
   EXPECT_TRUE(AnyLine(lines, "Fixed Event Income: -1.00 Cost: 0.00"));
-  EXPECT_TRUE(AnyLine(lines, "Total Event Income: -54,949,673.96 Cost: 0.00"));
+  EXPECT_TRUE(AnyLine(lines, "Total Event Income: -54,949,673.96* Cost: 0.00"));
+  // The note wraps in the value column as the program's notes do.
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("* stopped at the money limit", 0) == 0 && l.find("beyond it") != std::string::npos;
+  })) << ::testing::PrintToString(lines);
   // The plan summary sums the events' stored totals, which stopped at the
   // 32-bit limit: it says so.
   const Printed summary = Print("Plan Summary", [&](auto dc, auto band, auto st) {

@@ -223,16 +223,25 @@ TEST_F(ListReportTest, PlanPrintDialog) {
   auto plan = NewPlan();
   ASSERT_EQ(PlanLoad(plan.get(), true), 1);
   platform::ImagePrinter printer;
+  const std::string fromLine = "The From line must be a whole number from 1 to 255.";
+  const std::string timeTakes = " time must be a date and time as MM/DD/YY HH:MM (the time may be left out), "
+                                "from 01/01/85 to 12/31/34.";
   struct Case {
     std::string first, last;  // line range; empty: all
     std::string from, to;     // time range; empty: all
     std::string message;      // empty: printed
+    int focus = 0;            // the field refused
   } cases[] = {
-      {"0", "5", "", "", "Invalid line number range."},
-      {"7", "3", "", "", "Invalid line number range."},
-      {"300", "400", "", "", "Invalid line number range."},
-      {"", "", "12/25/93", "12/25/93", "Enter the time in MM/DD/YY HH:MM format."},
-      {"", "", "12/25/93", "tomorrow", "Enter the time in MM/DD/YY HH:MM format."},
+      {"0", "5", "", "", fromLine, kIdRangeFirst},
+      {"x", "5", "", "", fromLine, kIdRangeFirst},
+      {"300", "400", "", "", fromLine, kIdRangeFirst},
+      {"7", "3", "", "", "The To line must be a whole number from 7 (the From line) to 255.", kIdRangeLast},
+      {"7", "", "", "", "The To line must be a whole number from 7 (the From line) to 255.", kIdRangeLast},
+      {"", "", "12/25/93", "12/25/93", "The To time must be after the From time.", kIdTimeLast},
+      {"", "", "12/26/93", "12/25/93 08:00", "The To time must be after the From time.", kIdTimeLast},
+      {"", "", "12/25/93", "tomorrow", "The To" + timeTakes, kIdTimeLast},
+      {"", "", "abc", "12/25/93", "The From" + timeTakes, kIdTimeFirst},
+      {"", "", "12/25/80", "12/25/93", "The From" + timeTakes, kIdTimeFirst},
       {"1", "999", "12/25/93", "12/26/93", ""},
   };
   for (const Case& c : cases) {
@@ -257,6 +266,9 @@ TEST_F(ListReportTest, PlanPrintDialog) {
         platform::TypeText(dialog, kIdTimeLast, c.to);
       }
       platform::ClickButton(dialog, platform::kIdDialogOk);
+      if (c.focus != 0) {
+        EXPECT_EQ(platform::GetFocus(), platform::GetDlgItem(dialog, c.focus)) << c.message;
+      }
     });
     driver.OnDialog(kDlgPrint, [](platform::WindowHandle dialog) {
       platform::ClickButton(dialog, platform::kIdDialogOk);
@@ -397,13 +409,14 @@ TEST(PrintDialogTest, ChecksAndStores) {
     std::string message;  // empty: accepted
   } cases[] = {
       {{{kIdLeftMargin, "1.5"}, {kIdCopies, "2"}}, false, ""},
-      {{{kIdLeftMargin, "3.21"}}, false, "Invalid left margin value."},
-      {{{kIdRightMargin, "abc"}}, false, "Invalid right margin value."},
-      {{{kIdTopMargin, "-1"}}, false, "Invalid top margin value."},
+      {{{kIdLeftMargin, "3.21"}}, false, "Invalid left margin value.  It must be a number of inches from 0 to 3.20."},
+      {{{kIdRightMargin, "abc"}}, false, "Invalid right margin value.  It must be a number of inches from 0 to 3.20."},
+      {{{kIdTopMargin, "-1"}}, false, "Invalid top margin value.  It must be a number of inches from 0 to 3.20."},
       {{{kIdCopies, "0"}}, false, "Enter a value for \"Copies\" between 1 and 99."},
       {{{kIdCopies, ""}}, false, "Enter a value for \"Copies\" between 1 and 99."},
-      {{{kIdRangeFirst, "7"}, {kIdRangeLast, "3"}}, true, "Invalid page range."},
-      {{{kIdRangeFirst, "0"}, {kIdRangeLast, "3"}}, true, "Invalid page range."},
+      {{{kIdRangeFirst, "7"}, {kIdRangeLast, "3"}}, true, "The To page must be a whole number from 7 (the From page) to 32767."},
+      {{{kIdRangeFirst, "0"}, {kIdRangeLast, "3"}}, true, "The From page must be a whole number from 1 to 32767."},
+      {{{kIdRangeFirst, "2"}, {kIdRangeLast, "x"}}, true, "The To page must be a whole number from 2 (the From page) to 32767."},
       {{{kIdRangeFirst, "2"}, {kIdRangeLast, "3"}, {kIdLeftMargin, "0"}}, true, ""},
   };
   for (const Case& c : cases) {

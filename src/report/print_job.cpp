@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <span>
+#include <string>
 
 #include "childwin/dialog_refuse.h"
+#include "messages/format_text.h"
 #include "messages/log.h"
 #include "messages/notify.h"
 #include "os/files.h"
@@ -406,7 +409,14 @@ bool PrintOk(WindowHandle dialog, RptPrintSettings& settings) {
                  {kIdBottomMargin, "bottom", &next.bottomMargin}};
   for (Margin& m : margins) {
     if (!ReadMargin(dialog, m.id, m.value) || *m.value < 0 || *m.value > kRptMarginMax) {
-      childwin::RefuseField(dialog, m.id, childwin::kRefuseError, kStrMarginInvalid, m.name);
+      // The program's words, then what the field takes.
+      char allowed[96];
+      std::snprintf(allowed, sizeof allowed, "  It must be a number of inches from 0 to %d.%.2d.", kRptMarginMax / 100,
+                    kRptMarginMax % 100);
+      const FormatArg name(m.name);
+      const std::string invalid =
+          FormatText(StringText(kStrMarginInvalid).value_or(""), std::span<const FormatArg>(&name, 1));
+      childwin::RefuseFieldText(dialog, m.id, childwin::kRefuseError, invalid + allowed);
       return false;
     }
   }
@@ -421,9 +431,16 @@ bool PrintOk(WindowHandle dialog, RptPrintSettings& settings) {
   if (platform::IsDlgButtonChecked(dialog, kIdRangeFrom) != 0) {
     bool ok1 = false, ok2 = false;
     const long first = platform::GetDlgItemInt(dialog, kIdRangeFirst, &ok1, false);
+    if (!ok1 || first <= 0 || first > kRptAllPages) {
+      childwin::RefuseFieldText(dialog, kIdRangeFirst, childwin::kRefuseError,
+                                "The From page must be a whole number from 1 to " + std::to_string(kRptAllPages) + ".");
+      return false;
+    }
     const long last = platform::GetDlgItemInt(dialog, kIdRangeLast, &ok2, false);
-    if (!ok1 || !ok2 || first <= 0 || last <= 0 || last < first || last > kRptAllPages) {
-      childwin::RefuseField(dialog, kIdRangeFirst, childwin::kRefuseError, kStrRangeInvalid, "page");
+    if (!ok2 || last < first || last > kRptAllPages) {
+      childwin::RefuseFieldText(dialog, kIdRangeLast, childwin::kRefuseError,
+                                "The To page must be a whole number from " + std::to_string(first) +
+                                    " (the From page) to " + std::to_string(kRptAllPages) + ".");
       return false;
     }
     next.firstPage = static_cast<int>(first);

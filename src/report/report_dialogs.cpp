@@ -199,13 +199,13 @@ void ChooseReport(WindowHandle dialog, int id) {
 constexpr int kTimeChars = 39;  // what the time edits of 9029 take
 
 // A time typed as "m/d/y h:i" (the date alone means 00:00); false when it
-// does not parse.
+// does not parse or lies outside the valid time window.
 bool ReadTime(WindowHandle dialog, int id, TimeValue* out) {
   const std::string text = platform::GetDlgItemText(dialog, id, kTimeChars);
   DateParts parts = TimeToParts(TimeNow());
   parts.hour = parts.min = parts.sec = 0;
   if (TimeParse("m/d/y h:i", text.c_str(), &parts) != 1) return false;
-  return TimeFromParts(&parts, out) == 1;
+  return TimeFromParts(&parts, out) == 1 && TimeInWindow(*out);
 }
 
 bool RunPrintDialog(WindowHandle dialog) {
@@ -239,25 +239,34 @@ bool PlanPrintOk(WindowHandle dialog, PlanPrint& p) {
   state.plan = plan;
   state.reportTime = TimeNow();
   state.title = Str(kStrPlanLayout);
+  // Each field is refused on its own, with a message that names it and
+  // what it takes, and the focus goes to it.
+  auto refuse = [dialog](int id, const std::string& text) {
+    childwin::RefuseFieldText(dialog, id, childwin::kRefuseError, text);
+    return false;
+  };
   if (platform::IsDlgButtonChecked(dialog, kIdRangeFrom) != 0) {
     bool ok1 = false, ok2 = false;
     const long first = platform::GetDlgItemInt(dialog, kIdRangeFirst, &ok1, false);
+    // A first line past 255 would leave nothing to print.
+    if (!ok1 || first <= 0 || first > kPlanMaxLine) {
+      return refuse(kIdRangeFirst, "The From line must be a whole number from 1 to " + std::to_string(kPlanMaxLine) + ".");
+    }
     const long last = platform::GetDlgItemInt(dialog, kIdRangeLast, &ok2, false);
-    // A first line past 255 would leave nothing to print: refused as well.
-    if (!ok1 || !ok2 || first <= 0 || last <= 0 || first > last || first > kPlanMaxLine) {
-      childwin::RefuseField(dialog, kIdRangeFirst, childwin::kRefuseError, kStrRangeInvalid,
-                            "line number");
-      return false;
+    if (!ok2 || last < first) {
+      return refuse(kIdRangeLast, "The To line must be a whole number from " + std::to_string(first) +
+                                      " (the From line) to " + std::to_string(kPlanMaxLine) + ".");
     }
     state.selectedFirstLine = static_cast<int>(first);
     state.selectedLastLine = static_cast<int>(std::min<long>(last, kPlanMaxLine));
   }
   if (platform::IsDlgButtonChecked(dialog, kIdTimeFrom) != 0) {
     TimeValue start = 0, end = 0;
-    if (!ReadTime(dialog, kIdTimeFirst, &start) || !ReadTime(dialog, kIdTimeLast, &end) || end <= start) {
-      childwin::RefuseAction(dialog, childwin::kRefuseError, kStrTimeFormat);
-      return false;
-    }
+    const char* kTimeAllowed = " time must be a date and time as MM/DD/YY HH:MM (the time may be left out), "
+                               "from 01/01/85 to 12/31/34.";
+    if (!ReadTime(dialog, kIdTimeFirst, &start)) return refuse(kIdTimeFirst, std::string("The From") + kTimeAllowed);
+    if (!ReadTime(dialog, kIdTimeLast, &end)) return refuse(kIdTimeLast, std::string("The To") + kTimeAllowed);
+    if (end <= start) return refuse(kIdTimeLast, "The To time must be after the From time.");
     state.selectedStart = start;
     state.selectedEnd = end;
   }

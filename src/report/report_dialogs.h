@@ -26,6 +26,10 @@ platform::LResult DLGREPORT(platform::WindowHandle dialog, unsigned message, pla
 platform::LResult PLANDLGPRINT(platform::WindowHandle dialog, unsigned message, platform::WParam wparam,
                                platform::LParam lparam);
 // Opens it for `plan`, owned by `planWindow`: 1 after printing, 2 on Cancel.
+// Each field of the line and time ranges is refused on its own, the focus
+// on it, with a message that names it and what it takes: From a line of 1
+// to 255, To a line not before From; times within the valid window, To
+// after From.
 int RptPlanPrintDialog(platform::WindowHandle planWindow, PlanState* plan);
 
 // Command 7 of a calendar window: the Print dialog owned by `frame`, then

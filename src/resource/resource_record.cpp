@@ -44,13 +44,14 @@ std::string RscAmountText(double amount) {
   return buffer;
 }
 
-double RscAmountFromText(std::string_view text) {
-  // Only a plain decimal number is read: "nan", "inf" and hexadecimal forms,
-  // which "%lf" would take, are refused as the money fields refuse them.
-  const std::string s = Field(text, 29);
+namespace {
+
+bool Blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+// The length of the plain decimal number at the start of `s` (sign, digits,
+// point, exponent); 0 when none starts there.
+std::size_t DecimalLength(std::string_view s) {
   std::size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  const std::size_t start = i;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   auto digit = [&](std::size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
   std::size_t digits = 0;
@@ -59,29 +60,67 @@ double RscAmountFromText(std::string_view text) {
     ++i;
     while (digit(i)) ++i, ++digits;
   }
-  if (digits == 0) return 0.0;
+  if (digits == 0) return 0;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     std::size_t k = i + 1;
     if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-    if (digit(k)) {
-      while (digit(k)) ++k;
-      i = k;
-    }
+    if (!digit(k)) return 0;
+    while (digit(k)) ++k;
+    i = k;
   }
-  const std::string number = s.substr(start, i - start);
-  const double value = std::strtod(number.c_str(), nullptr);
-  return std::isfinite(value) ? value : 0.0;
+  return i;
 }
 
-std::int32_t RscMinutesFromText(std::string_view text) {
-  std::string s = Field(text, 29);
-  char* end = nullptr;
-  errno = 0;
-  long long value = std::strtoll(s.c_str(), &end, 10);
-  if (end == s.c_str()) return 0;
-  if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(value);
+// `text` without the blanks around it.
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+bool RscAmountAllowed(double amount) { return amount >= 0.0 && amount <= kRscAmountMax; }
+
+bool RscMinutesAllowed(std::int64_t minutes) { return minutes >= 0 && minutes <= kRscMinutesMax; }
+
+std::string RscAmountAllowedText() { return "a number from 0 to 21,474,836.47"; }
+
+std::string RscMinutesAllowedText() { return "a whole number from 0 to " + std::to_string(kRscMinutesMax); }
+
+bool RscAmountRead(std::string_view text, double* amount) {
+  const std::string field = Field(text, 29);
+  if (Blank(field)) {
+    *amount = 0.0;
+    return true;
+  }
+  const std::string_view number = Trimmed(field);
+  if (DecimalLength(number) != number.size()) return false;
+  const double value = std::strtod(std::string(number).c_str(), nullptr);
+  if (!std::isfinite(value) || !RscAmountAllowed(value)) return false;
+  *amount = value == 0.0 ? 0.0 : value;  // "-0" is 0
+  return true;
+}
+
+bool RscMinutesRead(std::string_view text, std::int32_t* minutes) {
+  const std::string field = Field(text, 29);
+  if (Blank(field)) {
+    *minutes = 0;
+    return true;
+  }
+  const std::string_view number = Trimmed(field);
+  std::size_t i = number[0] == '+' || number[0] == '-' ? 1 : 0;
+  if (i == number.size() || number.find_first_not_of("0123456789", i) != std::string_view::npos) return false;
+  // More digits than the rule allows cannot be in range; stop before strtoll would overflow.
+  const std::string_view digits = number.substr(number.find_first_not_of('0', i) == std::string_view::npos
+                                                    ? number.size()
+                                                    : number.find_first_not_of('0', i));
+  if (digits.size() > 9) return false;
+  std::int64_t value = digits.empty() ? 0 : std::stoll(std::string(digits));
+  if (number[0] == '-') value = -value;
+  if (!RscMinutesAllowed(value)) return false;
+  *minutes = static_cast<std::int32_t>(value);
+  return true;
 }
 
 int RscUsageFromText(std::string_view text) {

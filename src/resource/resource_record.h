@@ -22,14 +22,27 @@ struct ResourceEdit {
 // "%.6f" with up to four trailing zeros dropped: 12.5 → "12.50", 0.125 → "0.125".
 std::string RscAmountText(double amount);
 
-// A rate amount typed as text (its first 29 characters): the decimal number
-// it starts with (sign, digits, point, exponent); 0.0 when it does not start
-// with one, and for "nan", "inf", hexadecimal forms and numbers too large
-// for a double.
-double RscAmountFromText(std::string_view text);
-// Rate minutes typed as text (first 29 characters), as "%ld" reads it; 0
-// when the text does not start with a number; kept inside 32 bits.
-std::int32_t RscMinutesFromText(std::string_view text);
+// The rule for a rate, the same in the resource window and the resource
+// import. An amount is a decimal number from 0 to 21,474,836.47: a charge is
+// money in 32-bit hundredths, never negative. Minutes are a whole number from
+// 0 to 999999 (six digits, what the window's field holds); 0 leaves the rate
+// not defined.
+inline constexpr double kRscAmountMax = 21474836.47;
+inline constexpr std::int32_t kRscMinutesMax = 999999;
+bool RscAmountAllowed(double amount);
+bool RscMinutesAllowed(std::int64_t minutes);
+// What the rule allows, for messages: "a number from 0 to 21,474,836.47" and
+// "a whole number from 0 to 999999".
+std::string RscAmountAllowedText();
+std::string RscMinutesAllowedText();
+
+// A rate field's text read by the rule: the whole text (its first 29
+// characters) must be one plain decimal number (sign, digits, point,
+// exponent; blanks around it) within the rule; blank text is 0. False for
+// anything else ("abc", "12x", "nan", "0x10", "-4", "1e9"), the value then
+// unchanged.
+bool RscAmountRead(std::string_view text, double* amount);
+bool RscMinutesRead(std::string_view text, std::int32_t* minutes);
 // The usage percentage typed as text (first 19 characters): the value when
 // it is a number from 1 to 100, else 0 (the caller refuses it with its
 // message).

@@ -24,32 +24,59 @@ TEST(ResourceTextTest, AmountsShowWithTwoToSixDecimals) {
   for (const auto& c : cases) EXPECT_EQ(RscAmountText(c.amount), c.text) << c.amount;
 }
 
-TEST(ResourceTextTest, FieldsReadFromText) {
-  EXPECT_DOUBLE_EQ(RscAmountFromText("12.5"), 12.5);
-  EXPECT_DOUBLE_EQ(RscAmountFromText("  7.25 per hour"), 7.25);
-  EXPECT_DOUBLE_EQ(RscAmountFromText("-4"), -4.0);  // any sign is accepted
-  EXPECT_DOUBLE_EQ(RscAmountFromText("abc"), 0.0);
-  EXPECT_DOUBLE_EQ(RscAmountFromText(""), 0.0);
-  EXPECT_DOUBLE_EQ(RscAmountFromText(std::string(29, ' ') + "5"), 0.0);  // past 29 characters
-
-  // Forms "%lf" takes that are no amount: refused, never stored.
-  const struct {
+// The rate rule that the window and the import share: a table of texts,
+// what each reads as, and the refusals, which leave the value as it was.
+TEST(ResourceRateRuleTest, FieldsReadByTheRule) {
+  struct AmountCase {
     const char* text;
-    double value;
-  } refused[] = {
-      {"nan", 0.0}, {"NAN(1)", 0.0}, {"inf", 0.0}, {"-Infinity", 0.0}, {"0x1p4", 0.0},
-      {"0x10", 0.0}, {"1e400", 0.0}, {".5", 0.5}, {"2.5e1", 25.0}, {"3e", 3.0},
+    bool ok;
+    double value;  // when ok
+  } amounts[] = {
+      {"12.5", true, 12.5},       {"  7.25 ", true, 7.25},      {"", true, 0.0},
+      {"   ", true, 0.0},         {".5", true, 0.5},            {"2.5e1", true, 25.0},
+      {"0", true, 0.0},           {"-0", true, 0.0},            {"21474836.47", true, 21474836.47},
+      {"21474836.48", false, 0},  {"999999999", false, 0},      {"1e9", false, 0},
+      {"-4", false, 0},           {"abc", false, 0},            {"12x", false, 0},
+      {"7.25 per hour", false, 0}, {"3e", false, 0},            {"nan", false, 0},
+      {"inf", false, 0},          {"0x10", false, 0},           {"1e400", false, 0},
+      {"1 2", false, 0},
   };
-  for (const auto& c : refused) {
-    EXPECT_DOUBLE_EQ(RscAmountFromText(c.text), c.value) << c.text;
+  for (const auto& c : amounts) {
+    double value = -1.0;
+    EXPECT_EQ(RscAmountRead(c.text, &value), c.ok) << c.text;
+    EXPECT_DOUBLE_EQ(value, c.ok ? c.value : -1.0) << c.text;
+  }
+  // Only the first 29 characters count, as the field holds.
+  double cut = -1.0;
+  EXPECT_TRUE(RscAmountRead(std::string(29, ' ') + "5", &cut));
+  EXPECT_DOUBLE_EQ(cut, 0.0);
+
+  struct MinutesCase {
+    const char* text;
+    bool ok;
+    std::int32_t value;
+  } minutes[] = {
+      {"60", true, 60},         {" 60 ", true, 60},       {"", true, 0},
+      {"0", true, 0},           {"+15", true, 15},        {"999999", true, 999999},
+      {"0000060", true, 60},    {"1000000", false, 0},    {"99999999999999999999", false, 0},
+      {"-5", false, 0},         {"60 minutes", false, 0}, {"x60", false, 0},
+      {"1.5", false, 0},        {"-", false, 0},          {"abc", false, 0},
+  };
+  for (const auto& c : minutes) {
+    std::int32_t value = -1;
+    EXPECT_EQ(RscMinutesRead(c.text, &value), c.ok) << c.text;
+    EXPECT_EQ(value, c.ok ? c.value : -1) << c.text;
   }
 
-  EXPECT_EQ(RscMinutesFromText("60"), 60);
-  EXPECT_EQ(RscMinutesFromText("60 minutes"), 60);
-  EXPECT_EQ(RscMinutesFromText("x60"), 0);
-  EXPECT_EQ(RscMinutesFromText("-5"), -5);
-  EXPECT_EQ(RscMinutesFromText("99999999999"), 2147483647);
+  EXPECT_TRUE(RscAmountAllowed(kRscAmountMax));
+  EXPECT_FALSE(RscAmountAllowed(-0.01));
+  EXPECT_TRUE(RscMinutesAllowed(kRscMinutesMax));
+  EXPECT_FALSE(RscMinutesAllowed(-1));
+  EXPECT_EQ(RscAmountAllowedText(), "a number from 0 to 21,474,836.47");
+  EXPECT_EQ(RscMinutesAllowedText(), "a whole number from 0 to 999999");
+}
 
+TEST(ResourceTextTest, FieldsReadFromText) {
   struct Usage {
     const char* text;
     int usage;

@@ -7,6 +7,7 @@
 
 #include "catalog/catalog.h"
 #include "childwin/child_window.h"
+#include "childwin/dialog_refuse.h"
 #include "messages/log.h"
 #include "messages/notify.h"
 #include "os/message_box.h"
@@ -175,18 +176,31 @@ void ReadField(ResourceWindowState* s, ResourceRecord* rsc, int field) {
     case kRscFieldClass:
       RscSetText(rsc, RscTextField::kClass, platform::GetWindowText(control));
       break;
+    // A rate text the rule refuses leaves the record as it was; saving and
+    // closing refuse it (TakeRates), so it is never stored as 0.
     case kRscFieldIncomeAmount:
-      rsc->incomeAmount = RscAmountFromText(platform::GetWindowText(control, 29));
+    case kRscFieldCostAmount: {
+      double amount = 0.0;
+      // Each packed field is written by name: no reference to one is taken.
+      if (!RscAmountRead(platform::GetWindowText(control, 29), &amount)) break;
+      if (field == kRscFieldCostAmount) {
+        rsc->costAmount = amount;
+      } else {
+        rsc->incomeAmount = amount;
+      }
       break;
+    }
     case kRscFieldIncomeMinutes:
-      rsc->incomeMinutes = RscMinutesFromText(platform::GetWindowText(control, 29));
+    case kRscFieldCostMinutes: {
+      std::int32_t minutes = 0;
+      if (!RscMinutesRead(platform::GetWindowText(control, 29), &minutes)) break;
+      if (field == kRscFieldCostMinutes) {
+        rsc->costMinutes = minutes;
+      } else {
+        rsc->incomeMinutes = minutes;
+      }
       break;
-    case kRscFieldCostAmount:
-      rsc->costAmount = RscAmountFromText(platform::GetWindowText(control, 29));
-      break;
-    case kRscFieldCostMinutes:
-      rsc->costMinutes = RscMinutesFromText(platform::GetWindowText(control, 29));
-      break;
+    }
     case kRscFieldNotes:
       RscSetText(rsc, RscTextField::kNotes, platform::GetWindowText(control));
       break;
@@ -207,6 +221,39 @@ bool TakeUsage(WindowHandle w, ResourceWindowState* s, ResourceRecord* rsc) {
     return false;
   }
   rsc->rscUsage = static_cast<std::uint16_t>(usage);
+  return true;
+}
+
+// Checks the four rate fields by the rate rule, in the order of the form;
+// the first that breaks it is refused with a message that names it and
+// what it allows, and the focus goes to it.
+bool TakeRates(WindowHandle w, ResourceWindowState* s) {
+  struct Rate {
+    int field;
+    bool minutes;
+    const char* name;
+    const char* rate;
+  };
+  static constexpr Rate kRates[] = {
+      {kRscFieldIncomeAmount, false, "Income", "income"},
+      {kRscFieldIncomeMinutes, true, "Income", "income"},
+      {kRscFieldCostAmount, false, "Cost", "cost"},
+      {kRscFieldCostMinutes, true, "Cost", "cost"},
+  };
+  for (const Rate& r : kRates) {
+    const std::string text = platform::GetWindowText(s->fields[static_cast<std::size_t>(r.field)], 29);
+    double amount = 0.0;
+    std::int32_t minutes = 0;
+    const bool ok = r.minutes ? RscMinutesRead(text, &minutes) : RscAmountRead(text, &amount);
+    if (ok) continue;
+    const std::string message =
+        r.minutes ? std::string("The ") + r.name + " minutes must be " + RscMinutesAllowedText() + "; 0 leaves the " +
+                        r.rate + " rate not defined."
+                  : std::string("The ") + r.name + " amount must be " + RscAmountAllowedText() + ".";
+    childwin::RefuseFieldText(w, r.field, childwin::kRefuseError, message);
+    FocusField(s, r.field);
+    return false;
+  }
   return true;
 }
 
@@ -431,7 +478,7 @@ int RscSave(WindowHandle window) {
   ResourceRecord* rsc = &s->record;
   if (TextOf(rsc->rscName) == "UNTITLED") return 0;
   if (!s->modified) return 1;
-  if (!TakeUsage(window, s, rsc)) return -1;
+  if (!TakeUsage(window, s, rsc) || !TakeRates(window, s)) return -1;
   ResourceEdit edit;
   edit.record = *rsc;
   edit.modified = true;
@@ -449,7 +496,7 @@ int RscSaveAs(WindowHandle window, std::string_view name) {
   ResourceWindowState* s = StateOf(window);
   if (!s) return -1;
   ResourceRecord* rsc = &s->record;
-  if (!TakeUsage(window, s, rsc)) return -1;
+  if (!TakeUsage(window, s, rsc) || !TakeRates(window, s)) return -1;
   ResourceEdit edit;
   edit.record = *rsc;
   edit.modified = s->modified;
@@ -470,7 +517,7 @@ bool RscWndClose(WindowHandle window) {
   if (!s) return true;
   ResourceRecord* rsc = &s->record;
   if (s->modified && !s->unreadable) {
-    if (!TakeUsage(window, s, rsc)) return false;
+    if (!TakeUsage(window, s, rsc) || !TakeRates(window, s)) return false;
     std::string caption;
     childwin::CloseQuestion q;
     q.slot = ResourceSlot;

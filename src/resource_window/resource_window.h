@@ -4,7 +4,11 @@
 //
 // Every change of a field goes into the record at once and sets the
 // modified flag; the usage percentage is read and checked only when the
-// record is about to be written (close, Save, Save As). The record is
+// record is about to be written (close, Save, Save As). The rate fields
+// follow the rate rule of resource/resource_record.h, which the import
+// shares: a text it refuses leaves the record's value as it was, and the
+// next close, Save or Save As refuses the field with a message that names
+// it and what it takes, never storing 0 for it. The record is
 // written when the user saves or closes the window. Tab and Shift+Tab move
 // between the nine fields in a ring, whatever the toolkit's focus order.
 //

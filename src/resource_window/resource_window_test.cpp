@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -301,10 +302,12 @@ TEST_F(ResourceWindowTest, EveryFieldReachesTheRecordAsItChanges) {
       {kRscFieldCostAmount, "1", [](const ResourceRecord& r) { return r.costAmount == 1.0; }},
       {kRscFieldCostAmount, "12.5", [](const ResourceRecord& r) { return r.costAmount == 12.5; }},
       {kRscFieldCostAmount, "", [](const ResourceRecord& r) { return r.costAmount == 0.0; }},
-      {kRscFieldCostAmount, "x9", [](const ResourceRecord& r) { return r.costAmount == 0.0; }},
+      {kRscFieldCostAmount, "7", [](const ResourceRecord& r) { return r.costAmount == 7.0; }},
+      // Text the rate rule refuses leaves the last good value.
+      {kRscFieldCostAmount, "x9", [](const ResourceRecord& r) { return r.costAmount == 7.0; }},
       {kRscFieldCostMinutes, "90", [](const ResourceRecord& r) { return r.costMinutes == 90; }},
-      {kRscFieldIncomeAmount, "-3.25",
-       [](const ResourceRecord& r) { return r.incomeAmount == -3.25; }},
+      {kRscFieldIncomeAmount, "3.25",
+       [](const ResourceRecord& r) { return r.incomeAmount == 3.25; }},
       {kRscFieldIncomeMinutes, "", [](const ResourceRecord& r) { return r.incomeMinutes == 0; }},
       {kRscFieldDescription, "Gas welding",
        [](const ResourceRecord& r) { return TextOf(r.rscDescription) == "Gas welding"; }},
@@ -354,6 +357,64 @@ TEST_F(ResourceWindowTest, UsageOutsideOneToHundredIsRefusedAndTheFormStillWorks
     EXPECT_EQ(boxes.shown()[0].text, "Resource \"Welder\" has been modified.  Save changes ?");
     EXPECT_EQ(boxes.shown()[0].caption, "Resource");
     EXPECT_EQ(Read("Welder").rscUsage, 100);
+  }
+}
+
+// A rate the rule refuses is refused by close, Save and Save As alike: the
+// message names the field and what it allows, the focus goes to the field
+// with its text kept, and the stored record is unchanged.
+TEST_F(ResourceWindowTest, RatesOutsideTheRuleAreRefusedWithTheFieldAndItsRange) {
+  const std::string amountRange = "a number from 0 to 21,474,836.47.";
+  const std::string minutesRange = "a whole number from 0 to 999999; 0 leaves the ";
+  struct Case {
+    int field;
+    const char* text;
+    std::string message;
+  } cases[] = {
+      {kRscFieldCostAmount, "abc", "The Cost amount must be " + amountRange},
+      {kRscFieldCostAmount, "999999999", "The Cost amount must be " + amountRange},
+      {kRscFieldCostAmount, "-1", "The Cost amount must be " + amountRange},
+      {kRscFieldIncomeAmount, "12x", "The Income amount must be " + amountRange},
+      {kRscFieldCostMinutes, "abc", "The Cost minutes must be " + minutesRange + "cost rate not defined."},
+      {kRscFieldIncomeMinutes, "-5", "The Income minutes must be " + minutesRange + "income rate not defined."},
+      {kRscFieldIncomeMinutes, "1.5", "The Income minutes must be " + minutesRange + "income rate not defined."},
+  };
+  enum How { kClose, kSave, kSaveAs };
+  for (const Case& c : cases) {
+    for (How how : {kClose, kSave, kSaveAs}) {
+      SCOPED_TRACE(std::string(c.text) + " by " + std::to_string(how));
+      Store(Welder());
+      WindowHandle w = Open("Welder");
+      ASSERT_TRUE(w);
+      ScriptedMessageBoxes boxes;
+      ASSERT_TRUE(TypeText(w, c.field, c.text));
+      const ResourceRecord held = *RscWindowRecord(w);
+      if (how == kClose) SendMessage(w, kWmClose, 0, 0);
+      if (how == kSave) {
+        EXPECT_EQ(RscSave(w), -1);
+      }
+      if (how == kSaveAs) {
+        EXPECT_EQ(RscSaveAs(w, "Welder 2"), -1);
+      }
+      ASSERT_TRUE(IsWindow(w));
+      ASSERT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(boxes.shown()[0].text, c.message);
+      EXPECT_EQ(boxes.shown()[0].caption, "Error");
+      EXPECT_EQ(GetFocus(), Field(w, c.field));
+      EXPECT_EQ(GetWindowText(Field(w, c.field)), c.text);
+      EXPECT_EQ(std::memcmp(RscWindowRecord(w), &held, sizeof held), 0);
+      const ResourceRecord stored = Read("Welder");
+      const ResourceRecord welder = Welder();
+      EXPECT_EQ(std::memcmp(&stored, &welder, sizeof stored), 0);
+      ResourceRecord none{};
+      EXPECT_EQ(RscRead("Welder 2", &none), 0);
+      // Mended, the window saves and goes.
+      boxes.Clear();
+      TypeText(w, c.field, "15");
+      boxes.Answer(kIdYes);
+      SendMessage(w, kWmClose, 0, 0);
+      EXPECT_FALSE(IsWindow(w));
+    }
   }
 }
 

@@ -97,6 +97,7 @@ DialogTemplate Event() {
       Label("Resources:", kRight, 146, kRightWidth),
       List(kIdEventResourceList, kListStyle | platform::kLbsNoSel, kRight, 156, kRightWidth, 38),
       Button(kIdEventResources, "&Resources...", kRight, 196, 72),
+      Value(kIdEventMoneyNote, 8, 245, 204),
       Ok(216, 242),
       Cancel(270, 242),
       Button(kIdEventCalculate, "Calc&ulate", 332, 242, 54),

@@ -46,6 +46,7 @@ enum EventControlId : int {
   kIdEventResourceCost = 308,
   kIdEventTotalIncome = 405,
   kIdEventTotalCost = 404,
+  kIdEventMoneyNote = 406,  // says a total marked "*" stopped at the money limit
   kIdEventPredecessorList = 125,
   kIdEventResourceList = 122,
   kIdEventPredecessors = 14,
