@@ -162,6 +162,9 @@ void OnCommand(PlanWindowState* st, int id) {
     return;
   }
   switch (id) {
+    case childwin::kCmdShowLinks: PlanWndToggleViewOption(st, PlanViewOption::kLinks); return;
+    case childwin::kCmdShowChain: PlanWndToggleViewOption(st, PlanViewOption::kChain); return;
+    case childwin::kCmdShowDaysOff: PlanWndToggleViewOption(st, PlanViewOption::kDaysOff); return;
     case childwin::kCmdInfoPlan: PlanInfoDialog(st); return;
     case childwin::kCmdScale: PlanScaleDialog(st); return;
     case childwin::kCmdShiftEvents: PlanShiftDialog(st); return;
@@ -227,7 +230,11 @@ void Reload(PlanWindowState* st, bool reset) {
   const ShownEvents before = Shown(*st);
   PlanDestroyTables(&st->plan);
   PlanLoad(&st->plan, reset, st);
-  if (reset || !(ViewOf(*st) == before_view)) {
+  ++st->loads;
+  // A connector or a chain may pass anywhere: with either shown, a changed
+  // plan is drawn again whole.
+  const PlanViewOptions& options = PlanWndViewOptions();
+  if (reset || !(ViewOf(*st) == before_view) || options.links || options.chain) {
     platform::InvalidateRect(st->window, nullptr, true);
     return;
   }

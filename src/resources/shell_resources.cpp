@@ -207,6 +207,8 @@ platform::MenuTemplate MainMenuTemplate() {
                          Item("&Plan List...", kCmdReportPlans)}),
       Popup("&Options", {Item("&Scale...", kCmdScale), Item("Shift &Events...", kCmdShiftEvents),
                          Item("&Colors and Fonts...", kCmdColorsFonts), Separator(),
+                         Item("Predecessor &Links", kCmdShowLinks), Item("Driving C&hain", kCmdShowChain),
+                         Item("Days &Off", kCmdShowDaysOff), Separator(),
                          Item("&Directories...", kCmdDirectories)}),
       Popup("&Window", {Item("&Tile", kCmdWindowTile), Item("&Cascade", kCmdWindowCascade),
                         Item("Arrange &Icons", kCmdWindowArrange), Item("Close &All", kCmdWindowCloseAll)}),
