@@ -82,6 +82,8 @@ void OnCreate(WindowHandle window) {
     return;
   }
   SetCaption(st);
+  // What another copy or an earlier run turned on counts from this window on.
+  PlanWndReloadViewOptions();
   PlanCreateStatusBar(st);
   PlanWndGeometry(st);
   st->firstLine = 1;

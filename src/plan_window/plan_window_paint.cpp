@@ -198,6 +198,7 @@ const PlanViewOptions& PlanWndViewOptions() {
 }
 
 void PlanWndReloadViewOptions() { Options() = PlanReadViewOptions(); }
+void PlanWndSetViewOptions(const PlanViewOptions& options) { Options() = options; }
 
 void PlanWndToggleViewOption(PlanWindowState* st, PlanViewOption option) {
   PlanViewOptions options = PlanWndViewOptions();

@@ -154,8 +154,10 @@ void PlanRedrawSelection(PlanWindowState* st);
 // the settings file once, written back when the user turns one on or off
 // (plan_window_paint.cpp).
 const PlanViewOptions& PlanWndViewOptions();
-// Reads them again from the settings file. Allows override by test.
+// Reads them again from the settings file (a plan window does on creation).
 void PlanWndReloadViewOptions();
+// Sets them without the settings file. Allows override by test.
+void PlanWndSetViewOptions(const PlanViewOptions& options);
 // Turns `option` over, writes it to the settings file and repaints every
 // plan window beside `st`'s (and it).
 void PlanWndToggleViewOption(PlanWindowState* st, PlanViewOption option);
