@@ -317,7 +317,7 @@ void PlanWndPaint(PlanWindowState* st) {
 
 void PlanRedrawSelection(PlanWindowState* st) {
   // The chain of the new selection may run anywhere: all is drawn again.
-  if (PlanWndViewOptions().chain) platform::InvalidateRect(st->window, nullptr, false);
+  if (PlanWndViewOptions().chain) platform::InvalidateRect(st->window, nullptr, true);
   DeviceContext* dc = platform::GetDC(st->window);
   if (!dc) return;
   {
