@@ -229,10 +229,17 @@ TEST_F(PlanOverlayTest, TheSelectedEventsDrivingChainIsHighlighted) {
   EXPECT_EQ(LineAt(drawn, ac.points[1], ac.points[2], kPlanChainColor), -1);
   EXPECT_EQ(LineAt(drawn, ac.points[1], ac.points[2], kGrid), -1) << "links are off";
 
+  // A new selection erases the old chain before the new one is drawn.
   const Rect a = BoxOf(w, "A");
-  SendMouse(w, MouseAction::kPress, {a.left + 3, (a.top + a.bottom) / 2});
-  SendMouse(w, MouseAction::kRelease, {a.left + 3, (a.top + a.bottom) / 2});
-  RunPostedMessages();
+  {
+    DrawRecording recording;
+    SendMouse(w, MouseAction::kPress, {a.left + 3, (a.top + a.bottom) / 2});
+    SendMouse(w, MouseAction::kRelease, {a.left + 3, (a.top + a.bottom) / 2});
+    RunPostedMessages();
+    UpdateWindow(w);
+    EXPECT_EQ(Fills(recording.records(), kBackground), std::vector<Rect>{GetClientRect(w)});
+    EXPECT_EQ(framed(recording.records()), (std::vector<std::string>{"A"}));
+  }
   EXPECT_EQ(framed(Repaint(w)), (std::vector<std::string>{"A"}));
 
   Command(w, kCmdShowChain);
