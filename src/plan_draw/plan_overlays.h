@@ -30,7 +30,6 @@ struct PlanOverlayView {
   PlanAxis axis;
   platform::Rect clip;  // the grid: nothing is drawn outside it
   int lineHeight = 1;
-  int penWidth = 1;
   // The top of `line`'s row in this view (any line, shown or not).
   std::function<int(int line)> lineTop;
 };

@@ -240,7 +240,6 @@ int REPORTPLANDRAW(DeviceContext* dc, const Rect& band, RptLayoutState* s) {
   overlay.axis = AxisAt(*s, s->pageLeftTime);
   overlay.clip = Rect{s->grid.left, s->grid.top, f.right, gridFoot};
   overlay.lineHeight = s->lineHeight;
-  overlay.penWidth = pen;
   overlay.lineTop = [&](int line) { return lineTop(line - s->pageFirstLine); };
   if (s->daysOff && PlanShowsDaysOff(s->columnScale)) {
     const TimeValue firstDay = s->pageLeftTime - ((s->pageLeftTime % 86400) + 86400) % 86400;
