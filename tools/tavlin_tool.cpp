@@ -49,6 +49,8 @@ constexpr const char* kUsage =
     "  plan export DIR NAME              a plan as JSON\n"
     "  plan compute DIR NAME             every event timed, as CSV\n"
     "  plan explain DIR NAME EVENT       the day-by-day ledger of one event's timing\n"
+    "  plan chain DIR NAME [EVENT]       the driving chain of EVENT (or of the event that\n"
+    "                                    ends last): name, start and end, tab-separated\n"
     "  plan export-ics DIR NAME          the timed events as iCalendar (VCALENDAR)\n"
     "  examples DIR                      loads the sample calendar, resources and plan into DIR\n"
     "  dump FILE                         the header, key table and block dumps of a record file\n"
@@ -183,6 +185,11 @@ int main(int argc, char** argv) {
     if (first != command.name) continue;
     if (args.size() == 1 && AsksForHelp(args[0])) {
       return CommandUsage(command.name, stdout) ? kExitOk : kExitFailure;
+    }
+    // "plan chain --help": the lines of that one command.
+    if (args.size() == 2 && AsksForHelp(args[1]) &&
+        CommandUsage(std::string(command.name) + " " + args[0], stdout)) {
+      return kExitOk;
     }
     return command.run(args);
   }

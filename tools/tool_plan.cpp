@@ -16,6 +16,7 @@
 #include "containers/keyed_table.h"
 #include "ical/ical_export.h"
 #include "os/files.h"
+#include "plan/plan_chain.h"
 #include "plan/plan_explain.h"
 #include "plan/plan_load.h"
 #include "plan/plan_store_event.h"
@@ -263,6 +264,61 @@ int Explain(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
 }
 
 // ---------------------------------------------------------------------------
+// chain
+
+// The driving chain of EVENT, or of the event that ends last, one event a
+// line from the first of the chain: name, start and end, tab-separated,
+// the times as compute writes them (empty for an untimed event).
+int Chain(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  Command command("chain", err);
+  if (args.size() != 3 && args.size() != 4) return command.Error("usage: plan chain DIR NAME [EVENT]");
+  const std::string dir = command.Directory(args[1]);
+  if (dir.empty()) return kExitBadInput;
+  if (int code = command.OpenForReading(dir, args[2])) return code;
+  if (int code = command.Load()) return code;
+  const PlanState& plan = command.plan();
+  int last = 0;
+  if (args.size() == 4) {
+    const std::string& event = args[3];
+    char key[16] = {};
+    if (!event.empty() && event.size() <= 15) {
+      SetText(key, event);
+      last = PlanFindEntry(plan, key);
+    }
+    EventEntry e;
+    if (last == 0 || PlanReadEntry(plan, last, &e) != 1 || PlanIsPlaceholder(e)) {
+      return command.Error("no event " + Quoted(event) + " in plan " + Quoted(args[2]));
+    }
+  } else {
+    last = PlanLatestEvent(plan);
+    if (last == 0) return command.Finished(out);  // nothing timed: no chain
+  }
+  const PlanChain chain = PlanDrivingChain(plan, last);
+  std::string text;
+  for (const std::uint16_t entry : chain.entries) {
+    EventEntry e;
+    if (PlanReadEntry(plan, entry, &e) != 1) continue;
+    text += EscapeControls(TextOf(e.name));
+    text += '\t';
+    const std::int64_t end = static_cast<std::int64_t>(e.start) + e.duration;
+    if (e.start != 0) AppendWallTime(&text, e.start);
+    text += '\t';
+    if (e.start != 0 && end >= INT32_MIN && end <= INT32_MAX) AppendWallTime(&text, static_cast<TimeValue>(end));
+    text += '\n';
+  }
+  std::fwrite(text.data(), 1, text.size(), out);
+  if (!chain.missing.empty() && !chain.entries.empty()) {
+    EventEntry first;
+    PlanReadEntry(plan, chain.entries.front(), &first);
+    command.Warn("event " + Quoted(TextOf(first.name)) + " follows " + Quoted(chain.missing) +
+                 ", which is not in the plan: the chain stops there");
+    const int code = command.Finished(out);
+    return code == kExitOk ? tool::kExitWarnings : code;
+  }
+  return command.Finished(out);
+}
+
+// ---------------------------------------------------------------------------
 // import
 
 // Removes a plan file made by the import unless the import went through.
@@ -443,6 +499,8 @@ const char* ToolPlanUsage() {
          "              time every event and write them as CSV\n"
          "  plan explain DIR NAME EVENT\n"
          "              the day-by-day ledger of one event's timing\n"
+         "  plan chain DIR NAME [EVENT]\n"
+         "              the driving chain of EVENT, or of the event that ends last\n"
          "  plan export-ics DIR NAME\n"
          "              write the timed events as iCalendar to standard output\n";
 }
@@ -453,9 +511,10 @@ int ToolPlan(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
     if (args[0] == "export") return Export(args, out, err);
     if (args[0] == "compute") return Compute(args, out, err);
     if (args[0] == "explain") return Explain(args, out, err);
+    if (args[0] == "chain") return Chain(args, out, err);
     if (args[0] == "export-ics") return ExportIcs(args, out, err);
   }
-  std::fprintf(err, "tavlin-tool: plan: expected import, export, compute, explain or export-ics\n");
+  std::fprintf(err, "tavlin-tool: plan: expected import, export, compute, explain, chain or export-ics\n");
   return kExitBadInput;
 }
 

@@ -4,6 +4,7 @@
 //   plan export DIR NAME               a plan as JSON on standard output
 //   plan compute DIR NAME              every event timed, as CSV
 //   plan explain DIR NAME EVENT        the day-by-day ledger of one event
+//   plan chain DIR NAME [EVENT]        the driving chain of an event
 //   plan export-ics DIR NAME           the timed events as iCalendar text
 //
 // The JSON form of a plan (keys are the record field names):
@@ -53,6 +54,13 @@
 // `explain` shows, for each day and assignment the timing walked, the
 // governing schedule, the minutes available, worked, where the work ended
 // and the money booked, then the totals that `compute` gives.
+//
+// `chain` writes the driving chain of EVENT (plan/plan_chain.h), or
+// without EVENT the plan's critical chain (that of the event ending last),
+// one event a line from the first of the chain: name, start, end separated
+// by tabs, the times as `compute` writes them. A plan with no timed event
+// has no critical chain and writes nothing. A chain that stops at a
+// predecessor name without a record is written, with a warning, exit 3.
 //
 // `export-ics` writes a VCALENDAR with one VEVENT per event that compute
 // gives a start and an end (ical/ical_export.h): the same times, as local

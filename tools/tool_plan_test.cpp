@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -715,10 +716,139 @@ TEST_F(PlanToolTest, UntimedEventsHaveNoStartInComputeAndExplainSaysWhy) {
   EXPECT_NE(c.out.find("its predecessor \"Ghost\" is no event of the plan"), std::string::npos)
       << c.out;
   EXPECT_EQ(Tool({"explain", dir_, "Loops", "Ghost"}).status, 2);
+  // The chain of an untimed event has no times; a missing predecessor ends
+  // it with a warning, a cycle ends the walk.
+  const struct {
+    const char* event;
+    int status;
+    const char* out;
+    const char* err;
+  } chains[] = {
+      {"C", 3, "C\t\t\n", "plan chain: warning: event \"C\" follows \"Ghost\", which is not in the plan"},
+      {"A", 0, "B\t\t\nA\t\t\n", ""},
+      {"D", 0, "D\t2026-03-02 08:00:00\t2026-03-02 09:00:00\n", ""},
+      {"Ghost", 2, "", "no event \"Ghost\" in plan \"Loops\""},
+  };
+  for (const auto& chain : chains) {
+    SCOPED_TRACE(chain.event);
+    const ToolRun run = Tool({"chain", dir_, "Loops", chain.event});
+    EXPECT_EQ(run.status, chain.status);
+    EXPECT_EQ(run.out, chain.out);
+    EXPECT_NE(run.err.find(chain.err), std::string::npos) << run.err;
+  }
+  // The critical chain: D is the only timed event.
+  EXPECT_EQ(Tool({"chain", dir_, "Loops"}).out, "D\t2026-03-02 08:00:00\t2026-03-02 09:00:00\n");
   // Export refuses what import would refuse, naming it.
   const ToolRun exported = Tool({"export", dir_, "Loops"});
   EXPECT_EQ(exported.status, 2);
   EXPECT_NE(exported.err.find("predecessors"), std::string::npos) << exported.err;
+}
+
+TEST_F(PlanToolTest, ChainFollowsTheLatestEndAndRefusesWhatIsNotThere) {
+  Import(kBridge);
+  // Paint follows Weld (ends Tuesday 10:00) and Inspect (Wednesday 13:00).
+  const char* const paint =
+      "Inspect\t2026-03-03 13:00:00\t2026-03-04 13:00:00\n"
+      "Paint\t2026-03-04 13:00:00\t2026-03-05 08:30:00\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    const char* err;
+  } cases[] = {
+      {{"chain", dir_, "Bridge", "Paint"}, 0, paint, ""},
+      {{"chain", dir_, "Bridge"}, 0, paint, ""},
+      {{"chain", dir_, "Bridge", "Weld, frame"}, 0, "Weld, frame\t2026-03-02 08:00:00\t2026-03-03 10:00:00\n", ""},
+      {{"chain", dir_, "Bridge", "Nothing"}, 2, "", "plan chain: no event \"Nothing\" in plan \"Bridge\""},
+      {{"chain", dir_, "Bridge", "A name far too long"}, 2, "", "no event"},
+      {{"chain", dir_, "Bridge", ""}, 2, "", "no event"},
+      {{"chain", dir_, "Tunnel"}, 2, "", "no plan \"Tunnel\""},
+      {{"chain", dir_ + "/none", "Bridge"}, 2, "", "is not a directory"},
+      {{"chain", dir_}, 2, "", "usage: plan chain DIR NAME [EVENT]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+  // A plan without events has no critical chain.
+  Import(R"({"planName": "Empty", "events": []})");
+  const ToolRun empty = Tool({"chain", dir_, "Empty"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err, "");
+}
+
+// Random plans (seeded) against a walk of their own: the predecessor lists
+// as generated, and each event's start and end as `compute` writes them.
+TEST_F(PlanToolTest, ChainAgreesWithAWalkOverComputeOnRandomPlans) {
+  std::mt19937 random(1533);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    json plan = {{"planName", "R" + std::to_string(round)}, {"events", json::array()}};
+    std::vector<std::string> names;
+    std::map<std::string, std::vector<std::string>> preds;
+    const int count = 1 + static_cast<int>(random() % 25);
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "Ev" + std::to_string(random() % 60);
+      if (preds.count(name) != 0) continue;
+      std::vector<std::string> p;
+      const int wanted = names.empty() ? 0 : static_cast<int>(random() % 4);
+      for (int k = 0; k < wanted; ++k) {
+        const std::string& q = names[random() % names.size()];
+        if (std::find(p.begin(), p.end(), q) == p.end()) p.push_back(q);
+      }
+      const bool office = random() % 2 == 0;
+      json event = {{"name", name}, {"line", 1 + random() % 30}, {"calcMethod", "Duration"},
+                    {"duration", 3600 * (1 + random() % 3) * (random() % 2 == 0 ? 24 : 8)},
+                    {"assignments", json::array({{{"resource", "Welder"}, {"calendar", office ? "Office" : "Open"}}})},
+                    {"predecessors", p}};
+      if (p.empty()) event["startTime"] = random() % 2 == 0 ? "2026-03-02 08:00" : "2026-03-03 08:00";
+      plan["events"].push_back(event);
+      preds[name] = p;
+      names.push_back(name);
+    }
+    Import(plan.dump());
+    const std::string planName = plan["planName"];
+    const ToolRun compute = Tool({"compute", dir_, planName});
+    ASSERT_EQ(compute.status, 0) << compute.err;
+    // name -> "start\tend"; the times compare as text.
+    std::map<std::string, std::pair<std::string, std::string>> times;
+    std::istringstream rows(compute.out);
+    std::string row;
+    std::getline(rows, row);
+    while (std::getline(rows, row)) {
+      std::vector<std::string> f;
+      std::stringstream fields(row);
+      for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
+      ASSERT_GE(f.size(), 4u) << row;
+      times[f[0]] = {f[2], f[3]};
+    }
+    auto walk = [&](std::string at) {
+      std::string text;
+      for (;;) {
+        text = at + "\t" + times[at].first + "\t" + times[at].second + "\n" + text;
+        if (preds[at].empty()) return text;
+        std::string best = preds[at].front();
+        for (const std::string& q : preds[at]) {
+          if (times[q].second > times[best].second) best = q;
+        }
+        at = best;
+      }
+    };
+    for (const std::string& n : names) {
+      const ToolRun run = Tool({"chain", dir_, planName, n});
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, walk(n)) << n;
+    }
+    std::string latest;
+    for (const auto& [n, t] : times) {  // key order
+      if (latest.empty() || t.second > times[latest].second) latest = n;
+    }
+    EXPECT_EQ(Tool({"chain", dir_, planName}).out, walk(latest));
+  }
 }
 
 TEST(PlanCsv, NamesAreQuotedOnlyWhenTheyMustBe) {

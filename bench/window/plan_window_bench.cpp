@@ -1,8 +1,11 @@
 // The plan window on the largest plan the format holds (1,500 events on 150
 // lines, chains of ten), maximised in a 1920 x 1080 frame on the offscreen
 // platform: a full repaint, a scroll by one column, and one edit (an event
-// dragged one column later: drop, RecWrite, reload, repaint). Each is
-// repeated and reported as a median; the target is one 60 Hz frame (16 ms).
+// dragged one column later: drop, RecWrite, reload, repaint), and the full
+// repaint again with the Options menu's predecessor links, driving chain
+// (of the last event of a chain, selected) and days off (the plan's default
+// calendar has its weekends off) all shown. Each is repeated and reported
+// as a median; the target is one 60 Hz frame (16 ms).
 // Run with QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -14,9 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "calendar/calendar_records.h"
+#include "calendar/calendar_store.h"
 #include "catalog/catalog.h"
 #include "childwin/child_window.h"
 #include "plan/plan_file_ops.h"
+#include "plan/plan_links.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
 #include "plan_window/plan_window.h"
@@ -43,9 +49,34 @@ LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
   return DefMdiChildProc(w, m, wp, lp);
 }
 
+// "Weekdays": 08:00-16:00 Monday to Friday, nothing on weekends.
+bool MakeCalendar() {
+  CalendarRecord cal;
+  std::memset(&cal, 0, sizeof cal);
+  SetText(cal.calName, "Weekdays");
+  cal.calStamp = 1;
+  cal.dayResolution = 60;
+  cal.countDefault = 1;
+  MinuteMap open;
+  open.fill(0xFF);
+  for (int m = 8 * 60; m < 16 * 60; ++m) open[m / 8] &= static_cast<std::uint8_t>(~(1u << (m % 8)));
+  cal.schedules[0].schedType = kSchedDefault;
+  if (CalBitmapToSegments(open, &cal.schedules[0]) <= 0) return false;
+  ScheduleEntry weekend;
+  std::memset(&weekend, 0, sizeof weekend);
+  weekend.schedType = kSchedPattern;
+  std::memset(weekend.schedDays, 0x41, sizeof weekend.schedDays);  // Sunday and Saturday
+  MinuteMap closed;
+  closed.fill(0xFF);
+  if (CalBitmapToSegments(closed, &weekend) <= 0 || CalAddSchedule(&cal, weekend) < 1) return false;
+  return CalWriteRecord(CalendarSlot, cal) == CalRecordLength(cal);
+}
+
 bool MakePlan() {
   PlanState plan;
   if (PlanOpen(&plan, g_dir, "UNTITLED") != 1) return false;
+  SetText(plan.header.defaultCalendar, "Weekdays");
+  if (PlanWriteHeader(&plan) <= 0) return false;
   DateParts monday{};
   monday.year = 126;
   monday.mon = 2;
@@ -87,7 +118,7 @@ bool Setup() {
   std::string pattern = std::string(tmp ? tmp : "/tmp") + "/planwinbench.XXXXXX";
   if (!mkdtemp(pattern.data())) return false;
   g_dir = pattern;
-  if (CatalogOpen(g_dir) != 1 || !MakePlan()) return false;
+  if (CatalogOpen(g_dir) != 1 || !MakeCalendar() || !MakePlan()) return false;
   WindowClass frame;
   frame.name = "benchFrame";
   frame.procedure = TestFrameProc;
@@ -154,9 +185,26 @@ void BM_EditMoveOneColumn(benchmark::State& state) {
   state.counters["start"] = e.start;
 }
 
+void BM_FullRepaintWithOverlays(benchmark::State& state) {
+  PlanWindowState* st = PlanWndState(g_plan);
+  SendMessage(g_plan, kWmHScroll, MakeWParam(kSbLeft, 0), 0);
+  char key[16] = {};
+  SetText(key, "C000E09");
+  st->selection.entry = static_cast<std::uint16_t>(PlanFindEntry(st->plan, key));
+  PlanWndSetViewOptions(PlanViewOptions{true, true, true});
+  for (auto _ : state) {
+    InvalidateRect(g_plan, nullptr, true);
+    UpdateWindow(g_plan);
+  }
+  PlanWndSetViewOptions(PlanViewOptions{});
+  st->selection.entry = 0;
+  state.counters["links"] = static_cast<double>(PlanLinks(st->plan).size());
+}
+
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ScrollOneColumn)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EditMoveOneColumn)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FullRepaintWithOverlays)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace tavlin

@@ -117,6 +117,9 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
       {"&Info", "&Plan...", nullptr},
       {"&Options", "Shift &Events...", nullptr},
       {"&Options", "&Colors and Fonts...", nullptr},
+      {"&Options", "Predecessor &Links", nullptr},
+      {"&Options", "Driving C&hain", nullptr},
+      {"&Options", "Days &Off", nullptr},
   };
   const std::vector<KindCase> kinds = {
       {kRadioCalendar,
@@ -126,7 +129,7 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
         {"&Info", "&Calendar...", "Calendar"},
         {"&Options", "&Scale...", "Scale"},
         plan_only[0], plan_only[1], plan_only[2], plan_only[3], plan_only[4], plan_only[5],
-        plan_only[6]}},
+        plan_only[6], plan_only[7], plan_only[8], plan_only[9]}},
       {kRadioResource,
        "Resource: UNTITLED",
        {{"&File", "&Print...\tCtrl+P", "Print"},
@@ -135,7 +138,7 @@ TEST_F(EndToEnd, EveryMenuCommandOfEachKindReachesItsHandlerOrIsGreyed) {
         {"&Options", "&Scale...", nullptr},
         {"&File", "&Import Days Off...", nullptr},
         plan_only[0], plan_only[1], plan_only[2], plan_only[3], plan_only[4], plan_only[5],
-        plan_only[6]}},
+        plan_only[6], plan_only[7], plan_only[8], plan_only[9]}},
       // The plan window: Save of an untitled plan asks for a name.
       {kRadioPlan,
        "Plan: UNTITLED",

@@ -559,7 +559,7 @@ class XServer : public ::testing::Test {
 bool OpensNoDialog(const std::string& item) {
   static const std::set<std::string> items = {
       "&Close Ctrl+W", "E&xit Ctrl+Q", "&Tile", "&Cascade", "Arrange &Icons", "Close &All",
-      "&Undo Ctrl+Z", "&Redo Ctrl+Shift+Z"};
+      "&Undo Ctrl+Z", "&Redo Ctrl+Shift+Z", "Predecessor &Links", "Driving C&hain", "Days &Off"};
   // The Window menu's list of windows ("&1 Plan: Shed") activates one.
   const bool window_list = item.size() > 1 && item[0] == '&' && std::isdigit(static_cast<unsigned char>(item[1]));
   return window_list || items.count(item) != 0;
@@ -1153,6 +1153,52 @@ TEST_F(XServer, ReturnInThePickersListOpensTheChosenEvent) {
   ASSERT_TRUE(Ready("TAVLIN"));
   screen_.Key("ctrl+q");
   EXPECT_EQ(program_.WaitExit(Later()), 0);
+}
+
+// The plan window's view options chosen by their letters in the Options
+// menu: each is written to the settings file; none changes the plan, so
+// Ctrl+Q ends without a question.
+TEST_F(XServer, ViewOptionsByKeysAreKeptInTheSettingsFile) {
+  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
+  std::string json = PlanJson("Shed", "Week");
+  const std::string work = "{\"name\": \"Work\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\",";
+  ASSERT_NE(json.find(work), std::string::npos);
+  json.replace(json.find(work), work.size(), "{\"name\": \"Work\", \"line\": 4, \"predecessors\": [\"Weld\"],");
+  std::ofstream(base_ + "/plan.json") << json;
+  const ToolResult imported = Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json"));
+  ASSERT_EQ(imported.code, 0) << imported.out;
+  const std::string compute = Tool("plan compute " + Quote(data_) + " Shed").out;
+  StartProgram();
+  std::size_t mark = trace_->Mark();
+  screen_.Key("Down");
+  screen_.Key("Return");
+  ASSERT_NE(trace_->Wait(mark, ChildShown("Plan: Shed"), "the plan window"), nullptr);
+  ASSERT_NE(trace_->Wait(mark, Focused("TAVLIN 2.2 - "), "the plan window with the keys"), nullptr);
+  ASSERT_TRUE(Ready("TAVLIN"));
+  for (const char* item : {"Predecessor &Links", "Driving C&hain", "Days &Off"}) {
+    SCOPED_TRACE(item);
+    const std::vector<Item> items = OpenMenuByKey("&Options");
+    ASSERT_TRUE(std::any_of(items.begin(), items.end(),
+                            [&](const Item& i) { return i.text == item && i.enabled; }));
+    const std::size_t chosen = trace_->Mark();
+    screen_.Key(std::string(1, Mnemonic(item)));
+    // The menu closes and the plan window has the keys again.
+    ASSERT_NE(trace_->Wait(chosen, MenuHidden("&Options"), "the menu closed"), nullptr);
+    ASSERT_NE(trace_->Wait(chosen, [](const Trace::Line& l) {
+                return l.size() >= 5 && l[0] == "focus" && l[1].find("/ Plan: Shed") != std::string::npos;
+              }, "the keys back in the plan window"), nullptr);
+  }
+  OpenMenuByKey("&Options");
+  CloseMenuByKey("&Options");
+  screen_.Shot("plan with links chain and days off");
+  // The commands chosen are handled before the end that Ctrl+Q asks for.
+  screen_.Key("ctrl+q");
+  EXPECT_EQ(program_.WaitExit(Later()), 0);
+  const std::string settings = ReadAll(home_ + "/tavlin.INI");
+  for (const char* key : {"ShowPredecessorLinks=1", "ShowDrivingChain=1", "ShowDaysOff=1"}) {
+    EXPECT_NE(settings.find(key), std::string::npos) << key << "\n" << settings;
+  }
+  EXPECT_EQ(Tool("plan compute " + Quote(data_) + " Shed").out, compute);
 }
 
 }  // namespace

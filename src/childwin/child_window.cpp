@@ -30,7 +30,7 @@ struct CommandRow {
 
 // The one table of commands and kinds. Commands not listed are greyed for
 // every kind.
-constexpr std::array<CommandRow, 29> kCommandTable = {{
+constexpr std::array<CommandRow, 32> kCommandTable = {{
     {kCmdNew, true, true, true, kNothing},
     {kCmdOpen, true, true, true, kNothing},
     {kCmdClose, true, true, true, kNothing},
@@ -52,6 +52,9 @@ constexpr std::array<CommandRow, 29> kCommandTable = {{
     {kCmdReportResources, true, true, true, kReports},
     {kCmdReportCalendars, true, true, true, kReports},
     {kCmdReportPlans, true, true, true, kReports},
+    {kCmdShowLinks, true, false, false, kPlanWindow},
+    {kCmdShowChain, true, false, false, kPlanWindow},
+    {kCmdShowDaysOff, true, false, false, kPlanWindow},
     {kCmdImportDaysOff, false, true, false, kNothing},
     {kCmdExportCalendar, true, false, false, kPlanWindow},
     {kCmdScale, true, true, false, kPlanWindow},

@@ -65,6 +65,23 @@ std::int64_t Accrual(double rate, std::int32_t period, int minutes, bool* limite
   return static_cast<std::int64_t>(std::trunc(cents));
 }
 
+// The segment words of the schedule that governs the date of `parts` in
+// schedule list `list` (they lie at their offset in the schedule entry),
+// through the plan's day cache; null when no schedule governs it.
+const std::uint8_t* GoverningSegments(PlanState* state, int list, const DateParts& parts) {
+  if (list <= 0 || list > state->scheduleLists) return nullptr;
+  const std::optional<const ScheduleEntry*> known = state->dayCache.Find(list, parts);
+  if (known) {
+    return *known != nullptr ? reinterpret_cast<const std::uint8_t*>(*known) + offsetof(ScheduleEntry, segments)
+                             : nullptr;
+  }
+  const std::uint8_t* bytes = CalScheduleForDate(0, &parts, state->schedulesTable, list);
+  ScheduleEntry entry;
+  if (bytes != nullptr) std::memcpy(&entry, bytes - offsetof(ScheduleEntry, segments), sizeof entry);
+  state->dayCache.Store(list, parts, bytes != nullptr ? &entry : nullptr);
+  return bytes;
+}
+
 // The rates of the assignments' resources, read once per walk.
 struct Rates {
   double costRate = 0.0;
@@ -125,18 +142,7 @@ class DayWalk {
     const int list = c.calendars[i];
     // The segment words of the governing schedule, which lie at their
     // offset in the schedule entry.
-    const std::uint8_t* bytes = nullptr;
-    if (list > 0 && list <= state_->scheduleLists) {
-      const std::optional<const ScheduleEntry*> known = state_->dayCache.Find(list, parts);
-      if (known) {
-        if (*known != nullptr) bytes = reinterpret_cast<const std::uint8_t*>(*known) + offsetof(ScheduleEntry, segments);
-      } else {
-        bytes = CalScheduleForDate(0, &parts, state_->schedulesTable, list);
-        ScheduleEntry entry;
-        if (bytes != nullptr) std::memcpy(&entry, bytes - offsetof(ScheduleEntry, segments), sizeof entry);
-        state_->dayCache.Store(list, parts, bytes != nullptr ? &entry : nullptr);
-      }
-    }
+    const std::uint8_t* bytes = GoverningSegments(state_, list, parts);
     std::uint16_t segments[kSegmentWords];
     if (bytes != nullptr) CalCopySegments(bytes, segments);
     const int wanted = static_cast<int>(std::min<std::int64_t>(wanted_minutes, kInt32Max));
@@ -524,6 +530,30 @@ int PlanPutEvent(PlanState* state, const std::uint8_t* record, std::size_t lengt
   }
   TimeEntry(state, number);
   return 1;
+}
+
+int PlanDayAvailableMinutes(PlanState* state, int list, TimeValue day) {
+  DateParts parts = TimeToParts(day);
+  parts.hour = parts.min = parts.sec = 0;
+  const std::uint8_t* bytes = GoverningSegments(state, list, parts);
+  if (bytes == nullptr) return 0;
+  std::uint16_t segments[kSegmentWords];
+  CalCopySegments(bytes, segments);
+  return PlanDayWork(segments, 100, kDayMinutes, 0, 'Q').available;
+}
+
+std::vector<bool> PlanDaysOff(PlanState* state, TimeValue first, int days) {
+  std::vector<bool> off(static_cast<std::size_t>(std::max(0, days)), false);
+  const int list = state->defaultCalendarEntry;
+  if (list <= 0 || list > state->scheduleLists) return off;
+  ListTableLock lock(state->schedulesTable);
+  const std::int64_t midnight = static_cast<std::int64_t>(first) - (static_cast<std::int64_t>(first) % 86400 + 86400) % 86400;
+  for (int d = 0; d < days; ++d) {
+    const std::int64_t day = midnight + static_cast<std::int64_t>(d) * 86400;
+    if (day < kTimeWindowLow || day >= kTimeWindowHigh) continue;
+    off[static_cast<std::size_t>(d)] = PlanDayAvailableMinutes(state, list, static_cast<TimeValue>(day)) == 0;
+  }
+  return off;
 }
 
 }  // namespace tavlin

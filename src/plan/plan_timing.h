@@ -50,6 +50,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "plan/plan_state.h"
 
@@ -112,5 +113,16 @@ int PlanPutEvent(PlanState* state, const std::uint8_t* record, std::size_t lengt
 // Returns 1 when the event has a start, 0 when it cannot be timed yet, -1
 // when there is no such entry.
 int PlanCalcLoadEntry(PlanState* state, int entry);
+
+// The minutes schedule list `list` (a calendar of the plan) makes
+// available on the day of `day`: those of the schedule governing it, 0
+// without one. Looked up through the plan's day cache.
+int PlanDayAvailableMinutes(PlanState* state, int list, TimeValue day);
+
+// For each of `days` days from 00:00 of the day of `first`: whether the
+// plan's default calendar gives no available minute that day (a weekend, a
+// holiday). All false when the plan has no default calendar; days outside
+// the valid time window are not days off.
+std::vector<bool> PlanDaysOff(PlanState* state, TimeValue first, int days);
 
 }  // namespace tavlin

@@ -80,6 +80,8 @@ void OnCreate(WindowHandle window) {
     return;
   }
   SetCaption(st);
+  // What another copy or an earlier run turned on counts from this window on.
+  PlanWndReloadViewOptions();
   PlanCreateStatusBar(st);
   PlanWndGeometry(st);
   st->firstLine = 1;
@@ -160,6 +162,9 @@ void OnCommand(PlanWindowState* st, int id) {
     return;
   }
   switch (id) {
+    case childwin::kCmdShowLinks: PlanWndToggleViewOption(st, PlanViewOption::kLinks); return;
+    case childwin::kCmdShowChain: PlanWndToggleViewOption(st, PlanViewOption::kChain); return;
+    case childwin::kCmdShowDaysOff: PlanWndToggleViewOption(st, PlanViewOption::kDaysOff); return;
     case childwin::kCmdInfoPlan: PlanInfoDialog(st); return;
     case childwin::kCmdScale: PlanScaleDialog(st); return;
     case childwin::kCmdShiftEvents: PlanShiftDialog(st); return;
@@ -225,6 +230,7 @@ void Reload(PlanWindowState* st, bool reset) {
   const ShownEvents before = Shown(*st);
   PlanDestroyTables(&st->plan);
   PlanLoad(&st->plan, reset, st);
+  ++st->loads;
   // The status time follows the selected event to where its timing put it
   // (a dropped event that follows predecessors is not where it was dropped).
   EventEntry selected;
@@ -232,7 +238,10 @@ void Reload(PlanWindowState* st, bool reset) {
     st->dragTime = selected.start;
     PlanShowTime(st, st->dragTime);
   }
-  if (reset || !(ViewOf(*st) == before_view)) {
+  // A connector or a chain may pass anywhere: with either shown, a changed
+  // plan is drawn again whole.
+  const PlanViewOptions& options = PlanWndViewOptions();
+  if (reset || !(ViewOf(*st) == before_view) || options.links || options.chain) {
     platform::InvalidateRect(st->window, nullptr, true);
     return;
   }

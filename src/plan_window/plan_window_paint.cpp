@@ -6,10 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "childwin/scoped_gdi.h"
 #include "plan/plan_colors.h"
+#include "plan/plan_chain.h"
+#include "plan/plan_links.h"
+#include "plan/plan_timing.h"
+#include "plan_draw/plan_overlays.h"
 #include "plan_draw/time_labels.h"
 #include "plan_window/plan_colors_window.h"
 #include "plan_window/plan_window_state.h"
@@ -31,6 +36,11 @@ PlanGridColors GridColors(const PlanWindowState& st) {
   const PlanDesktopColors desktop{platform::GetSysColor(platform::kColorWindow),
                                   platform::GetSysColor(platform::kColorWindowText)};
   return PlanGridColorsFor(st.plan, standard, desktop, PlanColorUse::kScreen);
+}
+
+std::optional<PlanViewOptions>& Options() {
+  static std::optional<PlanViewOptions> options;
+  return options;
 }
 
 bool Intersects(const Rect& a, const Rect& b) {
@@ -120,7 +130,90 @@ void DrawEvents(DeviceContext* dc, PlanWindowState* st, const Rect* clip) {
   }
 }
 
+// The grid of the window, where the overlays go.
+PlanOverlayView OverlayView(const PlanWindowState& st) {
+  PlanOverlayView view;
+  view.axis = PlanWndAxis(st);
+  view.clip = Rect{st.timeLeft, st.linesTop, st.client.right, st.client.bottom};
+  view.lineHeight = st.lineHeight;
+  view.lineTop = [&st](int line) { return PlanLineTop(line, st.linesTop, st.lineHeight, st.firstLine); };
+  return view;
+}
+
+// The days off under the grid, in the Day and Week scales.
+void ShadeDaysOff(DeviceContext* dc, PlanWindowState* st, const PlanGridColors& colors, const Rect& update) {
+  const std::uint16_t scale = st->plan.scale.columnScale;
+  if (!PlanShowsDaysOff(scale)) return;
+  PlanOverlayView view = OverlayView(*st);
+  view.clip = view.clip.Intersect(update);
+  if (view.clip.IsEmpty()) return;
+  const TimeValue firstDay = st->viewOrigin - ((st->viewOrigin % 86400) + 86400) % 86400;
+  const int columns = (st->client.right - st->timeLeft) / std::max(1, st->columnWidth) + 2;
+  const int days = PlanColumnUnitOf(scale) == kColumnDay ? columns : 7 * columns;
+  PlanWindowState::DaysOff& cache = st->daysOff;
+  if (cache.loads != st->loads || cache.firstDay != firstDay || cache.columnScale != scale ||
+      cache.off.size() != static_cast<std::size_t>(days)) {
+    cache.off = PlanDaysOff(&st->plan, firstDay, days);
+    cache.firstDay = firstDay;
+    cache.columnScale = scale;
+    cache.loads = st->loads;
+  }
+  PlanShadeDaysOff(dc, view, firstDay, cache.off, PlanDaysOffShade(colors.background, colors.lines));
+}
+
+// The chain of the selected event, when the option shows it.
+PlanChain SelectedChain(const PlanWindowState& st) {
+  if (!PlanWndViewOptions().chain || st.selection.entry == 0) return {};
+  KeyedTableLock events(st.plan.eventsTable);
+  return PlanDrivingChain(st.plan, st.selection.entry);
+}
+
+// Connectors under the boxes: every link when the option shows them, and
+// the selected event's chain over them.
+void DrawLinks(DeviceContext* dc, const PlanWindowState& st, const PlanGridColors& colors, const PlanChain& chain) {
+  const PlanViewOptions& options = PlanWndViewOptions();
+  if (!options.links && chain.entries.size() < 2) return;
+  KeyedTableLock events(st.plan.eventsTable);
+  const PlanOverlayView view = OverlayView(st);
+  if (options.links) PlanDrawLinks(dc, st.plan, view, PlanLinks(st.plan), colors.lines, 1);
+  PlanDrawLinks(dc, st.plan, view, PlanChainLinks(chain), kPlanChainColor, 2);
+}
+
+void FrameChain(DeviceContext* dc, const PlanWindowState& st, const PlanChain& chain) {
+  if (chain.entries.empty()) return;
+  KeyedTableLock events(st.plan.eventsTable);
+  PlanFrameChain(dc, st.plan, chain, [&st](const EventEntry& e, Rect* box) {
+    PlanEventRectsResult r;
+    if (!PlanEventRects(st, e, &r)) return false;
+    *box = r.box;
+    return true;
+  }, 1);
+}
+
 }  // namespace
+
+const PlanViewOptions& PlanWndViewOptions() {
+  if (!Options()) Options() = PlanReadViewOptions();
+  return *Options();
+}
+
+void PlanWndReloadViewOptions() { Options() = PlanReadViewOptions(); }
+void PlanWndSetViewOptions(const PlanViewOptions& options) { Options() = options; }
+
+void PlanWndToggleViewOption(PlanWindowState* st, PlanViewOption option) {
+  PlanViewOptions options = PlanWndViewOptions();
+  const bool on = !PlanViewOptionOf(options, option);
+  PlanSetViewOption(&options, option, on);
+  PlanWriteViewOption(option, on);
+  Options() = options;
+  const platform::WindowHandle client = platform::GetParent(st->window);
+  auto repaint = [](platform::WindowHandle w) {
+    if (PlanWndStateOf(w) != nullptr) platform::InvalidateRect(w, nullptr, true);
+    return true;
+  };
+  repaint(st->window);
+  if (client != nullptr) platform::EnumChildWindows(client, repaint);
+}
 
 bool PlanEventRects(const PlanWindowState& st, const EventEntry& entry, PlanEventRectsResult* out) {
   if (entry.line < st.firstLine || entry.line > st.lastVisibleLine || entry.line > kPlanLastLine) {
@@ -173,6 +266,7 @@ void PlanWndPaint(PlanWindowState* st) {
     }
     dc->SetBkMode(platform::kTransparent);
     if (st->timeBox) PlanShowTime(st, st->dragTime);
+    if (PlanWndViewOptions().daysOff) ShadeDaysOff(dc, st, colors, update);
     for (int i = 0; i < st->visibleLines; ++i) {
       const int y = st->linesTop + i * st->lineHeight;
       if (y < update.top - 1 || y > update.bottom) continue;
@@ -200,23 +294,30 @@ void PlanWndPaint(PlanWindowState* st) {
     dc->SetTextColor(oldText);
   }
   if (st->selection.entry != 0 && st->textBox) PlanShowSelectedEvent(st);
+  const PlanChain chain = SelectedChain(*st);
   if (st->repaintAfterScroll) {
     // A box may straddle the scrolled and the uncovered parts: after a
     // scroll every event is drawn again over the whole window.
     platform::EndPaint(st->window, &paint);
     DeviceContext* wdc = platform::GetDC(st->window);
     if (wdc) {
+      DrawLinks(wdc, *st, colors, chain);
       DrawEvents(wdc, st, nullptr);
+      FrameChain(wdc, *st, chain);
       platform::ReleaseDC(st->window, wdc);
     }
     st->repaintAfterScroll = false;
     return;
   }
+  DrawLinks(dc, *st, colors, chain);
   DrawEvents(dc, st, &update);
+  FrameChain(dc, *st, chain);
   platform::EndPaint(st->window, &paint);
 }
 
 void PlanRedrawSelection(PlanWindowState* st) {
+  // The chain of the new selection may run anywhere: all is drawn again.
+  if (PlanWndViewOptions().chain) platform::InvalidateRect(st->window, nullptr, true);
   DeviceContext* dc = platform::GetDC(st->window);
   if (!dc) return;
   {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "childwin/child_window.h"
 #include "os/geometry.h"
@@ -18,6 +19,7 @@
 #include "plan/plan_geometry.h"
 #include "plan/plan_history.h"
 #include "plan/plan_state.h"
+#include "plan/plan_view_options.h"
 #include "platform/device_context.h"
 
 namespace tavlin {
@@ -93,6 +95,16 @@ struct PlanWindowState : childwin::ChildState, PlanOwner, PlanView {
   int labelWidth = 0;
   bool repaintAfterScroll = false;
 
+  // The days off of the days the view showed last, kept until the view or
+  // the plan changes, so that a repaint looks nothing up again.
+  struct DaysOff {
+    TimeValue firstDay = 0;
+    std::uint16_t columnScale = 0;
+    int loads = -1;  // the value of `loads` they were looked up at
+    std::vector<bool> off;
+  } daysOff;
+  int loads = 0;  // plan loads so far
+
   // The drag.
   int dragMode = kDragNone;
   bool pressInTime = false;
@@ -137,6 +149,18 @@ struct PlanEventRectsResult {
 };
 bool PlanEventRects(const PlanWindowState& st, const EventEntry& entry, PlanEventRectsResult* out);
 void PlanRedrawSelection(PlanWindowState* st);
+
+// The Options menu's view options, shared by every plan window: read from
+// the settings file once, written back when the user turns one on or off
+// (plan_window_paint.cpp).
+const PlanViewOptions& PlanWndViewOptions();
+// Reads them again from the settings file (a plan window does on creation).
+void PlanWndReloadViewOptions();
+// Sets them without the settings file. Allows override by test.
+void PlanWndSetViewOptions(const PlanViewOptions& options);
+// Turns `option` over, writes it to the settings file and repaints every
+// plan window beside `st`'s (and it).
+void PlanWndToggleViewOption(PlanWindowState* st, PlanViewOption option);
 
 // The mouse (plan_window_mouse.cpp).
 void PlanMouseDown(PlanWindowState* st, platform::Point p);

@@ -144,6 +144,10 @@ void PlanWndFollowState(PlanWindowState* st) {
                                st->commands.Test(childwin::kCmdExplainEvent)
                                    ? platform::kMfEnabled
                                    : platform::kMfGrayed | platform::kMfDisabled);
+      const PlanViewOptions& options = PlanWndViewOptions();
+      platform::CheckMenuItem(menu, childwin::kCmdShowLinks, options.links);
+      platform::CheckMenuItem(menu, childwin::kCmdShowChain, options.chain);
+      platform::CheckMenuItem(menu, childwin::kCmdShowDaysOff, options.daysOff);
     }
   }
   PlanWndExplainRefresh(st);

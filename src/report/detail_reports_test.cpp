@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "containers/list_table.h"
+#include "plan/plan_links.h"
+#include "plan_draw/plan_overlays.h"
 #include "plan/plan_test_support.h"
 #include "report/layout_report.h"
 #include "report/report_test_support.h"
@@ -695,6 +697,80 @@ TEST_F(LayoutTest, SelectionsAndWhiteEvents) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->fill, 0xFFFFFFu);
   EXPECT_EQ(box->rect.top, s.grid.top + 1 * s.lineHeight);  // line 6 is the second row
+}
+
+// Connectors and days off print when their options are on: each
+// connector's lines inside the grid, before (under) the boxes, and only the
+// weekends of the default calendar shaded.
+TEST_F(LayoutTest, LinksAndDaysOffPrintWhenOn) {
+  AddCalendar(WeekdayCalendar("Weekdays", {{8 * 60, 16 * 60}}));
+  auto plan = NewPlan();
+  plan->header.columnScale = 512;
+  SetText(plan->header.defaultCalendar, "Weekdays");
+  ASSERT_GT(PlanWriteHeader(plan.get()), 0);
+  auto event = [&](const char* name, TimeValue start, int line, std::vector<std::string> preds) {
+    EventRecordParts e = Event(name, kCalcDuration, start, {{"Time Only", "Open"}}, std::move(preds));
+    e.fixed.duration = 2 * 86400;
+    e.fixed.line = static_cast<std::uint16_t>(line);
+    Write(*plan, e);
+  };
+  event("A", At(2026, 3, 2), 2, {});
+  event("B", 0, 5, {"A"});
+  event("C", 0, 1, {"B"});
+  ASSERT_EQ(PlanLoad(plan.get(), true), 1);
+  const platform::ColorRef shade = PlanDaysOffShade(0xFFFFFF, 0);
+  struct Case {
+    bool links, daysOff;
+  } const cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  std::size_t plainLines = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "links " << c.links << " days off " << c.daysOff);
+    RptLayoutState s;
+    s.links = c.links;
+    s.daysOff = c.daysOff;
+    const Printed p = PrintLayout(plan.get(), &s);
+    ASSERT_EQ(p.pages.size(), 1u);
+    const std::vector<DrawRecord>& page = p.pages[0];
+    std::size_t lines = 0, firstBox = page.size();
+    std::vector<platform::Rect> fills;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+      const DrawRecord& r = page[i];
+      if (r.kind == DrawRecord::Kind::kLine) ++lines;
+      if (r.kind == DrawRecord::Kind::kFillRect && r.color == shade) fills.push_back(r.rect);
+      if (r.kind == DrawRecord::Kind::kRectangle && r.rect.left >= s.grid.left && r.rect.top >= s.grid.top) {
+        firstBox = std::min(firstBox, i);
+      }
+    }
+    if (!c.links) plainLines = lines;
+    if (c.links && !c.daysOff) {
+      ASSERT_GT(lines, plainLines);
+      // A ends Wednesday 00:00 on line 2; B starts there on line 5: the
+      // connector turns down onto B's top.
+      const int lineHeight = s.lineHeight;
+      const int x = s.grid.left + s.columnWidth * 3 / 7 + PlanLinkStub(lineHeight);
+      const int midA = s.grid.top + lineHeight + lineHeight / 2;
+      const int topB = s.grid.top + 4 * lineHeight;
+      bool drop = false;
+      for (std::size_t i = 0; i < firstBox; ++i) {
+        const DrawRecord& r = page[i];
+        drop = drop || (r.kind == DrawRecord::Kind::kLine && r.from == platform::Point{x, midA} &&
+                        r.to == platform::Point{x, topB} && r.color == 0);
+      }
+      EXPECT_TRUE(drop) << "the drop onto B, before the first box";
+    }
+    if (!c.links) {
+      EXPECT_EQ(lines, plainLines);
+    }
+    EXPECT_EQ(fills.empty(), !c.daysOff);
+    if (!c.daysOff) continue;
+    // Days from Sunday 1 March, the page's left time.
+    auto x = [&](int day) { return s.grid.left + s.columnWidth * (day / 7) + (day % 7) * s.columnWidth / 7; };
+    const int gridFoot = s.grid.top + (s.pageLastLine - s.pageFirstLine + 1) * s.lineHeight;
+    ASSERT_GE(fills.size(), 3u);
+    EXPECT_EQ(fills[0], (platform::Rect{x(0), s.grid.top, x(1), gridFoot})) << "Sunday 1 March";
+    EXPECT_EQ(fills[1], (platform::Rect{x(6), s.grid.top, x(8), gridFoot})) << "7 and 8 March";
+    EXPECT_EQ(fills[2], (platform::Rect{x(13), s.grid.top, x(15), gridFoot}));
+  }
 }
 
 }  // namespace

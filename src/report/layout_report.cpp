@@ -10,7 +10,10 @@
 #include "plan/plan_colors.h"
 #include "plan/plan_edit.h"
 #include "plan/plan_geometry.h"
+#include "plan/plan_links.h"
+#include "plan/plan_timing.h"
 #include "plan/plan_records.h"
+#include "plan_draw/plan_overlays.h"
 #include "plan_draw/time_labels.h"
 #include "platform/window.h"
 #include "report/print_job.h"
@@ -233,6 +236,18 @@ int REPORTPLANDRAW(DeviceContext* dc, const Rect& band, RptLayoutState* s) {
   };
 
   dc->Rectangle(f.left, f.top, f.right + 1, gridFoot + 1);
+  PlanOverlayView overlay;
+  overlay.axis = AxisAt(*s, s->pageLeftTime);
+  overlay.clip = Rect{s->grid.left, s->grid.top, f.right, gridFoot};
+  overlay.lineHeight = s->lineHeight;
+  overlay.lineTop = [&](int line) { return lineTop(line - s->pageFirstLine); };
+  if (s->daysOff && PlanShowsDaysOff(s->columnScale)) {
+    const TimeValue firstDay = s->pageLeftTime - ((s->pageLeftTime % 86400) + 86400) % 86400;
+    const std::int64_t span = static_cast<std::int64_t>(s->pageRightTime) - firstDay;
+    const int days = static_cast<int>(std::clamp<std::int64_t>(span / 86400 + 1, 0, 10000));
+    PlanShadeDaysOff(dc, overlay, firstDay, PlanDaysOff(s->plan, firstDay, days),
+                     PlanDaysOffShade(fill ? grid.background : kWhite, grid.lines));
+  }
   dc->SelectPen(dotted);
   for (int j = 1; j <= linesOnPage; ++j) {
     const int y = lineTop(j);
@@ -290,6 +305,8 @@ int REPORTPLANDRAW(DeviceContext* dc, const Rect& band, RptLayoutState* s) {
     r = Rect{head.left + side, head.top, head.right - side, head.bottom};
     if (r.right > r.left) dc->DrawText(std::string(TextOf(plan.header.planName)), &r, line | platform::kDtCenter);
   }
+
+  if (s->links) PlanDrawLinks(dc, plan, overlay, PlanLinks(plan), grid.lines, pen);
 
   // Events, line by line in list order; later boxes overdraw earlier ones.
   if (s->fonts[1] != nullptr) dc->SelectFont(s->fonts[1]);

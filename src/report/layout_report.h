@@ -42,6 +42,9 @@ struct RptLayoutState {
   TimeValue reportTime = 0;
   bool removeGridBackground = true;
   bool whiteEventBackgrounds = false;
+  // The view options of the plan window (plan/plan_view_options.h).
+  bool links = false;    // predecessor connectors under the boxes
+  bool daysOff = false;  // days off shaded, in the Day and Week scales
 
   // The report's working values.
   bool setUp = false;

@@ -12,6 +12,7 @@
 #include "os/message_box.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
+#include "plan/plan_view_options.h"
 #include "platform/dialog.h"
 #include "platform/dialog_session.h"
 #include "platform/messages.h"
@@ -238,6 +239,9 @@ bool PlanPrintOk(WindowHandle dialog, PlanPrint& p) {
   RptLayoutState state;
   state.plan = plan;
   state.reportTime = TimeNow();
+  const PlanViewOptions options = PlanReadViewOptions();
+  state.links = options.links;
+  state.daysOff = options.daysOff;
   state.title = Str(kStrPlanLayout);
   // Each field is refused on its own, with a message that names it and
   // what it takes, and the focus goes to it.

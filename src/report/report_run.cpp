@@ -10,6 +10,7 @@
 #include "os/files.h"
 #include "plan/plan_load.h"
 #include "plan/plan_records.h"
+#include "plan/plan_view_options.h"
 #include "plan/plan_timing.h"
 #include "platform/printer.h"
 #include "recfile/rec_file.h"
@@ -278,6 +279,9 @@ int RptRunHeadless(const RptHeadlessJob& job, std::string* error) {
     RptLayoutState layout;
     layout.plan = plan.get();
     layout.reportTime = TimeNow();
+    const PlanViewOptions options = PlanReadViewOptions();
+    layout.links = options.links;
+    layout.daysOff = options.daysOff;
     layout.title = title(kStrPlanLayout);
     return run(layout.title, [&](platform::DeviceContext* dc, const platform::Rect& band) {
       return REPORTPLANDRAW(dc, band, &layout);

@@ -31,6 +31,10 @@ enum Command : int {
   kCmdReportResources = 23,
   kCmdReportCalendars = 24,
   kCmdReportPlans = 25,
+  // Options: what the plan grid shows beyond the events (checked items).
+  kCmdShowLinks = 26,
+  kCmdShowChain = 27,
+  kCmdShowDaysOff = 30,
   kCmdImportDaysOff = 28,
   kCmdExportCalendar = 29,
   kCmdScale = 32,

@@ -231,6 +231,8 @@ platform::MenuTemplate MainMenuTemplate() {
                          Item("&Plan List...", kCmdReportPlans)}),
       Popup("&Options", {Item("&Scale...", kCmdScale), Item("Shift &Events...", kCmdShiftEvents),
                          Item("&Colors and Fonts...", kCmdColorsFonts), Separator(),
+                         Item("Predecessor &Links", kCmdShowLinks), Item("Driving C&hain", kCmdShowChain),
+                         Item("Days &Off", kCmdShowDaysOff), Separator(),
                          Item("&Directories...", kCmdDirectories)}),
       Popup("&Window", {Item("&Tile", kCmdWindowTile), Item("&Cascade", kCmdWindowCascade),
                         Item("Arrange &Icons", kCmdWindowArrange), Item("Close &All", kCmdWindowCloseAll)}),
@@ -349,6 +351,12 @@ takes its working time from the calendars of its resources. The Edit menu
 duplicates, deletes and modifies events and inserts, clears and deletes
 lines; the Options menu sets the scale, shifts all events and chooses the
 colors and fonts.</p>
+<p>Three checked items of the Options menu show why events fall where they
+do: <b>Predecessor Links</b> joins each predecessor's end to its event's
+start; <b>Driving Chain</b> frames the chain of predecessors that sets the
+selected event's start (at each step the one that ends last); <b>Days
+Off</b> shades the days on which the plan's default calendar has no working
+time, in the Day and Week scales. The program remembers them.</p>
 <p><b>Edit, Undo</b> (Ctrl+Z) takes back the last change to the plan, and
 <b>Edit, Redo</b> (Ctrl+Shift+Z or Ctrl+Y) makes it again; the menu names the
 change. Every change since the plan window opened can be taken back, also

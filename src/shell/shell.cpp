@@ -574,6 +574,7 @@ void OnCommand(WindowHandle frame, WParam wparam, LParam lparam) {
     case kCmdInfoCalendar: case kCmdInfoPlan: case kCmdExplainEvent:
     case kCmdScale: case kCmdShiftEvents: case kCmdColorsFonts:
     case kCmdImportDaysOff: case kCmdExportCalendar:
+    case kCmdShowLinks: case kCmdShowChain: case kCmdShowDaysOff:
       forward();
       return;
     case kCmdReportResources: case kCmdReportCalendars: case kCmdReportPlans:
