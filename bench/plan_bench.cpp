@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_plans.h"
 #include "calendar/calendar_records.h"
 #include "calendar/calendar_store.h"
 #include "catalog/catalog.h"
@@ -33,7 +34,6 @@ namespace tavlin {
 namespace {
 
 constexpr int kSizes[] = {100, 500, 1500};
-constexpr int kChain = 10;
 constexpr double kTargetMs = 3.0;        // open, load and time the largest plan
 constexpr double kReloadTargetMs = 2.0;  // reload it after an edit
 
@@ -44,26 +44,6 @@ std::string& Dir() {
 
 std::string PlanName(int events) { return "Bench" + std::to_string(events); }
 
-CalendarRecord Weekdays() {
-  CalendarRecord cal;
-  std::memset(&cal, 0, sizeof cal);
-  SetText(cal.calName, "Weekdays");
-  cal.calStamp = 1;
-  cal.dayResolution = 60;
-  cal.countDefault = 1;
-  MinuteMap map;
-  map.fill(0xFF);
-  for (int m = 480; m < 960; ++m) map[m / 8] &= static_cast<std::uint8_t>(~(1u << (m % 8)));
-  CalBitmapToSegments(map, &cal.schedules[0]);
-  cal.schedules[0].schedType = kSchedDefault;
-  ScheduleEntry weekend;
-  std::memset(&weekend, 0, sizeof weekend);
-  weekend.schedType = kSchedPattern;
-  std::memset(weekend.schedDays, 0x41, sizeof weekend.schedDays);  // Sunday and Saturday
-  weekend.segments[0] = kSegmentUnavailable | kMinutesPerDay;
-  CalAddSchedule(&cal, weekend);
-  return cal;
-}
 
 // Writes a plan of `events` events and enters it in the plan index.
 bool MakePlan(int events) {
@@ -71,42 +51,7 @@ bool MakePlan(int events) {
   if (PlanOpen(&plan, Dir(), "UNTITLED") != 1) return false;
   SetText(plan.header.planName, PlanName(events));
   if (PlanWriteHeader(&plan) <= 0) return false;
-  DateParts monday{};
-  monday.year = 126;
-  monday.mon = 2;
-  monday.mday = 2;  // Monday 2 March 2026
-  monday.hour = 8;
-  TimeValue start = 0;
-  TimeFromParts(&monday, &start);
-  for (int i = 0; i < events; ++i) {
-    EventRecordParts parts;
-    std::memset(&parts.fixed, 0, sizeof parts.fixed);
-    char name[16];
-    std::snprintf(name, sizeof name, "C%03dE%02d", i / kChain, i % kChain);
-    SetText(parts.fixed.name, name);
-    parts.fixed.createStamp = kEventCreateStamp;
-    parts.fixed.createStamp2 = kEventCreateStamp2Dialog;
-    parts.fixed.creationByte = 1;
-    parts.fixed.calcMethod = kCalcTimeForAll;
-    parts.fixed.quantityAll = 10 * 3600;
-    parts.fixed.startTime = start;
-    parts.fixed.line = static_cast<std::uint16_t>(1 + (i / kChain) % kPlanMaxLine);
-    ResourceAssignment a;
-    std::memset(&a, 0, sizeof a);
-    SetText(a.resourceName, "Worker");
-    SetText(a.calendarName, "Weekdays");
-    a.usage = 100;
-    parts.assignments.push_back(a);
-    if (i % kChain != 0) {
-      char previous[16];
-      std::snprintf(previous, sizeof previous, "C%03dE%02d", i / kChain, i % kChain - 1);
-      parts.predecessors.push_back(previous);
-    }
-    const std::vector<std::uint8_t> bytes = EventRecordBuild(parts);
-    if (RecWrite(plan.slot, bytes.data(), static_cast<std::uint16_t>(bytes.size())) <= 0) {
-      return false;
-    }
-  }
+  if (!bench::WriteChainEvents(plan.slot, events, "Worker", "Weekdays", bench::TenHoursForAll)) return false;
   if (RecFileClose(plan.slot, 1) != 1) return false;
   plan.slot = 0;
   PlanIndexEntry entry;
@@ -122,7 +67,8 @@ void Setup() {
   if (mkdtemp(pattern.data()) == nullptr) std::exit(1);
   Dir() = pattern;
   if (CatalogOpen(Dir()) != 1) std::exit(1);
-  const CalendarRecord cal = Weekdays();
+  CalendarRecord cal;
+  if (!bench::WeekdaysCalendar(&cal)) std::exit(1);
   ResourceRecord worker;
   RscMakeUntitled(&worker);
   SetText(worker.rscName, "Worker");

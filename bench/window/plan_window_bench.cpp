@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_plans.h"
 #include "calendar/calendar_records.h"
 #include "calendar/calendar_store.h"
 #include "catalog/catalog.h"
@@ -39,7 +40,6 @@ namespace {
 using namespace platform;  // NOLINT
 
 constexpr int kEvents = 1500;
-constexpr int kChain = 10;
 std::string g_dir;
 WindowHandle g_frame = nullptr, g_client = nullptr, g_plan = nullptr;
 
@@ -49,27 +49,9 @@ LResult ChildProc(WindowHandle w, unsigned m, WParam wp, LParam lp) {
   return DefMdiChildProc(w, m, wp, lp);
 }
 
-// "Weekdays": 08:00-16:00 Monday to Friday, nothing on weekends.
 bool MakeCalendar() {
   CalendarRecord cal;
-  std::memset(&cal, 0, sizeof cal);
-  SetText(cal.calName, "Weekdays");
-  cal.calStamp = 1;
-  cal.dayResolution = 60;
-  cal.countDefault = 1;
-  MinuteMap open;
-  open.fill(0xFF);
-  for (int m = 8 * 60; m < 16 * 60; ++m) open[m / 8] &= static_cast<std::uint8_t>(~(1u << (m % 8)));
-  cal.schedules[0].schedType = kSchedDefault;
-  if (CalBitmapToSegments(open, &cal.schedules[0]) <= 0) return false;
-  ScheduleEntry weekend;
-  std::memset(&weekend, 0, sizeof weekend);
-  weekend.schedType = kSchedPattern;
-  std::memset(weekend.schedDays, 0x41, sizeof weekend.schedDays);  // Sunday and Saturday
-  MinuteMap closed;
-  closed.fill(0xFF);
-  if (CalBitmapToSegments(closed, &weekend) <= 0 || CalAddSchedule(&cal, weekend) < 1) return false;
-  return CalWriteRecord(CalendarSlot, cal) == CalRecordLength(cal);
+  return bench::WeekdaysCalendar(&cal) && CalWriteRecord(CalendarSlot, cal) == CalRecordLength(cal);
 }
 
 bool MakePlan() {
@@ -77,38 +59,7 @@ bool MakePlan() {
   if (PlanOpen(&plan, g_dir, "UNTITLED") != 1) return false;
   SetText(plan.header.defaultCalendar, "Weekdays");
   if (PlanWriteHeader(&plan) <= 0) return false;
-  DateParts monday{};
-  monday.year = 126;
-  monday.mon = 2;
-  monday.mday = 2;
-  monday.hour = 8;
-  TimeValue start = 0;
-  TimeFromParts(&monday, &start);
-  for (int i = 0; i < kEvents; ++i) {
-    EventRecordParts parts;
-    std::memset(&parts.fixed, 0, sizeof parts.fixed);
-    char name[16];
-    std::snprintf(name, sizeof name, "C%03dE%02d", i / kChain, i % kChain);
-    SetText(parts.fixed.name, name);
-    parts.fixed.createStamp = kEventCreateStamp;
-    parts.fixed.creationByte = 1;
-    parts.fixed.calcMethod = kCalcDuration;
-    parts.fixed.duration = 2 * 86400;
-    parts.fixed.startTime = start;
-    parts.fixed.line = static_cast<std::uint16_t>(1 + i / kChain);
-    ResourceAssignment a{};
-    SetText(a.resourceName, "Time Only");
-    SetText(a.calendarName, "Open");
-    a.usage = 100;
-    parts.assignments.push_back(a);
-    if (i % kChain != 0) {
-      char previous[16];
-      std::snprintf(previous, sizeof previous, "C%03dE%02d", i / kChain, i % kChain - 1);
-      parts.predecessors.push_back(previous);
-    }
-    const std::vector<std::uint8_t> bytes = EventRecordBuild(parts);
-    if (RecWrite(plan.slot, bytes.data(), static_cast<std::uint16_t>(bytes.size())) <= 0) return false;
-  }
+  if (!bench::WriteChainEvents(plan.slot, kEvents, "Time Only", "Open", bench::TwoDays)) return false;
   PlanView view;
   return PlanSaveAs(view, &plan, "Largest") == 1;
 }

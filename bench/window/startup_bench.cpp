@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_plans.h"
 #include "catalog/catalog.h"
 #include "plan/plan_file_ops.h"
 #include "plan/plan_load.h"
@@ -40,7 +41,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kEvents = 1500;
-constexpr int kChain = 10;
 constexpr const char* kPlanName = "Largest";
 
 std::string g_work;  // everything of the benchmark: data, settings, traces
@@ -49,38 +49,7 @@ bool MakePlan(const std::string& dir) {
   if (CatalogOpen(dir) != 1) return false;
   PlanState plan;
   if (PlanOpen(&plan, dir, "UNTITLED") != 1) return false;
-  DateParts monday{};
-  monday.year = 126;
-  monday.mon = 2;
-  monday.mday = 2;
-  monday.hour = 8;
-  TimeValue start = 0;
-  TimeFromParts(&monday, &start);
-  for (int i = 0; i < kEvents; ++i) {
-    EventRecordParts parts;
-    std::memset(&parts.fixed, 0, sizeof parts.fixed);
-    char name[16];
-    std::snprintf(name, sizeof name, "C%03dE%02d", i / kChain, i % kChain);
-    SetText(parts.fixed.name, name);
-    parts.fixed.createStamp = kEventCreateStamp;
-    parts.fixed.creationByte = 1;
-    parts.fixed.calcMethod = kCalcDuration;
-    parts.fixed.duration = 2 * 86400;
-    parts.fixed.startTime = start;
-    parts.fixed.line = static_cast<std::uint16_t>(1 + i / kChain);
-    ResourceAssignment a{};
-    SetText(a.resourceName, "Time Only");
-    SetText(a.calendarName, "Open");
-    a.usage = 100;
-    parts.assignments.push_back(a);
-    if (i % kChain != 0) {
-      char previous[16];
-      std::snprintf(previous, sizeof previous, "C%03dE%02d", i / kChain, i % kChain - 1);
-      parts.predecessors.push_back(previous);
-    }
-    const std::vector<std::uint8_t> bytes = EventRecordBuild(parts);
-    if (RecWrite(plan.slot, bytes.data(), static_cast<std::uint16_t>(bytes.size())) <= 0) return false;
-  }
+  if (!bench::WriteChainEvents(plan.slot, kEvents, "Time Only", "Open", bench::TwoDays)) return false;
   PlanView view;
   const bool saved = PlanSaveAs(view, &plan, kPlanName) == 1;
   return CatalogClose() == 1 && saved;
