@@ -14,7 +14,34 @@ namespace tavlin {
 namespace {
 
 using namespace e2e;
-using InputChecks = EndToEnd;
+
+// Two events of the plan Shop, as tavlin-tool plan import reads them.
+constexpr const char* kTwoEvents =
+    "{\"planName\": \"Shop\", \"columnScale\": \"Week\", \"columnWidth\": 100, \"lineHeight\": 25,"
+    " \"resolutionCount\": 1, \"resolutionUnit\": \"Days\", \"events\": ["
+    "{\"name\": \"Weld\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\","
+    " \"calcMethod\": \"Duration\", \"duration\": 172800,"
+    " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
+    "{\"name\": \"Paint\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\","
+    " \"calcMethod\": \"Duration\", \"duration\": 86400,"
+    " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
+
+class InputChecks : public EndToEnd {
+ protected:
+  // The plan Shop of kTwoEvents in a new data directory, opened after the
+  // start by File > Open.
+  platform::WindowHandle StartWithShop() {
+    fs::create_directories(data_);
+    EXPECT_EQ(Tool("init " + Quote(data_)).code, 0);
+    const std::string json = base_ + "/shop.json";
+    std::ofstream(json) << kTwoEvents;
+    EXPECT_EQ(Tool("plan import " + Quote(data_) + " " + Quote(json)).code, 0);
+    Start();
+    platform::WindowHandle plan = OpenChild(kRadioPlan, "Shop");
+    EXPECT_NE(plan, nullptr);
+    return plan;
+  }
+};
 
 QWidget* FocusIn(QWidget* dialog) {
   QWidget* focus = QApplication::focusWidget();
@@ -94,24 +121,9 @@ TEST_F(InputChecks, NewScheduleTakesTheTypedNameAndRefusesNone) {
   EXPECT_LT(CalFindScheduleByName(record, ""), 0);
 }
 
-constexpr const char* kTwoEvents =
-    "{\"planName\": \"Shop\", \"columnScale\": \"Week\", \"columnWidth\": 100, \"lineHeight\": 25,"
-    " \"resolutionCount\": 1, \"resolutionUnit\": \"Days\", \"events\": ["
-    "{\"name\": \"Weld\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\","
-    " \"calcMethod\": \"Duration\", \"duration\": 172800,"
-    " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
-    "{\"name\": \"Paint\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\","
-    " \"calcMethod\": \"Duration\", \"duration\": 86400,"
-    " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
 
 TEST_F(InputChecks, ReturnInTheModifyPickerOpensTheChosenEvent) {
-  fs::create_directories(data_);
-  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
-  const std::string json = base_ + "/shop.json";
-  std::ofstream(json) << kTwoEvents;
-  ASSERT_EQ(Tool("plan import " + Quote(data_) + " " + Quote(json)).code, 0);
-  Start();
-  platform::WindowHandle plan = OpenChild(kRadioPlan, "Shop");
+  platform::WindowHandle plan = StartWithShop();
   ASSERT_NE(plan, nullptr);
 
   std::string opened;
@@ -158,13 +170,7 @@ TEST_F(InputChecks, ReturnInTheModifyPickerOpensTheChosenEvent) {
 // The plan's dialogs by keys: each refusal names the field and what it
 // takes, the dialog stays, and nothing is written.
 TEST_F(InputChecks, PlanDialogsNameTheFieldAndWhatItTakes) {
-  fs::create_directories(data_);
-  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
-  const std::string json = base_ + "/shop.json";
-  std::ofstream(json) << kTwoEvents;
-  ASSERT_EQ(Tool("plan import " + Quote(data_) + " " + Quote(json)).code, 0);
-  Start();
-  platform::WindowHandle plan = OpenChild(kRadioPlan, "Shop");
+  platform::WindowHandle plan = StartWithShop();
   ASSERT_NE(plan, nullptr);
   const auto before = Files();
 
