@@ -126,18 +126,23 @@ TEST_F(InputChecks, ReturnInTheModifyPickerOpensTheChosenEvent) {
   platform::WindowHandle plan = StartWithShop();
   ASSERT_NE(plan, nullptr);
 
+  // Edit > Modify by keys, after the picker's handler: the event dialog it
+  // opens is read and left by Escape.
   std::string opened;
+  auto modify_opens = [&] {
+    Modal().Expect("Event Information", [&](QWidget* d) {
+      opened = platform::GetDlgItemText(platform::WindowOfNativeWidget(d), kIdEventName);
+      QTest::keyClick(FocusIn(d), Qt::Key_Escape);
+    });
+    if (!KeyMenu("&Edit", "&Modify...") || !WaitFor([&] { return Modal().Idle(); })) return false;
+    Settle();
+    return true;
+  };
   Modal().Expect("Modify", [](QWidget* d) {
     QTest::keyClicks(FocusIn(d), "Paint");
     QTest::keyClick(FocusIn(d), Qt::Key_Return);
   });
-  Modal().Expect("Event Information", [&](QWidget* d) {
-    opened = platform::GetDlgItemText(platform::WindowOfNativeWidget(d), kIdEventName);
-    QTest::keyClick(FocusIn(d), Qt::Key_Escape);
-  });
-  ASSERT_TRUE(KeyMenu("&Edit", "&Modify..."));
-  ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
-  Settle();
+  ASSERT_TRUE(modify_opens());
   EXPECT_EQ(opened, "Paint");
 
   // With the list open (Alt+Down), Return chooses the event there and OK
@@ -157,13 +162,7 @@ TEST_F(InputChecks, ReturnInTheModifyPickerOpensTheChosenEvent) {
       qobject_cast<QDialog*>(d)->reject();
     });
   });
-  Modal().Expect("Event Information", [&](QWidget* d) {
-    opened = platform::GetDlgItemText(platform::WindowOfNativeWidget(d), kIdEventName);
-    QTest::keyClick(FocusIn(d), Qt::Key_Escape);
-  });
-  ASSERT_TRUE(KeyMenu("&Edit", "&Modify..."));
-  ASSERT_TRUE(WaitFor([&] { return Modal().Idle(); }));
-  Settle();
+  ASSERT_TRUE(modify_opens());
   EXPECT_EQ(opened, "Weld");
 }
 

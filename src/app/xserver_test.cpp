@@ -500,6 +500,18 @@ class XServer : public ::testing::Test {
     EXPECT_GE(stops, 2) << title;
   }
 
+  // A data directory holding the one plan of `json`, the program started
+  // on it and the plan opened; where its client area is (empty on failure).
+  Box StartWithPlan(const std::string& json, const std::string& caption) {
+    if (Tool("init " + Quote(data_)).code != 0) return {};
+    std::ofstream(base_ + "/plan.json") << json;
+    const ToolResult imported = Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json"));
+    EXPECT_EQ(imported.code, 0) << imported.out;
+    StartProgram();
+    if (imported.code != 0 || HasFatalFailure()) return {};
+    return OpenOnlyPlan(caption);
+  }
+
   // Opens the only plan of the data directory from the Open dialog that has
   // the keys (Down picks it, Return is OK); where its client area is once
   // it has been drawn.
@@ -834,26 +846,18 @@ TEST_F(XServer, TheFirstStartWelcomesAndReturnLoadsTheSamples) {
 // the valid time window, and a move that would take its right edge past
 // it is refused.
 void XServer::ScrollAndCompare(const ScaleCase& c) {
-  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
-  {
-    std::string events;
-    for (int k = 0; k < 9; ++k) {
-      events += std::string(events.empty() ? "" : ",") + "{\"name\": \"C" + std::to_string(k) +
-                "\", \"line\": " + std::to_string(k + 1) + ", \"startTime\": \"" + c.start(k) +
-                " 00:00\", \"calcMethod\": \"Duration\", \"duration\": " + std::to_string(c.seconds) +
-                ", \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}";
-    }
-    std::ofstream(base_ + "/plan.json")
-        << "{\"planName\": \"Columns\", \"columnScale\": \"" << c.scale
-        << "\", \"columnWidth\": 200, \"lineHeight\": 25, \"resolutionCount\": 1, \"resolutionUnit\": "
-           "\"Hours\", \"events\": ["
-        << events << "]}";
-    const ToolResult imported = Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json"));
-    ASSERT_EQ(imported.code, 0) << imported.out;
+  std::string planned;
+  for (int k = 0; k < 9; ++k) {
+    planned += std::string(planned.empty() ? "" : ",") + "{\"name\": \"C" + std::to_string(k) +
+               "\", \"line\": " + std::to_string(k + 1) + ", \"startTime\": \"" + c.start(k) +
+               " 00:00\", \"calcMethod\": \"Duration\", \"duration\": " + std::to_string(c.seconds) +
+               ", \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}";
   }
-  StartProgram();
   const std::string caption = "Plan: Columns";
-  const Box area = OpenOnlyPlan(caption);
+  const Box area = StartWithPlan(std::string("{\"planName\": \"Columns\", \"columnScale\": \"") + c.scale +
+                                     "\", \"columnWidth\": 200, \"lineHeight\": 25, \"resolutionCount\": 1,"
+                                     " \"resolutionUnit\": \"Hours\", \"events\": [" + planned + "]}",
+                                 caption);
   ASSERT_GT(area.w, 0);
   screen_.Shot(std::string(c.scale) + " view opened");
 
@@ -1029,22 +1033,16 @@ TEST_F(XServer, ADayPlanDrawsEveryEventInViewWhereverItScrolls) {
 // and still starts when its predecessor ends. A drag in the row under line
 // 255 makes nothing.
 TEST_F(XServer, AMoveOfAFollowerAndADragUnderLine255) {
-  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
-  {
-    std::ofstream(base_ + "/plan.json")
-        << "{\"planName\": \"Chain\", \"columnScale\": \"Day\", \"columnWidth\": 100, \"lineHeight\": 25,"
-           " \"resolutionCount\": 1, \"resolutionUnit\": \"Days\", \"events\": ["
-           "{\"name\": \"First\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\", \"calcMethod\": \"Duration\","
-           " \"duration\": 172800, \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
-           "{\"name\": \"Then\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\", \"calcMethod\": \"Duration\","
-           " \"duration\": 86400, \"predecessors\": [\"First\"],"
-           " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
-    const ToolResult imported = Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json"));
-    ASSERT_EQ(imported.code, 0) << imported.out;
-  }
-  StartProgram();
   const std::string caption = "Plan: Chain";
-  const Box area = OpenOnlyPlan(caption);
+  const Box area = StartWithPlan(
+      "{\"planName\": \"Chain\", \"columnScale\": \"Day\", \"columnWidth\": 100, \"lineHeight\": 25,"
+      " \"resolutionCount\": 1, \"resolutionUnit\": \"Days\", \"events\": ["
+      "{\"name\": \"First\", \"line\": 1, \"startTime\": \"2026-03-02 00:00\", \"calcMethod\": \"Duration\","
+      " \"duration\": 172800, \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]},"
+      "{\"name\": \"Then\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\", \"calcMethod\": \"Duration\","
+      " \"duration\": 86400, \"predecessors\": [\"First\"],"
+      " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}",
+      caption);
   ASSERT_GT(area.w, 0);
   std::vector<Drawn> boxes = BorderedBoxes(screen_.Grab(), area);
   std::sort(boxes.begin(), boxes.end(), [](const Drawn& a, const Drawn& b) { return a.top < b.top; });
