@@ -1118,18 +1118,9 @@ TEST_F(XServer, AMoveOfAFollowerAndADragUnderLine255) {
 // list takes the key to choose an event, and OK follows; the event dialog
 // opens.
 TEST_F(XServer, ReturnInThePickersListOpensTheChosenEvent) {
-  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
-  std::ofstream(base_ + "/plan.json") << PlanJson("Shed", "Day");
-  ASSERT_EQ(Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json")).code, 0);
-  StartProgram();
-  std::size_t mark = trace_->Mark();
-  screen_.Key("Down");
-  screen_.Key("Return");
-  ASSERT_NE(trace_->Wait(mark, ChildShown("Plan: Shed"), "the plan window"), nullptr);
-  ASSERT_NE(trace_->Wait(mark, Focused("TAVLIN 2.2 - "), "the plan window with the keys"), nullptr);
-  ASSERT_TRUE(Ready("TAVLIN"));
+  ASSERT_GT(StartWithPlan(PlanJson("Shed", "Day"), "Plan: Shed").w, 0);
   OpenMenuByKey("&Edit");
-  mark = trace_->Mark();
+  std::size_t mark = trace_->Mark();
   screen_.Key("m");
   ASSERT_NE(trace_->Wait(mark, Shown("Modify"), "the Modify picker"), nullptr);
   ASSERT_TRUE(Ready("Modify"));
@@ -1157,22 +1148,12 @@ TEST_F(XServer, ReturnInThePickersListOpensTheChosenEvent) {
 // menu: each is written to the settings file; none changes the plan, so
 // Ctrl+Q ends without a question.
 TEST_F(XServer, ViewOptionsByKeysAreKeptInTheSettingsFile) {
-  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
   std::string json = PlanJson("Shed", "Week");
   const std::string work = "{\"name\": \"Work\", \"line\": 2, \"startTime\": \"2026-03-04 00:00\",";
   ASSERT_NE(json.find(work), std::string::npos);
   json.replace(json.find(work), work.size(), "{\"name\": \"Work\", \"line\": 4, \"predecessors\": [\"Weld\"],");
-  std::ofstream(base_ + "/plan.json") << json;
-  const ToolResult imported = Tool("plan import " + Quote(data_) + " " + Quote(base_ + "/plan.json"));
-  ASSERT_EQ(imported.code, 0) << imported.out;
+  ASSERT_GT(StartWithPlan(json, "Plan: Shed").w, 0);
   const std::string compute = Tool("plan compute " + Quote(data_) + " Shed").out;
-  StartProgram();
-  std::size_t mark = trace_->Mark();
-  screen_.Key("Down");
-  screen_.Key("Return");
-  ASSERT_NE(trace_->Wait(mark, ChildShown("Plan: Shed"), "the plan window"), nullptr);
-  ASSERT_NE(trace_->Wait(mark, Focused("TAVLIN 2.2 - "), "the plan window with the keys"), nullptr);
-  ASSERT_TRUE(Ready("TAVLIN"));
   for (const char* item : {"Predecessor &Links", "Driving C&hain", "Days &Off"}) {
     SCOPED_TRACE(item);
     const std::vector<Item> items = OpenMenuByKey("&Options");
