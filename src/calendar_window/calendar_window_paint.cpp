@@ -1,5 +1,6 @@
 // Painting of the calendar window: walks the layout and the state and
 // draws; every position comes from calendar_layout.h.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -115,19 +116,21 @@ void PaintLabels(DeviceContext* dc, const CalendarWindowState& st, const Calenda
   Text(dc, "Description", l.description_label,
        platform::kDtLeft | platform::kDtSingleLine | platform::kDtVCenter);
 
-  // "- For Selected Days -" over the profile and the right panel, with a
-  // bracket line from its ends down to the profile's top.
+  // "- For Selected Days -" over the profile and the right panel, in a
+  // bracket whose ends stop above the labels under it ("Time", "Assigned
+  // Schedules"), so that no line runs beside or into them.
   const std::string band = "- For Selected Days -";
   Text(dc, band, l.band, kCentred);
   const int width = dc->GetTextExtent(band).width;
   const int mid = (l.band.left + l.band.right) / 2;
   const int y = l.band.top + l.band.height() / 2;
-  dc->MoveTo(l.band.left, l.profile_top - 2);
+  const int ends = std::max(y, std::min(l.time_header.top, l.list_label.top) - 2);
+  dc->MoveTo(l.band.left, ends);
   dc->LineTo(l.band.left, y);
   dc->LineTo(mid - width / 2 - 4, y);
   dc->MoveTo(mid + width / 2 + 4, y);
   dc->LineTo(l.band.right - 1, y);
-  dc->LineTo(l.band.right - 1, l.list.top - 2);
+  dc->LineTo(l.band.right - 1, ends);
 
   platform::Brush* old_brush = dc->SelectBrush(platform::StockBrush(platform::kHollowBrush));
   Frame(dc, l.description);

@@ -207,6 +207,30 @@ TEST_F(CalendarWindowTest, PaintingShowsGreyDaysOutlinesAndProfileColours) {
   EXPECT_EQ(image.Pixel(in_bar.x, in_bar.y), Rgb(0, 255, 0));
 }
 
+TEST_F(CalendarWindowTest, TheSelectedDaysBracketStopsAboveTheLabelsUnderIt) {
+  WindowHandle w = Open("UNTITLED");
+  DrawRecording recording;
+  InvalidateRect(w, nullptr, true);
+  UpdateWindow(w);
+  const CalLayout& l = St(w).layout;
+  const std::vector<DrawRecord> band = recording.WithText("- For Selected Days -");
+  ASSERT_FALSE(band.empty());
+  // The bracket: the lines that start or end in the band's row, beside its
+  // text or at its ends.
+  int bracket = 0;
+  for (const DrawRecord& r : recording.OfKind(DrawRecord::Kind::kLine)) {
+    if (r.window != w) continue;
+    const bool in_band = (r.from.y >= l.band.top && r.from.y < l.band.bottom) ||
+                         (r.to.y >= l.band.top && r.to.y < l.band.bottom);
+    const bool across = r.from.x >= l.band.left && r.to.x <= l.band.right && r.from.x <= l.band.right;
+    if (!in_band || !across) continue;
+    ++bracket;
+    EXPECT_LT(std::max(r.from.y, r.to.y), l.time_header.top) << "a bracket line runs down to \"Time\"";
+    EXPECT_LT(std::max(r.from.y, r.to.y), l.list_label.top) << "a bracket line runs down to the list's label";
+  }
+  EXPECT_GE(bracket, 4) << "two ends and two lines beside the text";
+}
+
 TEST_F(CalendarWindowTest, AMinimisedWindowDrawsItsIcon) {
   WindowHandle w = Open("UNTITLED");
   ShowWindow(w, kSwMinimize);
