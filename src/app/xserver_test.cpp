@@ -374,19 +374,20 @@ class XServer : public ::testing::Test {
     return files;
   }
 
-  // The items of the popup that a "shown QMenu" line at `at` lists.
+  // The items of the popup whose "shown QMenu" line is at `at` (they come
+  // just before it).
   struct Item {
     std::string text;
     bool enabled;
     Box box;
   };
-  std::vector<Item> ItemsAfter(std::size_t at, const std::string& popup) {
+  std::vector<Item> ItemsOf(std::size_t at, const std::string& popup) {
     std::vector<Item> items;
     const auto& lines = trace_->lines();
-    for (std::size_t i = at + 1; i < lines.size(); ++i) {
+    for (std::size_t i = at; i-- > 0;) {
       const Trace::Line& l = lines[i];
       if (l.empty() || l[0] != "item" || l.size() < 8 || l[1] != popup) break;
-      items.push_back({l[2], l[3] == "1", BoxOf(l, 4)});
+      items.insert(items.begin(), {l[2], l[3] == "1", BoxOf(l, 4)});
     }
     return items;
   }
@@ -398,7 +399,7 @@ class XServer : public ::testing::Test {
     if (!trace_->Wait(mark, MenuShown(popup), "the menu " + popup)) return {};
     const std::size_t shown = trace_->last();
     ShotOnceDrawn(shown, popup, "menu " + popup);
-    return ItemsAfter(shown, popup);
+    return ItemsOf(shown, popup);
   }
 
   // Where the menu bar's item is now: the last place the trace gave.
@@ -415,7 +416,7 @@ class XServer : public ::testing::Test {
     const Box item = BarItem(popup);
     screen_.Click(item.cx(), item.cy());
     if (!trace_->Wait(mark, MenuShown(popup), "the menu " + popup + " under the mouse")) return {};
-    return ItemsAfter(trace_->last(), popup);
+    return ItemsOf(trace_->last(), popup);
   }
 
   void CloseMenuByKey(const std::string& popup) {

@@ -23,7 +23,7 @@
 //   hover   MENU   TEXT                         (the item under the keys)
 //   child   TITLE  X Y W H                      (a frame child's client area)
 //   childhidden TITLE
-//   item    MENU   TEXT   ENABLED X Y W H       (after "shown QMenu")
+//   item    MENU   TEXT   ENABLED X Y W H       (just before "shown QMenu")
 //   menubar TEXT   X Y W H                      (each item of the bar)
 //   focus   WINDOW CLASS  ID  TEXT  X Y W H     (ID: the control's id or 0)
 #include <QAbstractButton>
@@ -171,11 +171,13 @@ class InputTrace : public QObject {
     file_.write((text + "\n").toUtf8());
   }
 
-  // A popup's items go out in the same write as its line, so that a
-  // reader that sees the popup sees its items.
+  // A popup's items go out before its line, in the same write: the file
+  // grows in order, so a reader that has the popup's line has its items
+  // (a read may end in the middle of one write).
   void Shown(QWidget* w) {
-    QString line = "shown\t" + ClassOf(w) + "\t" + TitleOf(w) + "\t" + Box(w->frameGeometry());
-    if (auto* box = qobject_cast<QMessageBox*>(w)) line += "\t" + Clean(box->text());
+    QString shown = "shown\t" + ClassOf(w) + "\t" + TitleOf(w) + "\t" + Box(w->frameGeometry());
+    if (auto* box = qobject_cast<QMessageBox*>(w)) shown += "\t" + Clean(box->text());
+    QString line;
     if (auto* menu = qobject_cast<QMenu*>(w)) {
       if (!menu->property("tavlinTraced").toBool()) {
         menu->setProperty("tavlinTraced", true);
@@ -186,12 +188,12 @@ class InputTrace : public QObject {
       for (QAction* a : menu->actions()) {
         if (a->isSeparator()) continue;
         const QRect r = menu->actionGeometry(a);
-        line += "\nitem\t" + TitleOf(menu) + "\t" + Clean(a->text()) + "\t" +
+        line += "item\t" + TitleOf(menu) + "\t" + Clean(a->text()) + "\t" +
                 (a->isEnabled() ? "1" : "0") + "\t" +
-                Box(QRect(menu->mapToGlobal(r.topLeft()), r.size()));
+                Box(QRect(menu->mapToGlobal(r.topLeft()), r.size())) + "\n";
       }
     }
-    Line(line);
+    Line(line + shown);
   }
 
   void Bar(QMenuBar* bar) {
