@@ -54,19 +54,9 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
-QWidget* FocusIn(QWidget* dialog) {
-  QWidget* focus = QApplication::focusWidget();
-  return focus != nullptr && dialog->isAncestorOf(focus) ? focus : dialog;
-}
 
 TEST_F(EventDialogs, EventsMadeAndEditedInTheDialogsAreOnTheGridAndOnDisk) {
-  fs::create_directories(data_);
-  ASSERT_EQ(Tool("init " + Quote(data_)).code, 0);
-  const std::string json = base_ + "/shop.json";
-  std::ofstream(json) << kPlanJson;
-  ASSERT_EQ(Tool("plan import " + Quote(data_) + " " + Quote(json)).code, 0);
-  Start();
-  platform::WindowHandle plan = OpenChild(kRadioPlan, "Shop");
+  platform::WindowHandle plan = StartWithPlan(kPlanJson, "Shop");
   ASSERT_NE(plan, nullptr);
   platform::MdiMaximize(MdiClientWindow, plan);
   Settle();

@@ -26,27 +26,8 @@ constexpr const char* kTwoEvents =
     " \"calcMethod\": \"Duration\", \"duration\": 86400,"
     " \"assignments\": [{\"resource\": \"Time Only\", \"calendar\": \"Open\", \"usage\": 100}]}]}";
 
-class InputChecks : public EndToEnd {
- protected:
-  // The plan Shop of kTwoEvents in a new data directory, opened after the
-  // start by File > Open.
-  platform::WindowHandle StartWithShop() {
-    fs::create_directories(data_);
-    EXPECT_EQ(Tool("init " + Quote(data_)).code, 0);
-    const std::string json = base_ + "/shop.json";
-    std::ofstream(json) << kTwoEvents;
-    EXPECT_EQ(Tool("plan import " + Quote(data_) + " " + Quote(json)).code, 0);
-    Start();
-    platform::WindowHandle plan = OpenChild(kRadioPlan, "Shop");
-    EXPECT_NE(plan, nullptr);
-    return plan;
-  }
-};
+using InputChecks = EndToEnd;
 
-QWidget* FocusIn(QWidget* dialog) {
-  QWidget* focus = QApplication::focusWidget();
-  return focus != nullptr && dialog->isAncestorOf(focus) ? focus : dialog;
-}
 
 // A message box's text, answered with Return.
 ModalHandler::Action ReadAndReturn(std::string* text) {
@@ -123,7 +104,7 @@ TEST_F(InputChecks, NewScheduleTakesTheTypedNameAndRefusesNone) {
 
 
 TEST_F(InputChecks, ReturnInTheModifyPickerOpensTheChosenEvent) {
-  platform::WindowHandle plan = StartWithShop();
+  platform::WindowHandle plan = StartWithPlan(kTwoEvents, "Shop");
   ASSERT_NE(plan, nullptr);
 
   // Edit > Modify by keys, after the picker's handler: the event dialog it
@@ -169,7 +150,7 @@ TEST_F(InputChecks, ReturnInTheModifyPickerOpensTheChosenEvent) {
 // The plan's dialogs by keys: each refusal names the field and what it
 // takes, the dialog stays, and nothing is written.
 TEST_F(InputChecks, PlanDialogsNameTheFieldAndWhatItTakes) {
-  platform::WindowHandle plan = StartWithShop();
+  platform::WindowHandle plan = StartWithPlan(kTwoEvents, "Shop");
   ASSERT_NE(plan, nullptr);
   const auto before = Files();
 

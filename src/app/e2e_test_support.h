@@ -289,6 +289,12 @@ inline QWidget* KeyTarget() {
   return Frame();
 }
 
+// The widget of `dialog` that has the keyboard focus, or the dialog.
+inline QWidget* FocusIn(QWidget* dialog) {
+  QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && dialog->isAncestorOf(focus) ? focus : dialog;
+}
+
 inline void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QTest::keyClick(KeyTarget(), static_cast<Qt::Key>(key), modifiers);
   Settle();
@@ -416,6 +422,21 @@ class EndToEnd : public ::testing::Test {
   ModalHandler& Modal() { return *handler_; }
 
   // Opens `name` of a kind through File > Open, by clicks.
+  // A new data directory holding the plan of `json` (as tavlin-tool plan
+  // import reads it), the program started, and the plan `name` opened by
+  // File > Open; nullptr when any step fails.
+  platform::WindowHandle StartWithPlan(const std::string& json, const std::string& name) {
+    fs::create_directories(data_);
+    const std::string file = base_ + "/start-plan.json";
+    std::ofstream(file) << json;
+    const bool made = Tool("init " + Quote(data_)).code == 0 &&
+                      Tool("plan import " + Quote(data_) + " " + Quote(file)).code == 0;
+    EXPECT_TRUE(made) << "the plan of " << file << " was not imported";
+    if (!made) return nullptr;
+    Start();
+    return OpenChild(kRadioPlan, name);
+  }
+
   platform::WindowHandle OpenChild(int radio, const std::string& name) {
     Modal().Expect("Open", [=](QWidget* d) {
       Click(d, radio);
